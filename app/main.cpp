@@ -1,0 +1,13 @@
+#include <unistd.h>
+
+#include <csignal>
+
+#include "MainFlow.h"
+
+int main()
+{
+    // A closed pipe on the console is reported as a write error (EPIPE), not
+    // a silent kill.
+    std::signal(SIGPIPE, SIG_IGN);
+    return app::RunMoonKepler(STDIN_FILENO, STDOUT_FILENO);
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Angle and trigonometry helpers. Radians everywhere; the guards decide the
+// results at the edges, so these are used instead of the library forms.
+
+#include "AstroConstants.h"
+
+namespace astro {
+
+// Degrees to radians: x * RadiansPerDegree. constexpr, so that coefficient
+// tables given in degrees convert at full extended precision at compile time.
+constexpr long double DegToRad(long double x) { return x * RadiansPerDegreeValue; }
+
+// Radians to degrees: x / RadiansPerDegree.
+constexpr long double RadToDeg(long double x) { return x / RadiansPerDegreeValue; }
+
+// Arc sine in [-pi/2, pi/2] for -1 <= x <= 1; exactly +-HalfPi at x = +-1.
+long double ArcSin(long double x);
+
+// Arc cosine in [0, pi]: HalfPi - ArcSin(x).
+long double ArcCos(long double x);
+
+// Tangent of any angle. Where |cos| < 1e-16 the result is +-9.999999999e999
+// (+ for a reduced angle <= pi), whose arc tangent is +-pi/2.
+long double Tan(long double x);
+
+// The same direction within one turn: [0, 2pi) for x >= 0, (0, 2pi] for x < 0
+// (an exact negative multiple of 2pi gives 2pi). The turn count is a signed
+// 32-bit integer, so |x / 2pi| must stay below 2^31.
+long double NormalizeAngle(long double x);
+
+// a to the power b, a > 0: exp(b ln a).
+long double Power(long double a, long double b);
+
+// Angle between two directions given as longitude and latitude (rad), in
+// [0, pi]; below about 0.51 deg a small-angle form is used.
+long double AngularDistance(long double lon1, long double lat1, long double lon2, long double lat2);
+
+}  // namespace astro

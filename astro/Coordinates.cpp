@@ -1,0 +1,58 @@
+#include "Coordinates.h"
+
+#include <cmath>
+
+#include "Angles.h"
+
+namespace astro {
+
+void RectangularToSpherical(long double x, long double y, long double z,
+                            long double& distance, long double& longitude, long double& latitude)
+{
+    distance = std::sqrt(z * z + (y * y + x * x));
+    if (distance == 0.0L) {
+        longitude = 0.0L;
+        latitude = 0.0L;
+        return;
+    }
+    latitude = ArcSin(z / distance);
+    if (x == 0.0L) {
+        longitude = y >= 0.0L ? AstroConstants.HalfPi : -AstroConstants.HalfPi;
+        return;
+    }
+    long double a = std::atan(y / x);
+    if (a < 0.0L) a = a + Pi;
+    if (y < 0.0L || (y == 0.0L && x < 0.0L)) a = a + Pi;
+    if (a > AstroConstants.TwoPi) a = a - AstroConstants.TwoPi;
+    longitude = a;
+}
+
+void SphericalToRectangular(long double distance, long double longitude, long double latitude,
+                            long double& x, long double& y, long double& z)
+{
+    const long double p = distance * std::cos(latitude);
+    x = p * std::cos(longitude);
+    y = p * std::sin(longitude);
+    z = distance * std::sin(latitude);
+}
+
+void EclipticToEquatorial(long double lambda, long double beta, long double& alpha, long double& delta)
+{
+    const long double eps = AstroConstants.Obliquity;
+    const long double sinLambda = std::sin(lambda);
+    const long double cosBeta = std::cos(beta);
+    const long double sinBeta = std::sin(beta);
+    const long double sinEps = std::sin(eps);
+    const long double cosEps = std::cos(eps);
+    delta = ArcSin(sinLambda * cosBeta * sinEps + sinBeta * cosEps);
+    const long double n = sinLambda * cosBeta * cosEps - sinBeta * sinEps;  // cos(delta) sin(alpha)
+    const long double d = std::cos(lambda) * cosBeta;                       // cos(delta) cos(alpha)
+    if (d == 0.0L) {
+        alpha = n >= 0.0L ? AstroConstants.HalfPi : -AstroConstants.HalfPi;
+    } else {
+        alpha = std::atan(n / d);
+    }
+    if (d < 0.0L) alpha = alpha + Pi;
+}
+
+}  // namespace astro

@@ -1,0 +1,7 @@
+#include "EphemerisTables.h"
+
+namespace ephemeris {
+
+EphemerisTablesRecord EphemerisTables{};
+
+}  // namespace ephemeris
