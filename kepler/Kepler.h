@@ -39,10 +39,29 @@ extern long double MeanMotionAtEarthRadius;
 void InitKepler();
 
 // Derives the orbit quantities for T (Julian centuries), the time at which
-// the mean motion is evaluated.
+// the mean motion is evaluated: the epoch, the mean motion averaged between
+// epoch and T, and the node and perigee drift (rad/day) of an Earth
+// satellite. Reads MeanMotionAtEarthRadius; InitKepler runs first.
 void SetUpOrbit(long double T, const KeplerElementSet& elements, OrbitState& state);
 
-// Predicted geocentric right ascension and declination at T.
+// The epoch of the element set in Julian centuries: day EpochDay counted
+// from day 0 of January of EpochYear.
+long double EpochCenturiesOf(const KeplerElementSet& elements);
+
+// Eccentric anomaly from E - e sin E = M by Newton's method started at E = M,
+// until a step changes E by less than 1e-14 rad. No round limit; 0 <= e < 1.
+long double EccentricAnomalyByNewton(long double M, long double e);
+
+// Mean anomaly at T (rad): the epoch's mean anomaly plus 2pi times the
+// fraction of the revolutions since epoch, normalised.
+long double MeanAnomalyAt(long double T, const KeplerElementSet& elements, const OrbitState& state);
+
+// True anomaly in [0, 2pi) from the eccentric anomaly E; pi at E = pi.
+long double TrueAnomaly(long double E, long double e);
+
+// Predicted geocentric right ascension [0, 2pi] and declination at T
+// (Julian centuries) from the element set that state was set up from. Only
+// the fraction of the revolutions since epoch enters the mean anomaly.
 void PredictPosition(long double T, const KeplerElementSet& elements, const OrbitState& state,
                      PredictedPosition& position);
 
