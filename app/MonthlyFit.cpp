@@ -1,8 +1,157 @@
 #include "MonthlyFit.h"
 
+#include <cmath>
+#include <string>
+
+#include "Angles.h"
+#include "AstroConstants.h"
+#include "Ephemeris.h"
+#include "TextOutput.h"
+
 namespace app {
 
-// Placeholder until the element fit is in.
-void FitMonthlyElements(std::int16_t, std::uint8_t, astro::JulianDay, TextSink&, kepler::KeplerElementSet&) {}
+using astro::AstroConstants;
+
+EpochOfElements DescribeEpoch(astro::JulianDay tE)
+{
+    EpochOfElements epoch{};
+    astro::JulianDayToDate(tE, epoch.Day, epoch.Month, epoch.Year);
+    const astro::JulianDay J0 = astro::DateToJulianDay(epoch.Day, epoch.Month, epoch.Year);
+    const long double h = 24.0L * (tE - J0);
+    epoch.Hour = static_cast<long>(std::trunc(h));
+    epoch.Minute = static_cast<long>(std::trunc(60.0L * (h - std::trunc(h))));
+    const astro::JulianDay Jan1 = astro::DateToJulianDay(1, 1, epoch.Year);
+    epoch.DayOfYear = static_cast<std::uint16_t>(static_cast<long>(std::trunc(1e-08L + (J0 - Jan1))) + 1);
+    epoch.EpochDay = epoch.DayOfYear + (tE - J0);
+    return epoch;
+}
+
+void WriteEpochLines(const EpochOfElements& epoch, TextSink& elementFile)
+{
+    elementFile.WriteLine("Epoche of the elements(dd.mm.yyyy): " + FormatInteger(epoch.Day, 0) + "." +
+                          FormatInteger(epoch.Month, 0) + "." + FormatInteger(epoch.Year, 0) + " at " +
+                          FormatInteger(epoch.Hour, 0) + "h" + FormatInteger(epoch.Minute, 0) + " UT." +
+                          " Day of the year: " + FormatInteger(epoch.DayOfYear, 0));
+    elementFile.WriteLine("Epoch-Year         :       " + FormatInteger(epoch.Year, 0));
+    elementFile.WriteLine("Epoch-Day          :       " + FormatReal(epoch.EpochDay, 14, 11));
+    elementFile.WriteLine("Rev. Nr.           :       n/a");
+    elementFile.WriteLine("Drag               :       0");
+    elementFile.WriteLine("NDTO2              :       0");
+}
+
+namespace {
+
+void WriteAngleLine(const char* label, long double radians, TextSink& elementFile)
+{
+    elementFile.WriteLine(std::string(label) + FormatReal(astro::RadToDeg(radians), 10, 4));
+}
+
+}  // namespace
+
+void EvaluateMoon(astro::JulianDay t)
+{
+    const astro::JulianCenturies T = astro::CenturiesSince1900(t);
+    ephemeris::ComputeAllBodies(T, true);
+    ephemeris::ConvertAllToEquatorial();
+}
+
+void FitMonthlyElements(std::int16_t year, std::uint8_t month, astro::JulianDay JD1, TextSink& elementFile,
+                        kepler::KeplerElementSet& elements)
+{
+    using ephemeris::Moon;
+    const long double e1 = ApsidalEccentricity(JD1);
+    elements.DecayRate = 0.0L;
+    const astro::JulianDay tE = FindNodeEpoch(JD1);
+
+    const EpochOfElements epoch = DescribeEpoch(tE);
+    elements.EpochYear = epoch.Year;
+    elements.EpochDay = epoch.EpochDay;
+    WriteEpochLines(epoch, elementFile);
+
+    EvaluateMoon(tE);
+    // The mean obliquity of date at tE: read before any other ephemeris call
+    // can overwrite it.
+    const long double epsilon = AstroConstants.Obliquity;
+    // as-is: the ephemeris's mean anomaly, not reduced again; it can lie a
+    // little outside [0, 2pi).
+    const long double M = ephemeris::MeanAnomaly[Moon];
+    // as-is: the true anomaly uses e1 from the apsides around JD1, not the
+    // eccentricity stored below.
+    const long double v = TrueAnomalyFromEccentric(SolveKeplerEquation(M, e1, KeplerTolerance), e1);
+    elements.MeanAnomaly = M;
+    WriteAngleLine("Mean anmaly        :     ", M, elementFile);
+    elements.PerigeeArgument = AstroConstants.TwoPi - v;
+    WriteAngleLine("Arg. of perigee    :     ", elements.PerigeeArgument, elementFile);
+    elements.Raan = ephemeris::RightAscension[Moon];
+    WriteAngleLine("RAAN               :     ", elements.Raan, elementFile);
+
+    const astro::JulianDay J15 = astro::DateToJulianDay(15, month, year);  // the loop's month, not the epoch's
+    elements.Inclination = LunarInclination(J15, epsilon);
+    elementFile.WriteLine("Inclination        :       " + FormatReal(astro::RadToDeg(elements.Inclination), 6, 4));
+
+    const long double ea = ApsidalEccentricity(J15);
+    const long double eb = ApsidalEccentricity(J15 + AnomalisticMonth);
+    elements.Eccentricity = (eb + ea) / 2.0L;
+    elementFile.WriteLine("Excentricity       :       " + FormatReal(elements.Eccentricity, 6, 4));
+
+    elements.MeanMotion = LunarMeanMotion;
+    elementFile.WriteLine("Mean motion        :       " + FormatReal(elements.MeanMotion, 14, 12));
+}
+
+namespace {
+
+// Mean anomaly and distance of the Moon at t, from the Sun-and-Moon driver.
+void MoonAnomalyAndDistance(astro::JulianDay t, long double& x, long double& r)
+{
+    ephemeris::ComputeSunAndMoon(astro::CenturiesSince1900(t), true);
+    x = ephemeris::MeanAnomaly[ephemeris::Moon];
+    r = ephemeris::GeoDistance[ephemeris::Moon];
+}
+
+}  // namespace
+
+long double ApsidalEccentricity(astro::JulianDay t0)
+{
+    const long double twoPi = AstroConstants.TwoPi;
+    astro::JulianDay t = t0;
+    long double x = AstroConstants.HalfPi;  // anything above the tolerance
+    long double rp = 0.0L;
+    while (std::fabs(x) > ApsisTolerance) {
+        MoonAnomalyAndDistance(t, x, rp);
+        if (x > twoPi - 0.05L) x = x - twoPi;  // just short of a full turn: a small negative angle
+        t = t - x * SearchPeriod / twoPi;
+    }
+    t = t + SearchPeriod / 2.0L;
+    x = 0.0L;
+    long double ra = 0.0L;
+    while (std::fabs(x - astro::Pi) > ApsisTolerance) {
+        MoonAnomalyAndDistance(t, x, ra);
+        t = t + SearchPeriod * (astro::Pi - x) / twoPi;
+    }
+    return (ra - rp) / (rp + ra);
+}
+
+long double SolveKeplerEquation(long double M, long double e, long double tolerance)
+{
+    long double E = M;
+    long double Ep = 0.0L;
+    while (std::fabs(Ep - E) > tolerance) {
+        Ep = E;
+        E = M + e * std::sin(E);
+    }
+    return E;
+}
+
+long double TrueAnomalyFromEccentric(long double E, long double e)
+{
+    return astro::NormalizeAngle(2.0L * std::atan(astro::Tan(E / 2.0L) * std::sqrt((1.0L + e) / (1.0L - e))));
+}
+
+long double LunarInclination(astro::JulianDay J, long double epsilon)
+{
+    const astro::JulianDay Jref = astro::DateToJulianDay(30, 11, 1987);  // InclinationEpoch
+    return epsilon +
+           std::cos(AstroConstants.TwoPi * (J - Jref) / NodalPeriod) * astro::DegToRad(InclinationAmplitude);
+}
 
 }  // namespace app

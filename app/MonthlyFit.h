@@ -1,6 +1,7 @@
 #pragma once
 // The month's Kepler element set of the Moon, fitted from the ephemeris and
-// written as the twelve-line element block of the element file.
+// written as the twelve-line element block of the element file. The elements
+// refer to the equator: the epoch is the Moon's northward equator crossing.
 
 #include <cstdint>
 
@@ -10,9 +11,76 @@
 
 namespace app {
 
+inline constexpr long double NodeTolerance = 1e-05L;          // rad of declination, stop test of the node search
+inline constexpr long double ApsisTolerance = 1e-05L;         // rad of mean anomaly, stop test of the apsis searches
+inline constexpr long double SearchPeriod = 26.5L;            // days, step scale of all searches
+inline constexpr long double AnomalisticMonth = 27.55455L;    // days between the two eccentricity samples
+inline constexpr long double KeplerTolerance = 0.0001L;       // rad, SolveKeplerEquation in the fit
+inline constexpr long double NodalPeriod = 6785.5055L;        // days, period of the inclination model
+inline constexpr long double InclinationAmplitude = 5.15L;    // degrees
+inline constexpr long double LunarMeanMotion = 0.036600996L;  // revolutions/day, stored for every month
+
+// Rounds after which the node iteration is given up as not converging.
+inline constexpr long NodeRoundLimit = 20000;
+
+// Evaluates the Moon at the instant t: ComputeAllBodies(T, true), then
+// ConvertAllToEquatorial. Overwrites EphemerisTables and Obliquity.
+void EvaluateMoon(astro::JulianDay t);
+
+// The epoch's date, time of day and day of the year, as the element block
+// writes them.
+struct EpochOfElements {
+    std::uint8_t Day;
+    std::uint8_t Month;
+    std::int16_t Year;
+    long Hour;
+    long Minute;            // cut, not rounded
+    std::uint16_t DayOfYear;  // 1 = 1 January
+    long double EpochDay;   // DayOfYear plus the fraction of the day
+};
+
+// The epoch tE broken into the fields of the element block.
+EpochOfElements DescribeEpoch(astro::JulianDay tE);
+
+// Lines 1 to 6 of the element block: the epoch line, year, day and the three fixed lines.
+void WriteEpochLines(const EpochOfElements& epoch, TextSink& elementFile);
+
 // year and month of the loop; JD1 = 0h UT of the first of the month.
 // Writes the element block into elementFile and fills elements.
 void FitMonthlyElements(std::int16_t year, std::uint8_t month, astro::JulianDay JD1, TextSink& elementFile,
                         kepler::KeplerElementSet& elements);
+
+// How the node search ended.
+struct NodeSearchResult {
+    astro::JulianDay Epoch;  // the northward equator crossing found
+    long Rounds;             // evaluations of the fixed-slope iteration
+    bool FallbackUsed;       // the iteration could not converge; bisection gave the epoch
+};
+
+// The Moon's northward crossing of the equator found from t0 by the
+// fixed-slope iteration (normally the last crossing before t0, at most about
+// 27.3 days earlier), with the round count. Where the iteration falls into an
+// exact cycle or runs NodeRoundLimit rounds, the crossing it was heading for
+// is bracketed by whole days from its starting instant and bisected.
+NodeSearchResult SearchNodeEpoch(astro::JulianDay t0);
+
+// The epoch of SearchNodeEpoch.
+astro::JulianDay FindNodeEpoch(astro::JulianDay t0);
+
+// (ra - rp) / (ra + rp) from the Moon's distances at the last perigee at or
+// before t0 (mean anomaly 0) and at the apogee that follows it (pi).
+long double ApsidalEccentricity(astro::JulianDay t0);
+
+// Eccentric anomaly (rad) from M = E - e sin E by fixed-point iteration until
+// two rounds differ by at most tolerance; |M| <= tolerance returns M.
+long double SolveKeplerEquation(long double M, long double e, long double tolerance);
+
+// True anomaly in [0, 2pi) from the eccentric anomaly E (rad).
+long double TrueAnomalyFromEccentric(long double E, long double e);
+
+// Inclination of the lunar orbit to the equator (rad) at J: the obliquity
+// epsilon (rad) plus 5.15 deg times the cosine of the phase of the
+// 6785.5055-day cycle counted from 30 November 1987 0h UT.
+long double LunarInclination(astro::JulianDay J, long double epsilon);
 
 }  // namespace app
