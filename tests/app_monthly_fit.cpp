@@ -1,0 +1,112 @@
+// The element block's text rules and the small numeric pieces of the fit.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "Angles.h"
+#include "AstroConstants.h"
+#include "Calendar.h"
+#include "LongDoubleExpect.h"
+#include "MainFlow.h"
+#include "MonthlyFit.h"
+#include "TextSink.h"
+
+namespace {
+
+using astro::AstroConstants;
+
+class MonthlyFitPieces : public ::testing::Test {
+protected:
+    void SetUp() override { app::StartModules(); }
+};
+
+TEST_F(MonthlyFitPieces, EpochLineWritesDateAndTimeWithoutLeadingZeros)
+{
+    // 5 January 1995, 3 h 7 min 30 s.
+    const astro::JulianDay tE = astro::DateToJulianDay(5, 1, 1995) + (3.0L + 7.5L / 60.0L) / 24.0L;
+    app::StringSink sink;
+    app::WriteEpochLines(app::DescribeEpoch(tE), sink);
+    EXPECT_EQ(sink.Text(),
+              "Epoche of the elements(dd.mm.yyyy): 5.1.1995 at 3h7 UT. Day of the year: 5\r\n"
+              "Epoch-Year         :       1995\r\n"
+              "Epoch-Day          :        5.13020833333\r\n"
+              "Rev. Nr.           :       n/a\r\n"
+              "Drag               :       0\r\n"
+              "NDTO2              :       0\r\n");
+}
+
+TEST_F(MonthlyFitPieces, EpochFieldsCutMinutesAndCountTheDayOfTheYear)
+{
+    const struct {
+        const char* name;
+        std::uint8_t day, month;
+        std::int16_t year;
+        long double hours;
+        long hour, minute;
+        unsigned dayOfYear;
+        const char* epochDayText;
+    } cases[] = {
+        {"59.99 minutes are cut to 59", 5, 1, 1995, 3.0L + 59.99L / 60.0L, 3, 59, 5, " 5.16665972222"},
+        {"first minute of the year", 1, 1, 2000, 0.5L / 60.0L, 0, 0, 1, " 1.00034722222"},
+        {"leap day", 29, 2, 2024, 18.0L + 5.5L / 60.0L, 18, 5, 60, "60.75381944444"},
+        {"day 100 needs 15 characters", 9, 4, 2025, 12.0L, 12, 0, 99, "99.50000000000"},
+        {"day 100 and more", 10, 4, 2025, 12.0L, 12, 0, 100, "100.50000000000"},
+        {"last day of a leap year", 31, 12, 2024, 23.5L, 23, 30, 366, "366.97916666667"},
+        {"last day of a common year", 31, 12, 1994, 2.0L + 2.2L / 60.0L, 2, 2, 365, "365.08486111111"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const app::EpochOfElements epoch =
+            app::DescribeEpoch(astro::DateToJulianDay(c.day, c.month, c.year) + c.hours / 24.0L);
+        EXPECT_EQ(epoch.Day, c.day);
+        EXPECT_EQ(epoch.Month, c.month);
+        EXPECT_EQ(epoch.Year, c.year);
+        EXPECT_EQ(epoch.Hour, c.hour);
+        EXPECT_EQ(epoch.Minute, c.minute);
+        EXPECT_EQ(epoch.DayOfYear, c.dayOfYear);
+        app::StringSink sink;
+        app::WriteEpochLines(epoch, sink);
+        EXPECT_NE(sink.Text().find("Epoch-Day          :       " + std::string(c.epochDayText) + "\r\n"),
+                  std::string::npos)
+            << sink.Text();
+    }
+}
+
+TEST_F(MonthlyFitPieces, SolveKeplerEquation)
+{
+    EXPECT_EQ(app::SolveKeplerEquation(0.0L, 0.055L, app::KeplerTolerance), 0.0L);
+    EXPECT_EQ(app::SolveKeplerEquation(0.0001L, 0.055L, app::KeplerTolerance), 0.0001L);    // |M| <= tol: no round
+    EXPECT_EQ(app::SolveKeplerEquation(-0.00005L, 0.055L, app::KeplerTolerance), -0.00005L);
+    for (const long double M : {0.5L, 2.0L, astro::Pi, 5.5L}) {
+        SCOPED_TRACE(static_cast<double>(M));
+        const long double E = app::SolveKeplerEquation(M, 0.055L, app::KeplerTolerance);
+        // Contraction by e: the residual is at most e times the last change (0.055 * 1e-4).
+        EXPECT_LD_NEAR(E - 0.055L * std::sin(E), M, 0.055L * app::KeplerTolerance);
+    }
+}
+
+TEST_F(MonthlyFitPieces, TrueAnomalyFromEccentric)
+{
+    EXPECT_EQ(app::TrueAnomalyFromEccentric(0.0L, 0.055L), 0.0L);
+    // Past apocentre the arc tangent is negative and is brought into [0, 2pi).
+    const long double v = app::TrueAnomalyFromEccentric(4.0L, 0.055L);
+    EXPECT_GT(v, astro::Pi);
+    EXPECT_LT(v, 4.0L);  // the true anomaly runs behind E in the second half
+    // At E = pi the guard of Tan gives exactly the arc tangent of its stand-in.
+    EXPECT_EQ(app::TrueAnomalyFromEccentric(astro::Pi, 0.055L), 2.0L * std::atan(9.999999999e999L));
+}
+
+TEST_F(MonthlyFitPieces, LunarInclinationSwingsAroundTheObliquity)
+{
+    const long double epsilon = 0.409092804L;
+    const astro::JulianDay reference = 2447129.5L;  // 30 November 1987
+    const long double amplitude = 0.0898844564777L;  // 5.15 deg, given to 13 decimals
+    EXPECT_LD_NEAR(app::LunarInclination(reference, epsilon), epsilon + amplitude, 1e-13L);
+    // Half a nodal period later the smallest value.
+    EXPECT_LD_NEAR(app::LunarInclination(reference + app::NodalPeriod / 2.0L, epsilon), epsilon - amplitude, 1e-13L);
+    EXPECT_LD_NEAR(app::LunarInclination(reference + app::NodalPeriod, epsilon), epsilon + amplitude, 1e-13L);
+}
+
+}  // namespace
