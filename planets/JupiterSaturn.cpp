@@ -1,0 +1,90 @@
+#include "JupiterSaturn.h"
+
+#include <cmath>
+
+#include "Angles.h"
+#include "Perturbations.h"
+
+namespace planets {
+
+using namespace ephemeris;
+using namespace jupiter_saturn;
+using astro::NormalizeAngle;
+
+namespace {
+
+// The multiples of D_QP and Q are enumerated sin, cos, sin 2, cos 2, ...
+static_assert(Cos5DQP == SinDQP + 9 && Cos4Q == SinQ + 7, "multiples enumerated in pairs");
+
+// sin(k angle) and cos(k angle) for k = 1 .. count.
+void StoreMultiples(long double* factors, Factor sinFirst, Factor cosFirst, long double angle, int count)
+{
+    for (int k = 1; k <= count; ++k) {
+        const long double multiple = k * angle;
+        factors[sinFirst + 2 * (k - 1)] = std::sin(multiple);
+        factors[cosFirst + 2 * (k - 1)] = std::cos(multiple);
+    }
+}
+
+void StoreFactors(JupiterSaturnArgumentRecord& a)
+{
+    long double* f = a.Factors;
+    f[One] = 1.0L;
+    f[SinV] = std::sin(a.V);
+    f[CosV] = std::cos(a.V);
+    f[Sin2V] = std::sin(2.0L * a.V);
+    f[Cos2V] = std::cos(2.0L * a.V);
+    f[SinW] = std::sin(a.W);
+    StoreMultiples(f, SinDQP, CosDQP, a.DQP, 5);
+    StoreMultiples(f, SinQ, CosQ, a.Q, 4);
+    f[Sin2DSQ] = std::sin(2.0L * a.DSQ);
+    f[Cos2DSQ] = std::cos(2.0L * a.DSQ);
+    f[Sin3DSQ] = std::sin(3.0L * a.DSQ);
+    f[Cos3DSQ] = std::cos(3.0L * a.DSQ);
+}
+
+}  // namespace
+
+JupiterSaturnArgumentRecord JupiterSaturnArguments(long double T)
+{
+    JupiterSaturnArgumentRecord a{};
+    a.u = 0.1L + T / 5.0L;
+    a.uSquared = a.u * a.u;
+    a.P = NormalizeAngle(4.14473024L + 52.9691393L * T);
+    a.Q = NormalizeAngle(4.64111846L + 21.32991139L * T);
+    a.S = NormalizeAngle(4.2501771L + 7.478172103L * T);
+    a.V = NormalizeAngle(5.0L * a.Q - 2.0L * a.P);
+    a.W = NormalizeAngle(3.0L * a.S + (2.0L * a.P - 6.0L * a.Q));
+    a.DQP = NormalizeAngle(a.Q - a.P);
+    a.DSQ = NormalizeAngle(a.S - a.Q);
+    StoreFactors(a);
+    return a;
+}
+
+MeanElementCorrections JupiterMeanElementPerturbations(long double T)
+{
+    const JupiterSaturnArgumentRecord a = JupiterSaturnArguments(T);
+    MeanElementCorrections c{};
+    c.DeltaMeanLongitude = SumSeries(JupiterMeanLongitudeSeries, a.Factors, a.u, a.uSquared);
+    c.DeltaEccentricity = 1e-7L * SumSeries(JupiterEccentricitySeries, a.Factors, a.u, a.uSquared);
+    const long double B = SumSeries(JupiterPerihelionTermSeries, a.Factors, a.u, a.uSquared);
+    c.DeltaMeanAnomaly = MeanAnomalyCorrection(Jupiter, c.DeltaMeanLongitude, B);
+    c.DeltaSemiMajorAxis = 1e-6L * SumSeries(JupiterSemiMajorAxisSeries, a.Factors, a.u, a.uSquared);
+    return c;
+}
+
+MeanElementCorrections SaturnMeanElementPerturbations(long double T)
+{
+    const JupiterSaturnArgumentRecord a = JupiterSaturnArguments(T);
+    MeanElementCorrections c{};
+    c.DeltaMeanLongitude = SumSeries(SaturnMeanLongitudeSeries, a.Factors, a.u, a.uSquared);
+    c.DeltaEccentricity = 1e-7L * SumSeries(SaturnEccentricitySeries, a.Factors, a.u, a.uSquared);
+    const long double B = SumSeries(SaturnPerihelionTermSeries, a.Factors, a.u, a.uSquared);
+    c.DeltaMeanAnomaly = MeanAnomalyCorrection(Saturn, c.DeltaMeanLongitude, B);
+    c.DeltaSemiMajorAxis = 1e-7L * SumSeries(SaturnSemiMajorAxisSeries, a.Factors, a.u, a.uSquared);
+    // Saturn's latitude series rides along to the second stage.
+    c.CarriedHeliocentric.DeltaLatitude = SumSeries(SaturnLatitudeSeries, a.Factors, a.u, a.uSquared);
+    return c;
+}
+
+}  // namespace planets

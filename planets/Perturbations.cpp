@@ -1,0 +1,193 @@
+#include "Perturbations.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "Angles.h"
+
+namespace planets {
+
+using namespace ephemeris;
+
+namespace {
+
+// One term amplitude * cos((m1 * M[b1] + m2 * M[b2]) + phase) of the inner
+// planets' heliocentric corrections, M the unperturbed mean anomalies of
+// EphemerisTables (M[Sun] stands for the Earth's). The argument is not reduced.
+struct CosineTerm {
+    BodyIndex FirstBody;
+    std::int8_t FirstMultiple;
+    BodyIndex SecondBody;  // with SecondMultiple 0 where the argument has one mean anomaly
+    std::int8_t SecondMultiple;
+    long double Amplitude;  // rad for longitude, AU for distance
+    long double Phase;      // rad
+};
+
+// Mercury, longitude (rad)
+constexpr CosineTerm MercuryLongitudeTerms[] = {
+    { Venus,   5, Mercury, -2, 3.560472e-5L,  0.2132792L },
+    { Venus,   2, Mercury, -1, 1.797689e-5L,  -2.804604L },
+    { Jupiter, 2, Mercury, -1, 1.58825e-5L,   -0.6458242L },
+    { Venus,   5, Mercury, -3, 1.361357e-5L,  0.176924L },
+};
+
+// Mercury, distance (AU)
+constexpr CosineTerm MercuryDistanceTerms[] = {
+    { Jupiter, 2, Mercury, -1, 7.525e-6L,  0.9252514L },
+    { Venus,   5, Mercury, -3, 6.802e-6L,  -4.536425L },
+    { Venus,   2, Mercury, -2, 5.457e-6L,  -1.242456L },
+    { Venus,   5, Mercury, -1, 3.569e-6L,  -1.356993L },
+};
+
+// Venus, longitude (rad)
+constexpr CosineTerm VenusLongitudeTerms[] = {
+    { Sun,     2, Venus, -2, 5.462881e-5L,  -2.587014L },
+    { Sun,     3, Venus, -3, 3.455752e-5L,  0.0447677L },
+    { Sun,     1, Venus, -1, 2.373648e-5L,  -2.078809L },
+    { Sun,     3, Venus, -2, 1.675516e-5L,  -2.372112L },
+    { Jupiter, 1, Venus, -1, 1.43117e-5L,   -3.631803L },
+};
+
+// Venus, distance (AU)
+constexpr CosineTerm VenusDistanceTerms[] = {
+    { Sun,     2, Venus, -2, 2.2501e-5L,  -1.015921L },
+    { Sun,     3, Venus, -3, 1.9045e-5L,  1.615773L },
+    { Jupiter, 1, Venus, -1, 6.887e-6L,   -2.061059L },
+    { Sun,     1, Venus, -1, 5.172e-6L,   -0.5080653L },
+    { Sun,     5, Venus, -4, 3.62e-6L,    -1.818773L },
+    { Sun,     4, Venus, -4, 3.283e-6L,   1.108511L },
+    { Jupiter, 2, Venus, -2, 3.074e-6L,   -0.9628458L },
+};
+
+// Mars, longitude (rad)
+constexpr CosineTerm MarsLongitudeTerms[] = {
+    { Jupiter, 1, Mars,  -1, 0.0001230457L,  -0.8544783L },
+    { Venus,   2, Mars,  -1, 1.059415e-5L,   -3.287328L },
+    { Jupiter, 2, Mars,  -2, 7.766715e-5L,   -3.349234L },
+    { Sun,     1, Mars,  -2, 6.771877e-5L,   0.3577052L },
+    { Sun,     1, Mars,  -1, 4.153884e-5L,   0.6125582L },
+    { Sun,     2, Mars,  -3, 3.560472e-5L,   2.768755L },
+    { Mars,    3, Venus, -1, 3.089233e-5L,   -1.005345L },
+    { Sun,     2, Mars,  -4, 2.373648e-5L,   2.68943L },
+    { Jupiter, 1, Sun,    0, 1.815142e-5L,   0.3074921L },
+};
+
+// Mars, distance (AU)
+constexpr CosineTerm MarsDistanceTerms[] = {
+    { Jupiter, 1, Mars, -1, 5.3227e-5L,  0.7178644L },
+    { Jupiter, 2, Mars, -2, 5.0989e-5L,  -1.779969L },
+    { Jupiter, 2, Mars, -1, 3.8278e-5L,  -1.716168L },
+    { Sun,     1, Mars, -1, 1.5996e-5L,  -0.9696177L },
+    { Sun,     2, Mars, -3, 1.4764e-5L,  1.19768L },
+    { Jupiter, 1, Mars, -2, 8.966e-6L,   -2.438871L },
+    { Jupiter, 3, Mars, -2, 7.914e-6L,   -2.438871L },  // as-is: same phase as the row above, other multiple of M5
+    { Jupiter, 2, Mars, -3, 7.004e-6L,   -1.795734L },
+    { Sun,     1, Mars, -2, 6.62e-6L,    1.975748L },
+    { Jupiter, 3, Mars, -3, 4.93e-6L,    -1.330691L },
+    { Sun,     3, Mars, -5, 4.693e-6L,   3.32665L },
+    { Sun,     2, Mars, -4, 4.571e-6L,   4.270856L },
+    { Jupiter, 3, Mars, -1, 4.409e-6L,   -2.02158L },
+};
+
+template <std::size_t N>
+long double SumCosineTerms(const CosineTerm (&terms)[N])
+{
+    long double sum = 0.0L;
+    for (const CosineTerm& term : terms) {
+        const long double argument = (term.FirstMultiple * MeanAnomaly[term.FirstBody] +
+                                      term.SecondMultiple * MeanAnomaly[term.SecondBody]) +
+                                     term.Phase;
+        sum += term.Amplitude * std::cos(argument);
+    }
+    return sum;
+}
+
+// ---- first stage -------------------------------------------------------
+
+MeanElementCorrections NoMeanElementCorrections(long double) { return {}; }
+
+// One term in T alone; it moves the mean longitude and the mean anomaly alike.
+MeanElementCorrections VenusMeanElementPerturbations(long double T)
+{
+    MeanElementCorrections corrections{};
+    corrections.DeltaMeanLongitude = 1.343904e-5L * std::sin(4.140619L + 2.622706L * T);
+    corrections.DeltaMeanAnomaly = corrections.DeltaMeanLongitude;
+    return corrections;
+}
+
+// The long-period term 4 M0 + 3 M5 - 8 M4: its sine moves the mean
+// longitude only, its cosine the mean anomaly only.
+MeanElementCorrections MarsMeanElementPerturbations(long double)
+{
+    const long double A =
+        astro::NormalizeAngle(4.0L * MeanAnomaly[Sun] + (3.0L * MeanAnomaly[Jupiter] - 8.0L * MeanAnomaly[Mars]));
+    MeanElementCorrections corrections{};
+    corrections.DeltaMeanLongitude = 0.0001977458L * std::sin(A);
+    corrections.DeltaMeanAnomaly = 0.0001628392L * std::cos(A);
+    return corrections;
+}
+
+// ---- second stage ------------------------------------------------------
+
+HeliocentricCorrections NoHeliocentricCorrections(const MeanElementCorrections&) { return {}; }
+
+HeliocentricCorrections HandOnCarriedCorrections(const MeanElementCorrections& corrections)
+{
+    return corrections.CarriedHeliocentric;
+}
+
+HeliocentricCorrections MercuryHeliocentricPerturbations(const MeanElementCorrections&)
+{
+    return { SumCosineTerms(MercuryLongitudeTerms), 0.0L, SumCosineTerms(MercuryDistanceTerms) };
+}
+
+HeliocentricCorrections VenusHeliocentricPerturbations(const MeanElementCorrections&)
+{
+    return { SumCosineTerms(VenusLongitudeTerms), 0.0L, SumCosineTerms(VenusDistanceTerms) };
+}
+
+HeliocentricCorrections MarsHeliocentricPerturbations(const MeanElementCorrections&)
+{
+    return { SumCosineTerms(MarsLongitudeTerms), 0.0L, SumCosineTerms(MarsDistanceTerms) };
+}
+
+// ---- dispatch by BodyIndex --------------------------------------------
+
+struct PerturbationStages {
+    MeanElementCorrections (*MeanElements)(long double T);
+    HeliocentricCorrections (*Heliocentric)(const MeanElementCorrections& corrections);
+};
+
+// Sun, Earth, Pluto and Moon have no perturbations (ComputePlanets never asks for them).
+constexpr PerturbationStages PerturbationDispatch[BodyCount] = {
+    /*  0 Sun     */ { NoMeanElementCorrections, NoHeliocentricCorrections },
+    /*  1 Mercury */ { NoMeanElementCorrections, MercuryHeliocentricPerturbations },
+    /*  2 Venus   */ { VenusMeanElementPerturbations, VenusHeliocentricPerturbations },
+    /*  3 Earth   */ { NoMeanElementCorrections, NoHeliocentricCorrections },
+    /*  4 Mars    */ { MarsMeanElementPerturbations, MarsHeliocentricPerturbations },
+    /*  5 Jupiter */ { JupiterMeanElementPerturbations, NoHeliocentricCorrections },
+    /*  6 Saturn  */ { SaturnMeanElementPerturbations, HandOnCarriedCorrections },
+    /*  7 Uranus  */ { UranusMeanElementPerturbations, HandOnCarriedCorrections },
+    /*  8 Neptune */ { NeptuneMeanElementPerturbations, HandOnCarriedCorrections },
+    /*  9 Pluto   */ { NoMeanElementCorrections, NoHeliocentricCorrections },
+    /* 10 Moon    */ { NoMeanElementCorrections, NoHeliocentricCorrections },
+};
+
+}  // namespace
+
+MeanElementCorrections ComputeMeanElementPerturbations(BodyIndex k, long double T)
+{
+    return PerturbationDispatch[k].MeanElements(T);
+}
+
+HeliocentricCorrections ComputeHeliocentricPerturbations(BodyIndex k, const MeanElementCorrections& corrections)
+{
+    return PerturbationDispatch[k].Heliocentric(corrections);
+}
+
+long double MeanAnomalyCorrection(BodyIndex k, long double deltaMeanLongitude, long double perihelionTerm)
+{
+    return deltaMeanLongitude - perihelionTerm / OrbitEccentricity[k];
+}
+
+}  // namespace planets

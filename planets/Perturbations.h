@@ -1,0 +1,53 @@
+#pragma once
+// Periodic perturbations of the planets: corrections to the mean elements
+// before Kepler's equation is solved, and to the heliocentric place after.
+
+#include "EphemerisTables.h"
+
+namespace planets {
+
+// Corrections to the heliocentric ecliptic place (mean equinox of date).
+struct HeliocentricCorrections {
+    long double DeltaLongitude;  // rad, added to HelioLongitude
+    long double DeltaLatitude;   // rad, added to HelioLatitude
+    long double DeltaDistance;   // AU, added to HelioDistance
+};
+
+// Corrections to the mean elements of one planet at one instant.
+struct MeanElementCorrections {
+    long double DeltaMeanLongitude;  // rad, added to L'
+    long double DeltaMeanAnomaly;    // rad, added to M'
+    long double DeltaEccentricity;   // added to e'
+    long double DeltaSemiMajorAxis;  // AU, added to a'
+    // Heliocentric corrections that Saturn's, Uranus's and Neptune's series
+    // yield together with their mean-element corrections; the second stage
+    // hands them on unchanged. Zero for the other planets.
+    HeliocentricCorrections CarriedHeliocentric;
+};
+
+// First stage for planet k (Mercury to Neptune) at T (Julian centuries from
+// 1899 Dec 31 12h).
+// Reads: MeanAnomaly[Sun], [Mars], [Jupiter] (Mars); OrbitEccentricity[k]
+//        (Jupiter to Neptune), all as stage 1 of ComputePlanets(T) stored them.
+MeanElementCorrections ComputeMeanElementPerturbations(ephemeris::BodyIndex k, long double T);
+
+// Second stage for planet k, given the first stage's result for the same k
+// in the same ComputePlanets call.
+// Reads: MeanAnomaly[Sun], [Mercury], [Venus], [Mars], [Jupiter].
+HeliocentricCorrections ComputeHeliocentricPerturbations(ephemeris::BodyIndex k,
+                                                         const MeanElementCorrections& corrections);
+
+// DeltaMeanLongitude - B / e: the mean-anomaly correction of the outer
+// planets from their mean-longitude correction and PerihelionTerm B (e times
+// the correction of the longitude of perihelion, rad), with e the unperturbed
+// eccentricity OrbitEccentricity[k].
+long double MeanAnomalyCorrection(ephemeris::BodyIndex k, long double deltaMeanLongitude,
+                                  long double perihelionTerm);
+
+// The first stages of the outer planets (JupiterSaturn.cpp, UranusNeptune.cpp).
+MeanElementCorrections JupiterMeanElementPerturbations(long double T);
+MeanElementCorrections SaturnMeanElementPerturbations(long double T);
+MeanElementCorrections UranusMeanElementPerturbations(long double T);
+MeanElementCorrections NeptuneMeanElementPerturbations(long double T);
+
+}  // namespace planets
