@@ -1,0 +1,191 @@
+// The epoch of the monthly elements against an independent Moon (ERFA's
+// eraMoon98 on the mean equator of date), and the node search's way out of
+// the cycles that the fixed-slope iteration falls into near the standstills.
+
+#include <gtest/gtest.h>
+
+#include <erfa.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "Angles.h"
+#include "AstroConstants.h"
+#include "Calendar.h"
+#include "Ephemeris.h"
+#include "Kepler.h"
+#include "LongDoubleExpect.h"
+#include "MainFlow.h"
+#include "MonthlyFit.h"
+#include "TextSink.h"
+
+namespace {
+
+using astro::AstroConstants;
+
+constexpr long double Minute = 1.0L / 1440.0L;  // day
+
+// ERFA's Moon, right ascension and declination on the mean equator and
+// equinox of date (GCRS rotated by the bias-precession matrix). The JD is
+// taken as TT: the difference to UT (about a minute) is part of the tolerance.
+void ErfaMoon(double jd, double& ra, double& dec)
+{
+    double pv[2][3], rbp[3][3], p[3];
+    eraMoon98(jd, 0.0, pv);
+    eraPmat06(jd, 0.0, rbp);
+    eraRxp(rbp, pv[0], p);
+    eraC2s(p, &ra, &dec);
+    ra = eraAnp(ra);
+}
+
+double ErfaDeclination(double jd)
+{
+    double ra, dec;
+    ErfaMoon(jd, ra, dec);
+    return dec;
+}
+
+// ERFA's northward equator crossing nearest to jd (within a day): hourly
+// scan for a sign change from negative to non-negative, then bisection.
+double ErfaNorthwardCrossingNear(double jd)
+{
+    double best = 0.0;
+    bool found = false;
+    for (double a = jd - 1.0; a < jd + 1.0; a += 1.0 / 24.0) {
+        double lo = a, hi = a + 1.0 / 24.0;
+        if (!(ErfaDeclination(lo) < 0.0 && ErfaDeclination(hi) >= 0.0)) continue;
+        while (hi - lo > 1e-9) {
+            const double mid = (lo + hi) / 2.0;
+            (ErfaDeclination(mid) < 0.0 ? lo : hi) = mid;
+        }
+        if (!found || std::fabs(lo - jd) < std::fabs(best - jd)) best = lo;
+        found = true;
+    }
+    EXPECT_TRUE(found) << "no northward crossing within a day of " << jd;
+    return best;
+}
+
+// The node iteration exactly as the classic method writes it, without any
+// way out (a cap only keeps a faulty test from hanging).
+astro::JulianDay PlainNodeIteration(astro::JulianDay t0)
+{
+    astro::JulianDay t = t0;
+    app::EvaluateMoon(t);
+    long double delta = ephemeris::Declination[ephemeris::Moon];
+    if (delta < 0.0L) t = t - app::SearchPeriod / 2.0L;
+    for (long round = 0; std::fabs(delta) > app::NodeTolerance; ++round) {
+        if (round > 1000000) {
+            ADD_FAILURE() << "plain iteration does not end";
+            break;
+        }
+        app::EvaluateMoon(t);
+        delta = ephemeris::Declination[ephemeris::Moon];
+        t = t - delta * app::SearchPeriod / 1.6L;
+    }
+    return t;
+}
+
+class NodeEpoch : public ::testing::Test {
+protected:
+    void SetUp() override { app::StartModules(); }
+
+    static kepler::KeplerElementSet Fit(std::int16_t year, std::uint8_t month, std::string& text)
+    {
+        kepler::KeplerElementSet elements{};
+        app::StringSink sink;
+        app::FitMonthlyElements(year, month, astro::DateToJulianDay(1, month, year), sink, elements);
+        text = sink.Text();
+        return elements;
+    }
+};
+
+TEST_F(NodeEpoch, EpochAndNodeAgreeWithErfaFor1995And2025)
+{
+    for (const std::int16_t year : {1995, 2025}) {
+        for (std::uint8_t month = 1; month <= 12; ++month) {
+            SCOPED_TRACE(::testing::Message() << "month " << int(month) << " of " << year);
+            std::string text;
+            const kepler::KeplerElementSet elements = Fit(year, month, text);
+            const astro::JulianDay tE = astro::DateToJulianDay(0, 1, elements.EpochYear) + elements.EpochDay;
+            const astro::JulianDay JD1 = astro::DateToJulianDay(1, month, year);
+            EXPECT_LT(tE, JD1 + 1.0L);  // normally before the first, at most a fraction of a day after
+            EXPECT_GT(tE, JD1 - 28.0L);
+
+            const double crossing = ErfaNorthwardCrossingNear(static_cast<double>(tE));
+            // Two minutes: UT taken as TT (about 1 min) and the theories'
+            // difference (some arcseconds, at up to 0.25 deg/h of declination).
+            EXPECT_LD_NEAR(tE, static_cast<long double>(crossing), 2.0L * Minute);
+            double ra, dec;
+            ErfaMoon(crossing, ra, dec);
+            long double dRa = astro::NormalizeAngle(elements.Raan - ra);
+            if (dRa > astro::Pi) dRa = dRa - AstroConstants.TwoPi;
+            // The node lies on the equator, so its right ascension hardly
+            // depends on the time offset: 0.01 deg.
+            EXPECT_LD_NEAR(dRa, 0.0L, astro::DegToRad(0.01L));
+        }
+    }
+}
+
+TEST_F(NodeEpoch, January1995StartsOn10December1994)
+{
+    std::string text;
+    const kepler::KeplerElementSet elements = Fit(1995, 1, text);
+    EXPECT_EQ(text.rfind("Epoche of the elements(dd.mm.yyyy): 10.12.1994 at 2h2 UT. Day of the year: 344\r\n", 0),
+              0u)
+        << text;
+    EXPECT_EQ(elements.EpochYear, 1994);
+    // ERFA: 02:02:09 (TT).
+    const long double tE = astro::DateToJulianDay(0, 1, 1994) + elements.EpochDay;
+    EXPECT_LD_NEAR(tE, astro::DateToJulianDay(10, 12, 1994) + (2.0L + 2.15L / 60.0L) / 24.0L, 2.0L * Minute);
+}
+
+TEST_F(NodeEpoch, March2024EndsAtTheCrossingOf12February)
+{
+    const app::NodeSearchResult result = app::SearchNodeEpoch(astro::DateToJulianDay(1, 3, 2024));
+    EXPECT_TRUE(result.FallbackUsed);
+    EXPECT_LE(result.Rounds, app::NodeRoundLimit);
+    // 12 February 2024 near 18h05 UT.
+    EXPECT_LD_NEAR(result.Epoch, astro::DateToJulianDay(12, 2, 2024) + (18.0L + 5.0L / 60.0L) / 24.0L, 2.0L * Minute);
+    EXPECT_LD_NEAR(result.Epoch, static_cast<long double>(ErfaNorthwardCrossingNear(result.Epoch)), 2.0L * Minute);
+    // Same stop test as the iteration: the declination there is within the
+    // tolerance's reach (2 arcseconds, and the last step adds at most 0.1 of it).
+    app::EvaluateMoon(result.Epoch);
+    EXPECT_LD_NEAR(ephemeris::Declination[ephemeris::Moon], 0.0L, 2.0L * app::NodeTolerance);
+}
+
+TEST_F(NodeEpoch, August2024ConvergesSlowlyAndKeepsTheClassicResult)
+{
+    const astro::JulianDay JD1 = astro::DateToJulianDay(1, 8, 2024);
+    const app::NodeSearchResult result = app::SearchNodeEpoch(JD1);
+    EXPECT_FALSE(result.FallbackUsed);
+    EXPECT_GT(result.Rounds, 1000);  // about 1,900 rounds
+    EXPECT_LT(result.Rounds, 3000);
+    EXPECT_EQ(result.Epoch, PlainNodeIteration(JD1));  // bit for bit
+}
+
+// Months that cannot converge by the fixed-slope iteration, as measured
+// independently; every other month keeps the classic result bit for bit.
+TEST_F(NodeEpoch, OnlyTheCyclingMonthsOf2024And2025UseTheFallback)
+{
+    const std::set<std::pair<int, int>> cycling = {
+        {2024, 3}, {2024, 4}, {2024, 5}, {2024, 9}, {2024, 10}, {2024, 11}, {2024, 12},
+        {2025, 3}, {2025, 4}, {2025, 5}, {2025, 10}, {2025, 11},
+    };
+    for (const std::int16_t year : {2024, 2025}) {
+        for (std::uint8_t month = 1; month <= 12; ++month) {
+            SCOPED_TRACE(::testing::Message() << "month " << int(month) << " of " << year);
+            const astro::JulianDay JD1 = astro::DateToJulianDay(1, month, year);
+            const app::NodeSearchResult result = app::SearchNodeEpoch(JD1);
+            EXPECT_EQ(result.FallbackUsed, cycling.count({year, int(month)}) == 1);
+            if (!result.FallbackUsed) {
+                EXPECT_EQ(result.Epoch, PlainNodeIteration(JD1));
+            }
+            EXPECT_LD_NEAR(result.Epoch, static_cast<long double>(ErfaNorthwardCrossingNear(result.Epoch)),
+                           2.0L * Minute);
+        }
+    }
+}
+
+}  // namespace
