@@ -1,0 +1,172 @@
+// The ephemeris drivers: which entries each one writes, the Moon's
+// heliocentric place, the conversion to right ascension and declination and
+// the start-up zeroing.
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "Angles.h"
+#include "AstroConstants.h"
+#include "Calendar.h"
+#include "Ephemeris.h"
+#include "LongDoubleExpect.h"
+
+namespace {
+
+using namespace ephemeris;
+using astro::AstroConstants;
+
+constexpr long double WorkedT = 0.922778918548939L;  // JD 2448724.5
+constexpr long double Sentinel = 12345.0L;
+
+class EphemerisDrivers : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        astro::InitAstroConstants();
+        InitEphemeris();
+    }
+};
+
+// Geocentric ecliptic direction of a body rotated by the obliquity about the
+// equinox direction: the equatorial unit vector, built without the conversion
+// under test.
+void EquatorialDirection(int body, long double obliquity, long double& x, long double& y, long double& z)
+{
+    const long double xe = std::cos(GeoLatitude[body]) * std::cos(GeoLongitude[body]);
+    const long double ye = std::cos(GeoLatitude[body]) * std::sin(GeoLongitude[body]);
+    const long double ze = std::sin(GeoLatitude[body]);
+    x = xe;
+    y = ye * std::cos(obliquity) - ze * std::sin(obliquity);
+    z = ye * std::sin(obliquity) + ze * std::cos(obliquity);
+}
+
+TEST_F(EphemerisDrivers, StartUpClearsTheEntriesNoComputationWrites)
+{
+    for (int body = 0; body < BodyCount; ++body) {
+        HelioLongitude[body] = HelioLatitude[body] = HelioDistance[body] = Sentinel;
+        GeoLongitude[body] = GeoLatitude[body] = GeoDistance[body] = Sentinel;
+    }
+    PerihelionArgument[Moon] = NodeLongitude[Moon] = Sentinel;
+    InitEphemeris();
+    for (const int body : {Sun, Pluto, Moon}) {
+        SCOPED_TRACE(body);
+        EXPECT_EQ(HelioLongitude[body], 0.0L);
+        EXPECT_EQ(HelioLatitude[body], 0.0L);
+        EXPECT_EQ(HelioDistance[body], 0.0L);
+    }
+    for (const int body : {Earth, Pluto}) {
+        SCOPED_TRACE(body);
+        EXPECT_EQ(GeoLongitude[body], 0.0L);
+        EXPECT_EQ(GeoLatitude[body], 0.0L);
+        EXPECT_EQ(GeoDistance[body], 0.0L);
+    }
+    EXPECT_EQ(PerihelionArgument[Moon], 0.0L);
+    EXPECT_EQ(NodeLongitude[Moon], 0.0L);
+}
+
+TEST_F(EphemerisDrivers, SunAndMoonLeaveEverythingElseAsItWas)
+{
+    for (int body = 0; body < BodyCount; ++body) {
+        RightAscension[body] = Declination[body] = Sentinel;
+        if (body == Sun || body == Earth || body == Moon) continue;
+        GeoLongitude[body] = GeoLatitude[body] = GeoDistance[body] = Sentinel;
+        HelioLongitude[body] = HelioDistance[body] = Sentinel;
+    }
+    HelioLongitude[Moon] = HelioLatitude[Moon] = HelioDistance[Moon] = Sentinel;
+    ComputeSunAndMoon(WorkedT, true);
+    for (int body = 0; body < BodyCount; ++body) {
+        SCOPED_TRACE(body);
+        EXPECT_EQ(RightAscension[body], Sentinel);
+        EXPECT_EQ(Declination[body], Sentinel);
+        if (body == Sun || body == Earth || body == Moon) continue;
+        EXPECT_EQ(GeoLongitude[body], Sentinel);
+        EXPECT_EQ(HelioDistance[body], Sentinel);
+    }
+    EXPECT_EQ(HelioLongitude[Moon], Sentinel);
+    EXPECT_EQ(HelioDistance[Moon], Sentinel);
+    EXPECT_NE(GeoLongitude[Moon], Sentinel);
+}
+
+TEST_F(EphemerisDrivers, MoonSeenFromTheSunIsTheEarthPlusTheGeocentricMoon)
+{
+    ComputeAllBodies(WorkedT, true);
+    auto vector = [](long double r, long double lon, long double lat, long double v[3]) {
+        v[0] = r * std::cos(lat) * std::cos(lon);
+        v[1] = r * std::cos(lat) * std::sin(lon);
+        v[2] = r * std::sin(lat);
+    };
+    long double earth[3], moon[3];
+    vector(HelioDistance[Earth], HelioLongitude[Earth], HelioLatitude[Earth], earth);
+    vector(HelioDistance[Moon], HelioLongitude[Moon], HelioLatitude[Moon], moon);
+    const long double d[3] = {moon[0] - earth[0], moon[1] - earth[1], moon[2] - earth[2]};
+    const long double distance = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    EXPECT_LD_NEAR(distance, GeoDistance[Moon], 1e-15L);  // AU, rounding of 1 AU vectors
+    EXPECT_LD_NEAR(std::atan2(d[1], d[0]), GeoLongitude[Moon], 1e-12L);  // rad: 1e-15 AU over 0.0026 AU; below pi here
+    EXPECT_LD_NEAR(std::asin(d[2] / distance), GeoLatitude[Moon], 1e-12L);
+    EXPECT_GE(HelioLongitude[Moon], 0.0L);
+    EXPECT_LT(HelioLongitude[Moon], AstroConstants.TwoPi);
+}
+
+TEST_F(EphemerisDrivers, SeriesLengthChangesOnlyTheMoon)
+{
+    ComputeAllBodies(WorkedT, false);
+    const long double shortValues[] = {GeoLongitude[Sun], GeoDistance[Sun], MeanAnomaly[Sun],
+                                       HelioLongitude[Earth], HelioDistance[Earth], AstroConstants.Obliquity,
+                                       GeoLongitude[Moon], GeoLatitude[Moon], GeoDistance[Moon]};
+    ComputeAllBodies(WorkedT, true);
+    EXPECT_EQ(GeoLongitude[Sun], shortValues[0]);
+    EXPECT_EQ(GeoDistance[Sun], shortValues[1]);
+    EXPECT_EQ(MeanAnomaly[Sun], shortValues[2]);
+    EXPECT_EQ(HelioLongitude[Earth], shortValues[3]);
+    EXPECT_EQ(HelioDistance[Earth], shortValues[4]);
+    EXPECT_EQ(AstroConstants.Obliquity, shortValues[5]);
+    EXPECT_NE(GeoLongitude[Moon], shortValues[6]);
+    EXPECT_NE(GeoLatitude[Moon], shortValues[7]);
+    EXPECT_NE(GeoDistance[Moon], shortValues[8]);
+}
+
+TEST_F(EphemerisDrivers, EquatorialCoordinatesWithTheObliquityOfDate)
+{
+    for (const long double T : {-1.0L, 0.0L, WorkedT, 2.5L}) {
+        SCOPED_TRACE(LongDoubleText(T));
+        ComputeAllBodies(T, true);
+        ConvertAllToEquatorial();
+        for (int body = 0; body < BodyCount; ++body) {
+            SCOPED_TRACE(body);
+            EXPECT_GE(RightAscension[body], 0.0L);
+            EXPECT_LT(RightAscension[body], AstroConstants.TwoPi);
+        }
+        // No geocentric place: the zero direction, right ascension and declination 0.
+        for (const int body : {Earth, Pluto}) {
+            EXPECT_EQ(RightAscension[body], 0.0L);
+            EXPECT_EQ(Declination[body], 0.0L);
+        }
+        for (const int body : {Sun, Moon}) {
+            SCOPED_TRACE(body);
+            long double x, y, z;
+            EquatorialDirection(body, AstroConstants.Obliquity, x, y, z);
+            EXPECT_LD_NEAR(Declination[body], std::asin(z), 1e-15L);  // rad, rounding
+            const long double alpha = std::atan2(y, x);
+            EXPECT_LD_NEAR(RightAscension[body], alpha < 0.0L ? alpha + AstroConstants.TwoPi : alpha, 1e-15L);
+        }
+    }
+}
+
+TEST_F(EphemerisDrivers, ConversionUsesTheObliquityOfTheLastSolarComputation)
+{
+    // The obliquity of 1700 is 3.1' larger than that of 2100.
+    ComputeSunAndMoon(-2.0L, true);
+    const long double earlierObliquity = AstroConstants.Obliquity;
+    ComputeSunAndMoon(2.0L, true);
+    const long double sunLongitude = GeoLongitude[Sun];
+    ComputeSunAndMoon(-2.0L, true);
+    GeoLongitude[Sun] = sunLongitude;  // the Sun of 2100 with the obliquity of 1700
+    ConvertAllToEquatorial();
+    long double x, y, z;
+    EquatorialDirection(Sun, earlierObliquity, x, y, z);
+    EXPECT_LD_NEAR(Declination[Sun], std::asin(z), 1e-15L);
+}
+
+}  // namespace
