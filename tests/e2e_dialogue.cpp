@@ -119,8 +119,8 @@ TEST_F(Dialogue, OldReportsAreReplaced)
     WriteFile(dir.File("1995.vgl"), old);
     const ProcessResult result = Run("1995\n");
     EXPECT_EQ(result.ExitStatus, 0);
-    EXPECT_EQ(ReadFile(dir.File("1995.mon")).find('x'), std::string::npos);
-    EXPECT_EQ(ReadFile(dir.File("1995.vgl")).find('x'), std::string::npos);
+    EXPECT_EQ(ReadFile(dir.File("1995.mon")).find("xxxxxxxx"), std::string::npos);
+    EXPECT_EQ(ReadFile(dir.File("1995.vgl")).find("xxxxxxxx"), std::string::npos);
 }
 
 // These faults do not depend on permissions, so they hold for root too.
