@@ -16,14 +16,6 @@ namespace {
 // rows of a shorter month belong to the next one.
 constexpr std::uint8_t LastDayOffset = 30;
 
-// An angle difference brought into (-pi, pi].
-long double SignedDifference(long double x, long double y)
-{
-    long double d = astro::NormalizeAngle(x - y);
-    if (d > astro::Pi) d = d - astro::AstroConstants.TwoPi;
-    return d;
-}
-
 void WriteTableHeading(std::int16_t year, std::uint8_t month, TextSink& comparisonFile)
 {
     comparisonFile.WriteLine("Errors " + std::string(astro::MonthNames[month]) + "  " + FormatInteger(year, 0));
@@ -32,6 +24,13 @@ void WriteTableHeading(std::int16_t year, std::uint8_t month, TextSink& comparis
 }
 
 }  // namespace
+
+long double SignedDifference(long double x, long double y)
+{
+    long double d = astro::NormalizeAngle(x - y);
+    if (d > astro::Pi) d = d - astro::AstroConstants.TwoPi;
+    return d;
+}
 
 std::string DayRowText(int dayNumber, long double a, long double b, long double s)
 {

@@ -10,6 +10,10 @@
 
 namespace app {
 
+// The error x - y (rad) brought into (-pi, pi]: a difference across 0h of
+// right ascension is small, not near 2pi.
+long double SignedDifference(long double x, long double y);
+
 // One row of the table: the day number (width 4), 11 blanks, then the errors
 // in right ascension a, declination b and the total error s (rad), each in
 // degrees with width 10 and 4 decimals, 8 blanks apart; 61 characters.

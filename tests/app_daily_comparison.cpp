@@ -1,12 +1,20 @@
-// The row layout of the comparison table.
+// The comparison table: row layout, error signs, 31 rows in every month.
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Angles.h"
+#include "AstroConstants.h"
+#include "Calendar.h"
 #include "DailyComparison.h"
+#include "Ephemeris.h"
+#include "Kepler.h"
+#include "LongDoubleExpect.h"
 #include "MainFlow.h"
+#include "MonthlyFit.h"
+#include "TextSink.h"
 
 namespace {
 
@@ -36,6 +44,99 @@ TEST(DailyComparisonRow, ColumnsAndSigns)
         EXPECT_EQ(row, c.expected);
     }
     EXPECT_EQ(app::DayRowText(1, 0.0L, 0.0L, 0.0L).size(), 61u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DailyComparisonErrors, DifferencesLieInMinusPiToPi)
+{
+    app::StartModules();
+    const long double twoPi = astro::AstroConstants.TwoPi;
+    const struct {
+        const char* name;
+        long double x, y, expected;
+    } cases[] = {
+        {"across 0h: ephemeris just after, prediction just before", 0.0003L, twoPi - 0.0004L, 0.0007L},
+        {"across 0h the other way", twoPi - 0.0004L, 0.0003L, -0.0007L},
+        {"just below zero", 1.0L, 1.0001L, -0.0001L},
+        {"exactly pi stays pi", astro::Pi, 0.0L, astro::Pi},
+        {"zero", 2.0L, 2.0L, 0.0L},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Rounding of 2pi-sized sums only.
+        EXPECT_LD_NEAR(app::SignedDifference(c.x, c.y), c.expected, 1e-17L);
+    }
+}
+
+class DailyComparisonTable : public ::testing::Test {
+protected:
+    void SetUp() override { app::StartModules(); }
+
+    static std::vector<std::string> Table(std::int16_t year, std::uint8_t month, kepler::KeplerElementSet& elements)
+    {
+        const astro::JulianDay JD1 = astro::DateToJulianDay(1, month, year);
+        app::StringSink elementFile, comparisonFile;
+        app::FitMonthlyElements(year, month, JD1, elementFile, elements);
+        app::WriteDailyComparison(year, month, JD1, elements, comparisonFile);
+        return SplitLines(comparisonFile.Text());
+    }
+
+    static std::vector<std::string> SplitLines(const std::string& text)
+    {
+        std::vector<std::string> lines;
+        for (std::size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+            lines.push_back(text.substr(start, end - start));
+        return lines;
+    }
+
+    // The row of the table for the instant t, computed afresh.
+    static std::string RowAt(astro::JulianDay t, int dayNumber, std::int16_t year, std::uint8_t month,
+                             const kepler::KeplerElementSet& elements)
+    {
+        kepler::OrbitState state{};
+        kepler::SetUpOrbit(astro::CenturiesSince1900(astro::DateToJulianDay(1, month, year)), elements, state);
+        app::EvaluateMoon(t);
+        const long double alpha = ephemeris::RightAscension[ephemeris::Moon];
+        const long double delta = ephemeris::Declination[ephemeris::Moon];
+        kepler::PredictedPosition p{};
+        kepler::PredictPosition(astro::CenturiesSince1900(t), elements, state, p);
+        return app::DayRowText(dayNumber, app::SignedDifference(alpha, p.RightAscension),
+                               app::SignedDifference(delta, p.Declination),
+                               astro::AngularDistance(alpha, delta, p.RightAscension, p.Declination));
+    }
+};
+
+TEST_F(DailyComparisonTable, FebruaryHas31RowsRunningIntoMarch)
+{
+    const struct {
+        std::int16_t year;
+        std::uint8_t marchDayOfRow31;
+    } cases[] = {{1995, 3}, {2024, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.year);
+        kepler::KeplerElementSet elements{};
+        const std::vector<std::string> lines = Table(c.year, 2, elements);
+        ASSERT_EQ(lines.size(), 36u);
+        EXPECT_EQ(lines[0], "Errors February  " + std::to_string(c.year));
+        EXPECT_EQ(lines[1], "Day               Error Rekta      Error Dekli       Total error (G.gggg) ");
+        EXPECT_EQ(lines[1].size(), 74u);
+        EXPECT_EQ(lines[2], std::string(78, '-'));
+        for (int day = 1; day <= 31; ++day) {
+            SCOPED_TRACE(day);
+            const std::string& row = lines[2 + day];
+            EXPECT_EQ(row.size(), 61u);
+            EXPECT_EQ(row.substr(0, 4), (day < 10 ? "   " : "  ") + std::to_string(day));
+            EXPECT_EQ(row.find('-', 51), std::string::npos);  // the total error is never negative
+        }
+        EXPECT_EQ(lines[34], "");
+        EXPECT_EQ(lines[35], "");
+        // Row 31 is the given day of March at 0h UT, with February's orbit.
+        EXPECT_EQ(lines[33], RowAt(astro::DateToJulianDay(c.marchDayOfRow31, 3, c.year), 31, c.year, 2, elements));
+        EXPECT_EQ(lines[3], RowAt(astro::DateToJulianDay(1, 2, c.year), 1, c.year, 2, elements));
+    }
 }
 
 }  // namespace

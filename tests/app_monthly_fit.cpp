@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "Angles.h"
 #include "AstroConstants.h"
@@ -107,6 +108,68 @@ TEST_F(MonthlyFitPieces, LunarInclinationSwingsAroundTheObliquity)
     // Half a nodal period later the smallest value.
     EXPECT_LD_NEAR(app::LunarInclination(reference + app::NodalPeriod / 2.0L, epsilon), epsilon - amplitude, 1e-13L);
     EXPECT_LD_NEAR(app::LunarInclination(reference + app::NodalPeriod, epsilon), epsilon + amplitude, 1e-13L);
+}
+
+TEST_F(MonthlyFitPieces, ElementBlockHasTwelveLabelledLines)
+{
+    const struct {
+        std::int16_t year;
+        std::uint8_t month;
+    } cases[] = {{1995, 1}, {1995, 6}, {2024, 3}, {2024, 12}};
+    const char* labels[] = {
+        "Epoche of the elements(dd.mm.yyyy): ",
+        "Epoch-Year         :       ",
+        "Epoch-Day          :       ",
+        "Rev. Nr.           :       n/a",
+        "Drag               :       0",
+        "NDTO2              :       0",
+        "Mean anmaly        :     ",
+        "Arg. of perigee    :     ",
+        "RAAN               :     ",
+        "Inclination        :       ",
+        "Excentricity       :       ",
+        "Mean motion        :       0.036600996000",
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "month " << int(c.month) << " of " << c.year);
+        kepler::KeplerElementSet elements{};
+        app::StringSink sink;
+        app::FitMonthlyElements(c.year, c.month, astro::DateToJulianDay(1, c.month, c.year), sink, elements);
+        std::vector<std::string> lines;
+        const std::string& text = sink.Text();
+        for (std::size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+            lines.push_back(text.substr(start, end - start));
+        ASSERT_EQ(lines.size(), 12u);
+        ASSERT_EQ(text.size(), text.rfind("\r\n") + 2);  // nothing after the last line end
+        for (std::size_t i = 0; i < 12; ++i) {
+            SCOPED_TRACE(labels[i]);
+            EXPECT_EQ(lines[i].rfind(labels[i], 0), 0u) << lines[i];
+            if (i > 0) {
+                EXPECT_EQ(lines[i].find(':'), 19u);
+            }
+        }
+        for (const std::size_t i : {6u, 7u, 8u}) EXPECT_GE(lines[i].size(), 25u + 10u);  // width 10
+        EXPECT_EQ(lines[9].size(), 27u + 7u);                                            // 18.xxxx to 29.xxxx: 7 > 6
+        EXPECT_EQ(lines[10].size(), 27u + 6u);                                           // 0.0xxx
+        EXPECT_EQ(lines[2].size(), 27u + (elements.EpochDay < 100.0L ? 14u : 15u));  // width 14, never cut
+
+        // The set behind the text: Moon-like and consistent with what is written.
+        EXPECT_EQ(elements.DecayRate, 0.0L);
+        EXPECT_EQ(elements.MeanMotion, app::LunarMeanMotion);
+        EXPECT_GT(elements.PerigeeArgument, 0.0L);
+        EXPECT_LE(elements.PerigeeArgument, AstroConstants.TwoPi);
+        EXPECT_GT(elements.Eccentricity, 0.03L);
+        EXPECT_LT(elements.Eccentricity, 0.08L);
+        EXPECT_GT(astro::RadToDeg(elements.Inclination), 18.0L);
+        EXPECT_LT(astro::RadToDeg(elements.Inclination), 29.0L);
+        EXPECT_EQ(lines[1], "Epoch-Year         :       " + std::to_string(elements.EpochYear));
+        // At the node the argument of latitude is zero: perigee and true
+        // anomaly add up to a full turn, and the true anomaly is near M.
+        const long double v = AstroConstants.TwoPi - elements.PerigeeArgument;
+        long double dM = astro::NormalizeAngle(v - elements.MeanAnomaly);
+        if (dM > astro::Pi) dM = dM - AstroConstants.TwoPi;
+        EXPECT_LT(std::fabs(dM), 2.2L * elements.Eccentricity);  // equation of centre, at most about 2e
+    }
 }
 
 }  // namespace
