@@ -77,6 +77,11 @@ void FileSink::Close()
 
 ConsoleInput::ConsoleInput(int fd, std::string readLocation) : fd_(fd), readLocation_(std::move(readLocation)) {}
 
+ConsoleInput::ConsoleInput(std::string_view text)
+    : data_(text.data()), size_(static_cast<long>(text.size())), ended_(true)
+{
+}
+
 int ConsoleInput::Next()
 {
     if (position_ == size_) {
@@ -93,7 +98,7 @@ int ConsoleInput::Next()
         size_ = got;
         position_ = 0;
     }
-    return static_cast<unsigned char>(buffer_[position_++]);
+    return static_cast<unsigned char>(data_[position_++]);
 }
 
 }  // namespace app

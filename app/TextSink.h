@@ -53,13 +53,16 @@ private:
 class ConsoleInput {
 public:
     ConsoleInput(int fd, std::string readLocation);
+    // Input held in memory (tests and fuzzing): the text, then the end.
+    explicit ConsoleInput(std::string_view text);
     // The next byte (0 to 255), or -1 at the end of the input.
     int Next();
 
 private:
-    int fd_;
+    int fd_ = -1;
     std::string readLocation_;
     char buffer_[4096];
+    const char* data_ = buffer_;
     long size_ = 0;
     long position_ = 0;
     bool ended_ = false;
