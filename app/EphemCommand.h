@@ -1,0 +1,59 @@
+#pragma once
+// moonkepler-ephem: the ephemeris' geocentric places of the Sun, the Moon and
+// the planets for given instants, one line per body.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Calendar.h"
+#include "EphemerisTables.h"
+
+namespace app {
+
+// What the command line asks for.
+struct EphemRequest {
+    bool Full = true;      // false: short lunar series, no planetary perturbations
+    bool Radians = false;  // angles in radians, 21 significant digits
+    bool Help = false;     // print the usage and nothing else
+    std::vector<ephemeris::BodyIndex> Bodies;  // in BodyIndex order, each once
+    std::vector<astro::JulianDay> Instants;    // in the order given
+};
+
+struct EphemParseResult {
+    bool Ok = false;
+    std::string Error;  // when not Ok: one line naming the bad argument
+    EphemRequest Request;
+};
+
+// The instants accepted: T = (JD - 2415020) / 36525 within +-300 centuries,
+// 30000 years either side of 1900. The Moon's fastest argument turns about
+// 1342 times a century, so every angle stays far inside the 32-bit turn
+// count of NormalizeAngle (2^31 turns), and the cubic terms stay small.
+inline constexpr long double EarliestJulianDay = 2415020.0L - 300.0L * 36525.0L;  // -8542480
+inline constexpr long double LatestJulianDay = 2415020.0L + 300.0L * 36525.0L;    // 13372520
+
+// Parses argv[1] .. argv[argc - 1]. Never exits and writes nothing; safe to
+// call with any strings.
+EphemParseResult ParseEphemArguments(int argc, const char* const argv[]);
+
+// A Julian Day (2448724.5, -1000.25) or a UT calendar instant of the
+// Gregorian calendar (1992-04-12, 1992-04-12T06:30, 1992-04-12T06:30:15,
+// years from 1), within the accepted range. On failure returns false and
+// sets error to the reason.
+bool ParseInstant(std::string_view text, astro::JulianDay& jd, std::string& error);
+
+// The usage text, lines ended by "\n".
+std::string EphemUsage();
+
+// The header line and one body's line for the current tables (after
+// ComputeAllBodies and ConvertAllToEquatorial), without the line end.
+std::string EphemHeader();
+std::string EphemLine(astro::JulianDay jd, ephemeris::BodyIndex body, bool radians);
+
+// The whole command on the given descriptors; the module start-ups must have
+// run. Returns the exit status: 0, 2 for a bad command line, 1 when the
+// output cannot be written.
+int RunEphemCommand(int argc, const char* const argv[], int outputFd, int errorFd);
+
+}  // namespace app

@@ -1,0 +1,210 @@
+// moonkepler-ephem run as a process: its lines against the ephemeris library
+// evaluated here, the command-line errors and the checked output.
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Angles.h"
+#include "AstroConstants.h"
+#include "Calendar.h"
+#include "Ephemeris.h"
+#include "ProcessRunner.h"
+#include "TextOutput.h"
+
+namespace {
+
+using namespace ephemeris;
+
+const std::string EphemExecutable = MOONKEPLER_EPHEM_EXE;
+const std::string Header = "JD body longitude latitude distance right_ascension declination";
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> Fields(const std::string& line)
+{
+    std::vector<std::string> fields;
+    std::istringstream in(line);
+    for (std::string field; in >> field;) fields.push_back(field);
+    return fields;
+}
+
+class EphemCommand : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        astro::InitAstroConstants();
+        InitEphemeris();
+    }
+
+    ProcessResult Run(const std::vector<std::string>& arguments, const ProcessOptions& options = {})
+    {
+        return RunProcess(EphemExecutable, arguments, "", directory_.Path(), options);
+    }
+
+    // The library's tables for one instant, as the program computes them.
+    static void ComputeTables(astro::JulianDay jd, bool full)
+    {
+        ComputeAllBodies(astro::CenturiesSince1900(jd), full);
+        ConvertAllToEquatorial();
+    }
+
+private:
+    TemporaryDirectory directory_;
+};
+
+TEST_F(EphemCommand, DegreesLinesMatchTheLibraryForEveryBody)
+{
+    const ProcessResult result = Run({"2448724.5"});
+    ASSERT_EQ(result.ExitStatus, 0) << result.Errors;
+    EXPECT_EQ(result.Errors, "");
+
+    ComputeTables(2448724.5L, true);
+    struct Body {
+        BodyIndex Index;
+        const char* Name;
+    };
+    const Body bodies[] = {{Sun, "Sun"},         {Mercury, "Mercury"}, {Venus, "Venus"},
+                           {Mars, "Mars"},       {Jupiter, "Jupiter"}, {Saturn, "Saturn"},
+                           {Uranus, "Uranus"},   {Neptune, "Neptune"}, {Moon, "Moon"}};
+    std::string expected = Header + "\n";
+    for (const Body& b : bodies) {
+        auto degrees = [](long double radians) { return app::FormatReal(astro::RadToDeg(radians), 0, 6); };
+        expected += "2448724.500000 " + std::string(b.Name) + " " + degrees(GeoLongitude[b.Index]) + " " +
+                    degrees(GeoLatitude[b.Index]) + " " + app::FormatReal(GeoDistance[b.Index], 0, 9) + " " +
+                    degrees(RightAscension[b.Index]) + " " + degrees(Declination[b.Index]) + "\n";
+    }
+    EXPECT_EQ(result.Output, expected);
+    // The Moon's worked longitude, 2.3241047 rad.
+    EXPECT_NE(result.Output.find("Moon 133.16138"), std::string::npos) << result.Output;
+}
+
+TEST_F(EphemCommand, RadiansRoundTripTheLibraryValues)
+{
+    // 1992 April 12, 6h30m15s UT, with the short series, two bodies in table order.
+    const ProcessResult result = Run({"--radians", "--short", "--body", "Moon", "--body=Sun", "1992-04-12T06:30:15"});
+    ASSERT_EQ(result.ExitStatus, 0) << result.Errors;
+    const std::vector<std::string> lines = Lines(result.Output);
+    ASSERT_EQ(lines.size(), 3u) << result.Output;
+    EXPECT_EQ(lines[0], Header);
+
+    const astro::JulianDay jd = astro::DateToJulianDay(12, 4, 1992) + (6 * 3600 + 30 * 60 + 15) / 86400.0L;
+    ComputeTables(jd, false);
+    const BodyIndex order[] = {Sun, Moon};
+    const char* names[] = {"Sun", "Moon"};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(names[i]);
+        const std::vector<std::string> f = Fields(lines[i + 1]);
+        ASSERT_EQ(f.size(), 7u) << lines[i + 1];
+        const BodyIndex b = order[i];
+        // 21 significant digits give back the very extended value.
+        EXPECT_EQ(std::strtold(f[0].c_str(), nullptr), jd);
+        EXPECT_EQ(f[1], names[i]);
+        EXPECT_EQ(std::strtold(f[2].c_str(), nullptr), GeoLongitude[b]);
+        EXPECT_EQ(std::strtold(f[3].c_str(), nullptr), GeoLatitude[b]);
+        EXPECT_EQ(std::strtold(f[4].c_str(), nullptr), GeoDistance[b]);
+        EXPECT_EQ(std::strtold(f[5].c_str(), nullptr), RightAscension[b]);
+        EXPECT_EQ(std::strtold(f[6].c_str(), nullptr), Declination[b]);
+    }
+}
+
+TEST_F(EphemCommand, OneBlockPerInstantInTheOrderGiven)
+{
+    // After "--" a leading "-" is a negative Julian Day all the same.
+    const ProcessResult ok = Run({"--body", "Moon", "2451545", "1992-04-12", "--", "-100.25"});
+    ASSERT_EQ(ok.ExitStatus, 0) << ok.Errors;
+    const std::vector<std::string> lines = Lines(ok.Output);
+    ASSERT_EQ(lines.size(), 4u) << ok.Output;
+    EXPECT_EQ(lines[1].rfind("2451545.000000 Moon ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2].rfind("2448724.500000 Moon ", 0), 0u) << lines[2];
+    EXPECT_EQ(lines[3].rfind("-100.250000 Moon ", 0), 0u) << lines[3];
+}
+
+TEST_F(EphemCommand, HelpGoesToStandardOutput)
+{
+    const ProcessResult result = Run({"--help"});
+    EXPECT_EQ(result.ExitStatus, 0);
+    EXPECT_EQ(result.Output.rfind("usage: moonkepler-ephem ", 0), 0u) << result.Output;
+    EXPECT_EQ(result.Errors, "");
+}
+
+TEST_F(EphemCommand, BadArgumentsAreNamedAndGiveStatus2)
+{
+    struct Case {
+        std::vector<std::string> Arguments;
+        std::string Named;  // what the message line must contain
+    };
+    const Case cases[] = {
+        {{}, "no instant"},
+        {{"--short"}, "no instant"},
+        {{"--frobnicate", "2451545"}, "'--frobnicate'"},
+        {{"--body", "Pluto", "2451545"}, "'Pluto'"},
+        {{"--body", "Earth", "2451545"}, "'Earth'"},
+        {{"--body", "moon", "2451545"}, "'moon'"},
+        {{"2451545", "--body"}, "--body"},
+        {{"nan"}, "'nan'"},
+        {{"inf"}, "'inf'"},
+        {{"-inf"}, "'-inf'"},
+        {{"2.45e6"}, "'2.45e6'"},
+        {{"0x1p21"}, "'0x1p21'"},
+        {{"2451545.5.5"}, "'2451545.5.5'"},
+        {{""}, "''"},
+        {{"1992-13-01"}, "'1992-13-01'"},
+        {{"1992-00-10"}, "'1992-00-10'"},
+        {{"1991-02-29"}, "'1991-02-29'"},
+        {{"1992-04-31"}, "'1992-04-31'"},
+        {{"1992-04-12T24:00"}, "'1992-04-12T24:00'"},
+        {{"1992-04-12T06:60"}, "'1992-04-12T06:60'"},
+        {{"1992-04-12T06:30:60"}, "'1992-04-12T06:30:60'"},
+        {{"1992-04-12T6:30"}, "'1992-04-12T6:30'"},
+        {{"1992-04-12 06:30"}, "'1992-04-12 06:30'"},
+        {{"0000-06-01"}, "'0000-06-01'"},
+        // Half a day past 300 centuries after and before 1900.
+        {{"13372520.5"}, "'13372520.5'"},
+        {{"-8542480.5"}, "'-8542480.5'"},
+        {{"99999-01-01"}, "'99999-01-01'"},
+        {{"1e4000"}, "'1e4000'"},
+        {{"2451545", "1992-04-12", "x"}, "'x'"},
+        {{"-- ", "2451545"}, "'-- '"},
+    };
+    for (const Case& c : cases) {
+        std::string joined;
+        for (const std::string& a : c.Arguments) joined += "[" + a + "]";
+        SCOPED_TRACE(joined);
+        const ProcessResult result = Run(c.Arguments);
+        EXPECT_EQ(result.ExitStatus, 2);
+        EXPECT_EQ(result.Output, "");
+        const std::vector<std::string> lines = Lines(result.Errors);
+        ASSERT_GE(lines.size(), 2u) << result.Errors;
+        EXPECT_EQ(lines[0].rfind("moonkepler-ephem: ", 0), 0u) << lines[0];
+        EXPECT_NE(lines[0].find(c.Named), std::string::npos) << lines[0];
+        EXPECT_EQ(lines[1].rfind("usage: moonkepler-ephem ", 0), 0u) << lines[1];
+    }
+}
+
+TEST_F(EphemCommand, EdgesOfTheRangeAreAccepted)
+{
+    const ProcessResult result = Run({"--body", "Moon", "-8542480", "13372520", "0001-01-01", "31900-07-01"});  // JD 13372520 is in August 31900
+    ASSERT_EQ(result.ExitStatus, 0) << result.Errors;
+    EXPECT_EQ(Lines(result.Output).size(), 5u) << result.Output;
+}
+
+TEST_F(EphemCommand, WriteFailureIsReported)
+{
+    ProcessOptions options;
+    options.OutputPath = "/dev/full";
+    const ProcessResult result = Run({"2451545"}, options);
+    EXPECT_EQ(result.ExitStatus, 1);
+    EXPECT_NE(result.Errors.find("moonkepler-ephem: cannot write standard output"), std::string::npos) << result.Errors;
+}
+
+}  // namespace
