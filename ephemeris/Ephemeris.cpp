@@ -1,7 +1,5 @@
 #include "Ephemeris.h"
 
-#include <initializer_list>
-
 #include "Angles.h"
 #include "Coordinates.h"
 #include "Moon.h"
@@ -11,26 +9,6 @@
 namespace ephemeris {
 
 namespace {
-
-// The entries that no computation writes start at zero; the heliocentric
-// entries of the Sun and the geocentric entries of the Earth and Pluto stay so.
-// The planetary start-up clears the same entries; this keeps them cleared
-// while the two are brought together.
-void ClearUnwrittenEntries()
-{
-    for (const int body : {Sun, Pluto, Moon}) {
-        HelioLongitude[body] = 0.0L;
-        HelioLatitude[body] = 0.0L;
-        HelioDistance[body] = 0.0L;
-    }
-    for (const int body : {Earth, Pluto}) {
-        GeoLongitude[body] = 0.0L;
-        GeoLatitude[body] = 0.0L;
-        GeoDistance[body] = 0.0L;
-    }
-    PerihelionArgument[Moon] = 0.0L;
-    NodeLongitude[Moon] = 0.0L;
-}
 
 // The Moon seen from the Sun: the Earth's heliocentric vector plus the
 // Moon's geocentric vector, both ecliptic of date in AU.
@@ -46,11 +24,10 @@ void ComputeMoonHeliocentric()
 
 }  // namespace
 
-void InitEphemeris()
-{
-    ClearUnwrittenEntries();
-    planets::InitPlanetaryElements();
-}
+// The planetary start-up also clears the table entries that no computation
+// writes (the Sun's heliocentric and the Earth's and Pluto's geocentric
+// entries stay zero for the whole run).
+void InitEphemeris() { planets::InitPlanetaryElements(); }
 
 void ComputeSunAndMoon(long double T, bool Full)
 {
