@@ -148,6 +148,20 @@ TEST_F(SunMoonTest, MoonAtOriginOfTime)
     EXPECT_LD_NEAR(MeanAnomaly[Moon], 5.16800033992714L + 0.00001425934L * A + V + 0.00004434882L * S, 1e-14L);
 }
 
+TEST_F(SunMoonTest, MoonTakesItsSolarValuesFromTheLastSolarComputation)
+{
+    // ComputeMoon reads T^2, T^3 and the Sun's mean anomaly that ComputeSun
+    // left; the drivers keep the two at the same T.
+    ComputeSunAndMoon(WorkedT(), true);
+    const long double longitude = GeoLongitude[Moon];
+    ComputeSun(WorkedT() + 0.001L);  // 36.5 days later: the Sun's mean anomaly moves 0.1 turn
+    ComputeMoon(WorkedT(), true);
+    EXPECT_GT(std::fabs(GeoLongitude[Moon] - longitude), 1e-4L);  // the E terms in M: up to 0.004 rad
+    ComputeSun(WorkedT());
+    ComputeMoon(WorkedT(), true);
+    EXPECT_EQ(GeoLongitude[Moon], longitude);
+}
+
 TEST_F(SunMoonTest, MoonStaysInItsRanges)
 {
     // Every 500 days over 1800 to 2200: longitude within one turn,
