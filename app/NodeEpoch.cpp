@@ -107,6 +107,9 @@ NodeSearchResult SearchNodeEpoch(astro::JulianDay t0)
     const long double delta = MoonDeclinationAt(t);
     // Start south of the equator: half a period back, into the northern half
     // of the previous cycle; delta keeps its value.
+    // as-is: a start already within the tolerance south of the equator then
+    // ends without a round at t0 - 13.25 days, which is no crossing (met once
+    // in 1800-2200: 1 March 2082).
     if (delta < 0.0L) t = t - SearchPeriod / 2.0L;
     const astro::JulianDay start = t;
 

@@ -7,6 +7,7 @@
 #include <erfa.h>
 
 #include <cmath>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <utility>
@@ -186,6 +187,77 @@ TEST_F(NodeEpoch, OnlyTheCyclingMonthsOf2024And2025UseTheFallback)
                            2.0L * Minute);
         }
     }
+}
+
+TEST_F(NodeEpoch, March1874EndsByTheRoundLimit)
+{
+    // The iteration wanders for about 33,000 rounds before it settles into a
+    // cycle of two instants, so the round limit ends it first.
+    const astro::JulianDay JD1 = astro::DateToJulianDay(1, 3, 1874);
+    const app::NodeSearchResult result = app::SearchNodeEpoch(JD1);
+    EXPECT_TRUE(result.FallbackUsed);
+    EXPECT_EQ(result.Rounds, app::NodeRoundLimit);
+    EXPECT_GT(result.Epoch, JD1 - 28.0L);
+    EXPECT_LT(result.Epoch, JD1);
+    app::EvaluateMoon(result.Epoch);
+    EXPECT_LD_NEAR(ephemeris::Declination[ephemeris::Moon], 0.0L, 2.0L * app::NodeTolerance);
+    app::EvaluateMoon(result.Epoch - 0.01L);
+    EXPECT_LT(ephemeris::Declination[ephemeris::Moon], 0.0L);  // northward
+}
+
+TEST_F(NodeEpoch, AStartJustSouthOfTheEquatorKeepsTheClassicHalfPeriodJump)
+{
+    // On 1 March 2082 at 0h UT the declination is negative but already within
+    // the tolerance: the classic search jumps 13.25 days back and stops there
+    // without a round. That is kept as it is; it is no crossing.
+    const astro::JulianDay JD1 = astro::DateToJulianDay(1, 3, 2082);
+    const app::NodeSearchResult result = app::SearchNodeEpoch(JD1);
+    EXPECT_FALSE(result.FallbackUsed);
+    EXPECT_EQ(result.Rounds, 0);
+    EXPECT_EQ(result.Epoch, JD1 - 13.25L);
+    EXPECT_EQ(result.Epoch, PlainNodeIteration(JD1));
+}
+
+// The survey behind the counts quoted for the node search: every month of
+// 1800 to 2200. Slow (about half a minute), so run on request:
+//   test_app --gtest_also_run_disabled_tests --gtest_filter='*NodeSearchSurvey*'
+TEST_F(NodeEpoch, DISABLED_NodeSearchSurvey1800To2200)
+{
+    int months = 0, wayOut = 0, byRoundLimit = 0;
+    long slowestRounds = 0;
+    std::string slowestMonth;
+    long double latestAfterJD1 = -100.0L;
+    for (int year = 1800; year <= 2200; ++year) {
+        for (int month = 1; month <= 12; ++month) {
+            const std::string name = std::to_string(month) + "/" + std::to_string(year);
+            const astro::JulianDay JD1 =
+                astro::DateToJulianDay(1, static_cast<std::uint8_t>(month), static_cast<std::int16_t>(year));
+            const app::NodeSearchResult result = app::SearchNodeEpoch(JD1);
+            ++months;
+            if (result.FallbackUsed) {
+                ++wayOut;
+                if (result.Rounds == app::NodeRoundLimit) ++byRoundLimit;
+            } else if (result.Rounds > slowestRounds) {
+                slowestRounds = result.Rounds;
+                slowestMonth = name;
+            }
+            if (name == "3/2082") continue;  // the half-period jump kept as it is, see above
+            if (result.Epoch - JD1 > latestAfterJD1) latestAfterJD1 = result.Epoch - JD1;
+            EXPECT_GT(result.Epoch, JD1 - 28.0L) << name;
+            app::EvaluateMoon(result.Epoch);
+            EXPECT_LT(std::fabs(ephemeris::Declination[ephemeris::Moon]), 2.0L * app::NodeTolerance) << name;
+        }
+    }
+    std::printf("%d months, %d need the way out (%d by the round limit); slowest converging month: %ld rounds (%s); "
+                "latest epoch %.3Lf days after the first\n",
+                months, wayOut, byRoundLimit, slowestRounds, slowestMonth.c_str(), latestAfterJD1);
+    EXPECT_EQ(months, 4812);
+    EXPECT_EQ(wayOut, 175);      // as measured independently
+    EXPECT_EQ(byRoundLimit, 1);  // March 1874; all others are exact cycles
+    EXPECT_LT(slowestRounds, app::NodeRoundLimit);  // the limit cuts off no converging month
+    // The classic iteration may settle on the crossing after the first:
+    // measured up to about 1.4 days later.
+    EXPECT_LT(latestAfterJD1, 1.5L);
 }
 
 }  // namespace
