@@ -29,15 +29,21 @@ inline constexpr MeanArgumentPolynomial MoonArgumentOfLatitudePolynomial = {  //
 inline constexpr MeanArgumentPolynomial MoonNodeLongitudePolynomial = {  // Omega
     astro::DegToRad(259.183275L), astro::DegToRad(-1934.142L), 0.000036267942L, 3.83972e-8L};
 
+// The mean argument that an argument is written to begin with. The others
+// follow in the column order D, M, M', F; with two parts the order cannot
+// change the sum, so only rows of three parts that begin out of column order
+// name it (F - 2D - M is summed as (F - 2D) - M).
+enum class WrittenFirst : std::int8_t { D, M, MPrime, F };
+
 // One periodic term: Coefficient * E^EPower * sin (or cos, for the parallax)
 // of D*D + M*M + MPrime*M' + F*F, with D, M, M', F the corrected arguments.
-// The argument is summed in the column order D, M, M', F, skipping zero
-// multiples; it is not reduced.
+// The argument is summed as written, skipping zero multiples; it is not reduced.
 struct LunarTerm {
     std::int8_t D, M, MPrime, F;  // integer multiples of the mean arguments
     long double Coefficient;      // rad; the sign belongs to the coefficient
     std::int8_t EPower;           // times E^EPower: 0, 1 or 2 (always |M|)
     bool InShortSeries;           // also evaluated when Full is false
+    WrittenFirst Leading = WrittenFirst::D;
 };
 
 // Longitude series (sine terms), 50 rows, short: rows 1 to 13.
@@ -86,7 +92,7 @@ inline constexpr LunarTerm LongitudeTerms[] = {
     { 2,  1,  1,  0, -0.00001415462023L,    1, false },  // 41  2D + M + M'        -0.000811
     { 4, -1, -2,  0, 0.00001328195561L,     1, false },  // 42  4D - M - 2M'       0.000761
     { 0, -2,  1,  0, 0.00001251401074L,     2, false },  // 43  M' - 2M            0.000717
-    {-2, -2,  1,  0, 0.00001228711793L,     2, false },  // 44  M' - 2D - 2M       0.000704
+    {-2, -2,  1,  0, 0.00001228711793L,     2, false, WrittenFirst::MPrime },  // 44  M' - 2D - 2M       0.000704
     { 2,  1, -2,  0, 0.00001209513172L,     1, false },  // 45  2D + M - 2M'       0.000693
     { 2, -1,  0, -2, 0.00001043706893L,     1, false },  // 46  2D - M - 2F        0.000598
     { 4,  0,  1,  0, 0.00000959931089L,     0, false },  // 47  4D + M'            0.000550
@@ -111,7 +117,7 @@ inline constexpr LunarTerm LatitudeTerms[] = {
     { 2, -1,  0, -1, 0.00014393730341L,     1, false },  // 11  2D - M - F         0.008247
     { 2,  0, -2, -1, 0.00007545058356L,     0, false },  // 12  2D - 2M' - F       0.004323
     { 2,  0,  1,  1, 0.00007330382858L,     0, false },  // 13  2D + M' + F        0.004200
-    {-2, -1,  0,  1, 0.00005885250238L,     1, false },  // 14  F - 2D - M         0.003372
+    {-2, -1,  0,  1, 0.00005885250238L,     1, false, WrittenFirst::F },  // 14  F - 2D - M         0.003372
     { 2, -1, -1,  1, 0.00004319689899L,     1, false },  // 15  2D - M - M' + F    0.002475
     { 2, -1,  0,  1, 0.00003878121598L,     1, false },  // 16  2D - M + F         0.002222
     { 2, -1, -1, -1, 0.0000361632221L,      1, false },  // 17  2D - M - M' - F    0.002072
@@ -122,7 +128,7 @@ inline constexpr LunarTerm LatitudeTerms[] = {
     { 0, -1,  1, -1, 0.00002740166926L,     1, false },  // 22  M' - M - F         0.001570
     { 1,  0,  0,  1, -0.00002595304598L,    0, false },  // 23  D + F              -0.001487
     { 0,  1,  1,  1, -0.00002584832622L,    1, false },  // 24  M + M' + F         -0.001481
-    { 0, -1, -1,  1, 0.0000247313155L,      1, false },  // 25  F - M - M'         0.001417
+    { 0, -1, -1,  1, 0.0000247313155L,      1, false, WrittenFirst::F },  // 25  F - M - M'         0.001417
     { 0, -1,  0,  1, 0.0000235619449L,      1, false },  // 26  F - M              0.001350
     {-1,  0,  0,  1, 0.00002321287905L,     0, false },  // 27  F - D              0.001330
     { 0,  0,  3,  1, 0.00001930334153L,     0, false },  // 28  3M' + F            0.001106

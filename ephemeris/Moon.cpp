@@ -23,14 +23,17 @@ long double EvaluatePolynomial(const MeanArgumentPolynomial& p, long double T)
     return p.C0 + p.C1 * T + p.C2 * K.TSquared + p.C3 * K.TCubed;
 }
 
-// D*D + M*M + MPrime*M' + F*F of one row, not reduced.
+// D*D + M*M + MPrime*M' + F*F of one row, summed in the order written
+// (the leading argument first, then the others in column order), not reduced.
 long double TermArgument(const LunarTerm& row, const SeriesArguments& a)
 {
-    long double argument = 0.0L;
-    if (row.D != 0) argument += a.D * static_cast<long double>(row.D);
-    if (row.M != 0) argument += a.M * static_cast<long double>(row.M);
-    if (row.MPrime != 0) argument += a.MPrime * static_cast<long double>(row.MPrime);
-    if (row.F != 0) argument += a.F * static_cast<long double>(row.F);
+    const long double values[] = {a.D, a.M, a.MPrime, a.F};
+    const std::int8_t multiples[] = {row.D, row.M, row.MPrime, row.F};
+    const int lead = static_cast<int>(row.Leading);
+    long double argument = values[lead] * static_cast<long double>(multiples[lead]);
+    for (int i = 0; i < 4; ++i) {
+        if (i != lead && multiples[i] != 0) argument += values[i] * static_cast<long double>(multiples[i]);
+    }
     return argument;
 }
 

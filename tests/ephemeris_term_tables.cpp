@@ -91,6 +91,32 @@ TEST(LunarTermTables, EccentricityFactorFollowsTheSunsMeanAnomaly)
     }
 }
 
+TEST(LunarTermTables, ArgumentsBeginWhereTheyAreWritten)
+{
+    // Rows of three parts that begin out of column order: longitude 44
+    // (M' - 2D - 2M), latitude 14 (F - 2D - M) and 25 (F - M - M').
+    const struct {
+        const LunarTerm& Row;
+        WrittenFirst Leading;
+    } cases[] = {
+        {LongitudeTerms[43], WrittenFirst::MPrime},
+        {LatitudeTerms[13], WrittenFirst::F},
+        {LatitudeTerms[24], WrittenFirst::F},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.Row.Leading, c.Leading);
+    int named = 0;
+    for (const SeriesCase& s : Series) {
+        for (std::size_t i = 0; i < s.Count; ++i) {
+            const LunarTerm& row = s.Rows[i];
+            if (row.Leading == WrittenFirst::D) continue;
+            ++named;
+            const std::int8_t multiples[] = {row.D, row.M, row.MPrime, row.F};
+            EXPECT_NE(multiples[static_cast<int>(row.Leading)], 0) << s.Name << " row " << i + 1;
+        }
+    }
+    EXPECT_EQ(named, 3);
+}
+
 TEST(LunarTermTables, CoefficientsMatchTheirDegreeValues)
 {
     for (const SeriesCase& s : Series) {
