@@ -55,10 +55,49 @@ void EvaluateMoon(astro::JulianDay t)
     ephemeris::ConvertAllToEquatorial();
 }
 
+namespace {
+
+// The elements read at the epoch (mean anomaly, perigee, node) and the
+// inclination of the loop's month, with lines 7 to 10 of the block. The
+// inclination takes the obliquity of date that the evaluation at tE left, so
+// no ephemeris call may come between the two.
+void FitAtEpoch(astro::JulianDay tE, long double e1, astro::JulianDay J15, TextSink& elementFile,
+                kepler::KeplerElementSet& elements)
+{
+    using ephemeris::Moon;
+    EvaluateMoon(tE);
+    const long double epsilon = AstroConstants.Obliquity;
+    // as-is: the ephemeris's mean anomaly, not reduced again; it can lie a
+    // little outside [0, 2pi).
+    const long double M = ephemeris::MeanAnomaly[Moon];
+    // as-is: the true anomaly uses e1 from the apsides around JD1, not the
+    // eccentricity stored later.
+    const long double v = TrueAnomalyFromEccentric(SolveKeplerEquation(M, e1, KeplerTolerance), e1);
+    elements.MeanAnomaly = M;
+    WriteAngleLine("Mean anmaly        :     ", M, elementFile);
+    elements.PerigeeArgument = AstroConstants.TwoPi - v;  // the argument of latitude is zero at the node
+    WriteAngleLine("Arg. of perigee    :     ", elements.PerigeeArgument, elementFile);
+    elements.Raan = ephemeris::RightAscension[Moon];
+    WriteAngleLine("RAAN               :     ", elements.Raan, elementFile);
+
+    elements.Inclination = LunarInclination(J15, epsilon);
+    elementFile.WriteLine("Inclination        :       " + FormatReal(astro::RadToDeg(elements.Inclination), 6, 4));
+}
+
+// The eccentricity: mean of the apsides after the 15th and one anomalistic month later; line 11.
+void FitEccentricity(astro::JulianDay J15, TextSink& elementFile, kepler::KeplerElementSet& elements)
+{
+    const long double ea = ApsidalEccentricity(J15);
+    const long double eb = ApsidalEccentricity(J15 + AnomalisticMonth);
+    elements.Eccentricity = (eb + ea) / 2.0L;
+    elementFile.WriteLine("Excentricity       :       " + FormatReal(elements.Eccentricity, 6, 4));
+}
+
+}  // namespace
+
 void FitMonthlyElements(std::int16_t year, std::uint8_t month, astro::JulianDay JD1, TextSink& elementFile,
                         kepler::KeplerElementSet& elements)
 {
-    using ephemeris::Moon;
     const long double e1 = ApsidalEccentricity(JD1);
     elements.DecayRate = 0.0L;
     const astro::JulianDay tE = FindNodeEpoch(JD1);
@@ -68,31 +107,9 @@ void FitMonthlyElements(std::int16_t year, std::uint8_t month, astro::JulianDay 
     elements.EpochDay = epoch.EpochDay;
     WriteEpochLines(epoch, elementFile);
 
-    EvaluateMoon(tE);
-    // The mean obliquity of date at tE: read before any other ephemeris call
-    // can overwrite it.
-    const long double epsilon = AstroConstants.Obliquity;
-    // as-is: the ephemeris's mean anomaly, not reduced again; it can lie a
-    // little outside [0, 2pi).
-    const long double M = ephemeris::MeanAnomaly[Moon];
-    // as-is: the true anomaly uses e1 from the apsides around JD1, not the
-    // eccentricity stored below.
-    const long double v = TrueAnomalyFromEccentric(SolveKeplerEquation(M, e1, KeplerTolerance), e1);
-    elements.MeanAnomaly = M;
-    WriteAngleLine("Mean anmaly        :     ", M, elementFile);
-    elements.PerigeeArgument = AstroConstants.TwoPi - v;
-    WriteAngleLine("Arg. of perigee    :     ", elements.PerigeeArgument, elementFile);
-    elements.Raan = ephemeris::RightAscension[Moon];
-    WriteAngleLine("RAAN               :     ", elements.Raan, elementFile);
-
     const astro::JulianDay J15 = astro::DateToJulianDay(15, month, year);  // the loop's month, not the epoch's
-    elements.Inclination = LunarInclination(J15, epsilon);
-    elementFile.WriteLine("Inclination        :       " + FormatReal(astro::RadToDeg(elements.Inclination), 6, 4));
-
-    const long double ea = ApsidalEccentricity(J15);
-    const long double eb = ApsidalEccentricity(J15 + AnomalisticMonth);
-    elements.Eccentricity = (eb + ea) / 2.0L;
-    elementFile.WriteLine("Excentricity       :       " + FormatReal(elements.Eccentricity, 6, 4));
+    FitAtEpoch(tE, e1, J15, elementFile, elements);
+    FitEccentricity(J15, elementFile, elements);
 
     elements.MeanMotion = LunarMeanMotion;
     elementFile.WriteLine("Mean motion        :       " + FormatReal(elements.MeanMotion, 14, 12));
