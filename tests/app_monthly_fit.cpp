@@ -11,6 +11,7 @@
 #include "Calendar.h"
 #include "LongDoubleExpect.h"
 #include "MainFlow.h"
+#include "Ephemeris.h"
 #include "MonthlyFit.h"
 #include "TextSink.h"
 
@@ -163,6 +164,15 @@ TEST_F(MonthlyFitPieces, ElementBlockHasTwelveLabelledLines)
         EXPECT_GT(astro::RadToDeg(elements.Inclination), 18.0L);
         EXPECT_LT(astro::RadToDeg(elements.Inclination), 29.0L);
         EXPECT_EQ(lines[1], "Epoch-Year         :       " + std::to_string(elements.EpochYear));
+        // The inclination takes the obliquity of date at the epoch, bit for
+        // bit: not that of a later apsis search (a month's drift, 4e-8 rad,
+        // would not show in the text).
+        const astro::JulianDay tE = astro::DateToJulianDay(0, 1, elements.EpochYear) + elements.EpochDay;
+        app::EvaluateMoon(app::FindNodeEpoch(astro::DateToJulianDay(1, c.month, c.year)));
+        const long double epsilonAtEpoch = AstroConstants.Obliquity;
+        EXPECT_EQ(elements.Inclination,
+                  app::LunarInclination(astro::DateToJulianDay(15, c.month, c.year), epsilonAtEpoch));
+        EXPECT_LD_NEAR(tE, app::FindNodeEpoch(astro::DateToJulianDay(1, c.month, c.year)), 1e-9L);  // EpochDay's rounding
         // At the node the argument of latitude is zero: perigee and true
         // anomaly add up to a full turn, and the true anomaly is near M.
         const long double v = AstroConstants.TwoPi - elements.PerigeeArgument;
