@@ -41,7 +41,25 @@ const char* NameOf(BodyIndex body)
     return "?";
 }
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+// The argument between quotes, with control characters, quotes and bytes
+// above 126 written as \xNN: the message stays one line and can carry no
+// terminal control sequence.
+std::string Quoted(std::string_view text)
+{
+    static constexpr char Hex[] = "0123456789abcdef";
+    std::string quoted = "'";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte > 0x7e || c == '\'' || c == '\\') {
+            quoted += "\\x";
+            quoted += Hex[byte >> 4];
+            quoted += Hex[byte & 0x0f];
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "'";
+}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 

@@ -1,0 +1,53 @@
+// Fuzz target: moonkepler-ephem's command line. The input is split at NUL
+// bytes into arguments. Whatever they hold, parsing must not crash, and every
+// instant it accepts must evaluate and print without undefined behaviour.
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "EphemCommand.h"
+#include "Ephemeris.h"
+#include "MainFlow.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const bool started = [] {
+        app::StartModules();
+        return true;
+    }();
+    (void)started;
+
+    std::vector<std::string> arguments{"moonkepler-ephem"};
+    std::string current;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (data[i] == 0) {
+            arguments.push_back(current);
+            current.clear();
+        } else {
+            current.push_back(static_cast<char>(data[i]));
+        }
+    }
+    arguments.push_back(current);
+    std::vector<const char*> argv;
+    for (const auto& argument : arguments) argv.push_back(argument.c_str());
+    argv.push_back(nullptr);
+
+    const app::EphemParseResult result = app::ParseEphemArguments(static_cast<int>(arguments.size()), argv.data());
+    if (!result.Ok) {
+        if (result.Error.empty() || result.Error.find('\n') != std::string::npos) std::abort();  // one line, never empty
+        return 0;
+    }
+    std::size_t evaluated = 0;
+    for (const astro::JulianDay jd : result.Request.Instants) {
+        if (jd < app::EarliestJulianDay || jd > app::LatestJulianDay) std::abort();
+        if (++evaluated > 4) break;  // enough to exercise the ranges; keeps each input fast
+        ephemeris::ComputeAllBodies(astro::CenturiesSince1900(jd), result.Request.Full);
+        ephemeris::ConvertAllToEquatorial();
+        for (const ephemeris::BodyIndex body : result.Request.Bodies) {
+            if (app::EphemLine(jd, body, result.Request.Radians).empty()) std::abort();
+        }
+    }
+    return 0;
+}
