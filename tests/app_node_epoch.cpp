@@ -30,7 +30,7 @@ constexpr long double Minute = 1.0L / 1440.0L;  // day
 
 // ERFA's Moon, right ascension and declination on the mean equator and
 // equinox of date (GCRS rotated by the bias-precession matrix). The JD is
-// taken as TT: the difference to UT (about a minute) is part of the tolerance.
+// taken as TT: the difference to UT (about a minute) is covered by the tolerance.
 void ErfaMoon(double jd, double& ra, double& dec)
 {
     double pv[2][3], rbp[3][3], p[3];
