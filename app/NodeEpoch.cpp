@@ -2,6 +2,7 @@
 // month's elements.
 
 #include <cmath>
+#include <unordered_set>
 
 #include "Ephemeris.h"
 #include "MonthlyFit.h"
@@ -24,46 +25,28 @@ astro::JulianDay NodeStep(astro::JulianDay t, long double delta)
     return t - delta * SearchPeriod / NodeStepDivisor;
 }
 
-// The last eight instants of the iteration. The iteration is a function of t
-// alone, so an instant met again starts an exact cycle that never ends.
-class RecentInstants {
-public:
-    bool Contains(astro::JulianDay t) const
-    {
-        for (int i = 0; i < count_; ++i)
-            if (values_[i] == t) return true;
-        return false;
-    }
-    void Add(astro::JulianDay t)
-    {
-        values_[next_] = t;
-        next_ = (next_ + 1) % Size;
-        if (count_ < Size) ++count_;
-    }
-
-private:
-    static constexpr int Size = 8;
-    astro::JulianDay values_[Size] = {};
-    int count_ = 0;
-    int next_ = 0;
-};
-
 // guard: the classic fixed-slope iteration has no way out. Near the lunar
 // standstills the declination rises so steeply at the crossing that the step
 // overshoots by more than a factor of two and the iteration cycles forever.
+// The iteration is a function of t alone, so an instant met again starts an
+// exact cycle that never ends. Every instant is remembered: the cycles met
+// run over up to 16 instants (years around -6200), and a shorter memory
+// would leave them to the round limit.
 // Returns false where it stopped without meeting the tolerance: on an exact
-// cycle, or after NodeRoundLimit rounds.
-bool IterateNodeEpoch(astro::JulianDay& t, long double delta, long& rounds)
+// cycle, or after NodeRoundLimit rounds. With mustStep the first round runs
+// whatever delta says.
+bool IterateNodeEpoch(astro::JulianDay& t, long double delta, bool mustStep, long& rounds)
 {
-    RecentInstants recent;
+    std::unordered_set<astro::JulianDay> visited;
     rounds = 0;
-    while (std::fabs(delta) > NodeTolerance) {
+    while (mustStep || std::fabs(delta) > NodeTolerance) {
+        mustStep = false;
         if (rounds == NodeRoundLimit) return false;
-        recent.Add(t);
+        visited.insert(t);
         delta = MoonDeclinationAt(t);
         t = NodeStep(t, delta);
         ++rounds;
-        if (std::fabs(delta) > NodeTolerance && recent.Contains(t)) return false;
+        if (std::fabs(delta) > NodeTolerance && visited.count(t) != 0) return false;
     }
     return true;
 }
@@ -91,7 +74,8 @@ astro::JulianDay BisectNodeEpoch(astro::JulianDay start)
     for (;;) {
         const astro::JulianDay middle = (early + late) / 2.0L;
         const long double delta = MoonDeclinationAt(middle);
-        if (std::fabs(delta) <= NodeTolerance) return NodeStep(middle, delta);
+        // guard: a bracket that cannot be halved any further ends the search too.
+        if (std::fabs(delta) <= NodeTolerance || middle == early || middle == late) return NodeStep(middle, delta);
         if (delta < 0.0L)
             early = middle;
         else
@@ -107,14 +91,17 @@ NodeSearchResult SearchNodeEpoch(astro::JulianDay t0)
     const long double delta = MoonDeclinationAt(t);
     // Start south of the equator: half a period back, into the northern half
     // of the previous cycle; delta keeps its value.
-    // as-is: a start already within the tolerance south of the equator then
-    // ends without a round at t0 - 13.25 days, which is no crossing (met once
-    // in 1800-2200: 1 March 2082).
-    if (delta < 0.0L) t = t - SearchPeriod / 2.0L;
+    const bool jumped = delta < 0.0L;
+    if (jumped) t = t - SearchPeriod / 2.0L;
     const astro::JulianDay start = t;
+    // guard: a start south of the equator but already within the tolerance
+    // would end the classic search at once at t0 - 13.25 days, which is no
+    // crossing (1 March 2082). After the jump the iteration takes at least one
+    // round from the new instant; every other start is unchanged.
+    const bool mustStep = jumped && std::fabs(delta) <= NodeTolerance;
 
     NodeSearchResult result{};
-    result.FallbackUsed = !IterateNodeEpoch(t, delta, result.Rounds);
+    result.FallbackUsed = !IterateNodeEpoch(t, delta, mustStep, result.Rounds);
     result.Epoch = result.FallbackUsed ? BisectNodeEpoch(start) : t;
     return result;
 }

@@ -205,17 +205,40 @@ TEST_F(NodeEpoch, March1874EndsByTheRoundLimit)
     EXPECT_LT(ephemeris::Declination[ephemeris::Moon], 0.0L);  // northward
 }
 
-TEST_F(NodeEpoch, AStartJustSouthOfTheEquatorKeepsTheClassicHalfPeriodJump)
+TEST_F(NodeEpoch, AStartJustSouthOfTheEquatorStillFindsACrossing)
 {
     // On 1 March 2082 at 0h UT the declination is negative but already within
-    // the tolerance: the classic search jumps 13.25 days back and stops there
-    // without a round. That is kept as it is; it is no crossing.
+    // the tolerance: the classic search would jump 13.25 days back and stop
+    // there without a round, at no crossing. The search now takes its rounds
+    // from there and ends on a northward crossing.
     const astro::JulianDay JD1 = astro::DateToJulianDay(1, 3, 2082);
+    app::EvaluateMoon(JD1);
+    ASSERT_LT(ephemeris::Declination[ephemeris::Moon], 0.0L);
+    ASSERT_LE(std::fabs(ephemeris::Declination[ephemeris::Moon]), app::NodeTolerance);
     const app::NodeSearchResult result = app::SearchNodeEpoch(JD1);
-    EXPECT_FALSE(result.FallbackUsed);
-    EXPECT_EQ(result.Rounds, 0);
-    EXPECT_EQ(result.Epoch, JD1 - 13.25L);
-    EXPECT_EQ(result.Epoch, PlainNodeIteration(JD1));
+    EXPECT_GT(result.Rounds, 0);
+    EXPECT_NE(result.Epoch, JD1 - 13.25L);
+    EXPECT_GT(result.Epoch, JD1 - 28.0L);
+    EXPECT_LT(result.Epoch, JD1 + 1.5L);
+    app::EvaluateMoon(result.Epoch);
+    EXPECT_LD_NEAR(ephemeris::Declination[ephemeris::Moon], 0.0L, 2.0L * app::NodeTolerance);
+    EXPECT_LD_NEAR(result.Epoch, static_cast<long double>(ErfaNorthwardCrossingNear(result.Epoch)), 2.0L * Minute);
+}
+
+TEST_F(NodeEpoch, LongCyclesEndWithoutTheRoundLimit)
+{
+    // Around the year -6200 the obliquity is larger and the iteration falls
+    // into exact cycles of up to 16 instants; each is met again within a few
+    // hundred rounds (about 4,100 in January), long before the round limit.
+    for (std::uint8_t month = 1; month <= 12; ++month) {
+        SCOPED_TRACE(::testing::Message() << "month " << int(month) << " of -6220");
+        const app::NodeSearchResult result = app::SearchNodeEpoch(astro::DateToJulianDay(1, month, -6220));
+        EXPECT_LT(result.Rounds, 5000);
+        app::EvaluateMoon(result.Epoch);
+        EXPECT_LD_NEAR(ephemeris::Declination[ephemeris::Moon], 0.0L, 2.0L * app::NodeTolerance);
+        app::EvaluateMoon(result.Epoch - 0.01L);
+        EXPECT_LT(ephemeris::Declination[ephemeris::Moon], 0.0L);  // northward
+    }
 }
 
 // The survey behind the counts quoted for the node search: every month of
@@ -241,7 +264,6 @@ TEST_F(NodeEpoch, DISABLED_NodeSearchSurvey1800To2200)
                 slowestRounds = result.Rounds;
                 slowestMonth = name;
             }
-            if (name == "3/2082") continue;  // the half-period jump kept as it is, see above
             if (result.Epoch - JD1 > latestAfterJD1) latestAfterJD1 = result.Epoch - JD1;
             EXPECT_GT(result.Epoch, JD1 - 28.0L) << name;
             app::EvaluateMoon(result.Epoch);
