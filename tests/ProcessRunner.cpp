@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,6 +37,10 @@ ProcessResult RunProcess(const std::string& executable, const std::vector<std::s
             const int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (out < 0) _exit(125);
             dup2(out, 1);
+        }
+        if (options.FileSizeLimit > 0) {
+            const rlimit limit{static_cast<rlim_t>(options.FileSizeLimit), static_cast<rlim_t>(options.FileSizeLimit)};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
         }
         alarm(options.TimeoutSeconds);  // a hang ends as SIGALRM, never as a stuck test
         std::vector<char*> argv{const_cast<char*>(executable.c_str())};

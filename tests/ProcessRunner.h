@@ -16,6 +16,7 @@ struct ProcessOptions {
     bool CloseOutput = false;     // start with standard output closed
     std::string OutputPath;       // file opened as standard output instead of a capture file
     unsigned TimeoutSeconds = 120;
+    long FileSizeLimit = 0;       // bytes per file the child may write (RLIMIT_FSIZE); 0: no limit
 };
 
 ProcessResult RunProcess(const std::string& executable, const std::vector<std::string>& arguments,

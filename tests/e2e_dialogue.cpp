@@ -159,6 +159,26 @@ TEST_F(Dialogue, AFullDeviceIsReportedAndNeverPassesAsSuccess)
     EXPECT_NE(elements.find("Month:  January  1995"), std::string::npos);
 }
 
+TEST_F(Dialogue, AReportThatReachesTheFileSizeLimitKeepsWhatWasWritten)
+{
+    // The comparison file outgrows the limit in the ninth month, after the
+    // element file has taken all it needs so far.
+    constexpr long Limit = 20000;
+    ProcessOptions limited;
+    limited.FileSizeLimit = Limit;
+    const ProcessResult result = Run("1995\n", limited);
+    EXPECT_EQ(result.ExitStatus, 27);  // EFBIG
+    EXPECT_NE(result.Output.find("Runtime error 27 at WriteComparisonFile.\r\n"), std::string::npos);
+    const std::string comparison = ReadFile(dir.File("1995.vgl"));
+    EXPECT_EQ(comparison.size(), static_cast<std::size_t>(Limit));
+    const std::string reference = ReadFile(std::string(MOONKEPLER_TEST_DATA) + "/1995.vgl");
+    EXPECT_EQ(reference.substr(0, comparison.size()), comparison);  // every byte up to the limit, unchanged
+    const std::string elements = ReadFile(dir.File("1995.mon"));
+    const std::string elementReference = ReadFile(std::string(MOONKEPLER_TEST_DATA) + "/1995.mon");
+    EXPECT_GT(elements.size(), ElementHeader.size());
+    EXPECT_EQ(elementReference.substr(0, elements.size()), elements);
+}
+
 TEST_F(Dialogue, AConsoleThatCannotBeWrittenIsReportedOnTheErrorStream)
 {
     ProcessOptions closed;
