@@ -50,7 +50,7 @@ void SetUpOrbit(long double T, const KeplerElementSet& elements, OrbitState& sta
     const long double q = w * w * astro::Power(rho, 3.5L);
     const long double cosI = std::cos(elements.Inclination);
     state.NodeRate = -NodeRateFactor * cosI / q;
-    state.PerigeeRate = PerigeeRateFactor * (5.0L * cosI * cosI - 1.0L) / q;
+    state.PerigeeRate = PerigeeRateFactor * (5.0L * (cosI * cosI) - 1.0L) / q;  // 5 cos^2 i, the square first
 }
 
 long double EccentricAnomalyByNewton(long double M, long double e)
