@@ -1,9 +1,16 @@
 #include "Angles.h"
 
+#include <math.h>  // sincosl
+
 #include <cmath>
 #include <cstdint>
 
 namespace astro {
+
+void SinCos(long double x, long double& sine, long double& cosine)
+{
+    ::sincosl(x, &sine, &cosine);
+}
 
 long double ArcSin(long double x)
 {

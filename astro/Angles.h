@@ -13,6 +13,10 @@ constexpr long double DegToRad(long double x) { return x * RadiansPerDegreeValue
 // Radians to degrees: x / RadiansPerDegree.
 constexpr long double RadToDeg(long double x) { return x / RadiansPerDegreeValue; }
 
+// sin x and cos x together, from one reduction of x: the very values of
+// std::sin(x) and std::cos(x) (tests/astro_sincos.cpp holds the library to that).
+void SinCos(long double x, long double& sine, long double& cosine);
+
 // Arc sine in [-pi/2, pi/2] for -1 <= x <= 1; exactly +-HalfPi at x = +-1.
 long double ArcSin(long double x);
 
