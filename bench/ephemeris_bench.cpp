@@ -1,0 +1,126 @@
+// Speed of the ephemeris, the monthly fit, the daily table and a whole year,
+// beside ERFA's Moon and planets as the peers a user would otherwise take.
+//
+//   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DMOONKEPLER_BUILD_BENCH=ON
+//   cmake --build build-bench --target moonkepler_bench && build-bench/bench/moonkepler_bench
+
+#include <benchmark/benchmark.h>
+#include <erfa.h>
+
+#include "Calendar.h"
+#include "DailyComparison.h"
+#include "Ephemeris.h"
+#include "MainFlow.h"
+#include "MonthlyFit.h"
+#include "TextSink.h"
+
+namespace {
+
+// Instants spread over a year, so that no branch is always taken the same way.
+constexpr int InstantCount = 64;
+long double Instant(int i) { return 2460676.5L + 5.7L * i; }
+
+void StartUp()
+{
+    static const bool started = [] {
+        app::StartModules();
+        return true;
+    }();
+    (void)started;
+}
+
+void BM_ComputeSunAndMoon(benchmark::State& state)
+{
+    StartUp();
+    int i = 0;
+    for (auto _ : state) {
+        ephemeris::ComputeSunAndMoon(astro::CenturiesSince1900(Instant(i++ % InstantCount)), true);
+        benchmark::DoNotOptimize(ephemeris::GeoLongitude[ephemeris::Moon]);
+    }
+}
+BENCHMARK(BM_ComputeSunAndMoon);
+
+void BM_ComputeAllBodies(benchmark::State& state)
+{
+    StartUp();
+    const bool full = state.range(0) != 0;
+    int i = 0;
+    for (auto _ : state) {
+        ephemeris::ComputeAllBodies(astro::CenturiesSince1900(Instant(i++ % InstantCount)), full);
+        benchmark::DoNotOptimize(ephemeris::GeoLongitude[ephemeris::Neptune]);
+    }
+}
+BENCHMARK(BM_ComputeAllBodies)->ArgName("Full")->Arg(1)->Arg(0);
+
+void BM_FitMonthlyElements(benchmark::State& state)
+{
+    StartUp();
+    kepler::KeplerElementSet elements{};
+    const astro::JulianDay JD1 = astro::DateToJulianDay(1, 3, 2025);
+    for (auto _ : state) {
+        app::StringSink elementFile;
+        app::FitMonthlyElements(2025, 3, JD1, elementFile, elements);
+        benchmark::DoNotOptimize(elements.EpochDay);
+    }
+}
+BENCHMARK(BM_FitMonthlyElements)->Unit(benchmark::kMicrosecond);
+
+void BM_WriteDailyComparison(benchmark::State& state)
+{
+    StartUp();
+    kepler::KeplerElementSet elements{};
+    const astro::JulianDay JD1 = astro::DateToJulianDay(1, 3, 2025);
+    app::StringSink scratch;
+    app::FitMonthlyElements(2025, 3, JD1, scratch, elements);
+    for (auto _ : state) {
+        app::StringSink comparisonFile;
+        app::WriteDailyComparison(2025, 3, JD1, elements, comparisonFile);
+        benchmark::DoNotOptimize(comparisonFile.Text().size());
+    }
+}
+BENCHMARK(BM_WriteDailyComparison)->Unit(benchmark::kMicrosecond);
+
+void BM_WholeYear(benchmark::State& state)
+{
+    StartUp();
+    const auto year = static_cast<std::int16_t>(state.range(0));
+    for (auto _ : state) {
+        app::StringSink console, elementFile, comparisonFile;
+        app::WriteElementFileHeader(year, elementFile);
+        app::WriteMonths(year, console, elementFile, comparisonFile);
+        benchmark::DoNotOptimize(comparisonFile.Text().size());
+    }
+}
+BENCHMARK(BM_WholeYear)->ArgName("year")->Arg(1995)->Arg(2025)->Unit(benchmark::kMillisecond);
+
+// ERFA's Moon (ELP-2000/82 truncated, geocentric, GCRS) for the same instants.
+void BM_ErfaMoon98(benchmark::State& state)
+{
+    double pv[2][3];
+    int i = 0;
+    for (auto _ : state) {
+        eraMoon98(static_cast<double>(Instant(i++ % InstantCount)), 0.0, pv);
+        benchmark::DoNotOptimize(pv[0][0]);
+    }
+}
+BENCHMARK(BM_ErfaMoon98);
+
+// ERFA's seven planets (Simon et al. 1994), heliocentric, J2000.
+void BM_ErfaPlan94SevenPlanets(benchmark::State& state)
+{
+    double pv[2][3];
+    int i = 0;
+    for (auto _ : state) {
+        const double jd = static_cast<double>(Instant(i++ % InstantCount));
+        for (int planet = 1; planet <= 8; ++planet) {
+            if (planet == 3) continue;  // the Earth-Moon barycentre: not a planet of ours
+            benchmark::DoNotOptimize(eraPlan94(jd, 0.0, planet, pv));
+        }
+        benchmark::DoNotOptimize(pv[0][0]);
+    }
+}
+BENCHMARK(BM_ErfaPlan94SevenPlanets);
+
+}  // namespace
+
+BENCHMARK_MAIN();
