@@ -1,7 +1,11 @@
 #include "Moon.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
 
+#include "Angles.h"
 #include "AstroConstants.h"
 #include "EphemerisTables.h"
 #include "LunarTerms.h"
@@ -23,9 +27,75 @@ long double EvaluatePolynomial(const MeanArgumentPolynomial& p, long double T)
     return p.C0 + p.C1 * T + p.C2 * K.TSquared + p.C3 * K.TCubed;
 }
 
-// D*D + M*M + MPrime*M' + F*F of one row, summed in the order written
+// The argument of a row: which multiples of D, M, M', F, summed in which order.
+struct TermMultiples {
+    std::int8_t D, M, MPrime, F;
+    WrittenFirst Leading;
+};
+
+constexpr bool SameArgument(const TermMultiples& a, const LunarTerm& row)
+{
+    return a.D == row.D && a.M == row.M && a.MPrime == row.MPrime && a.F == row.F && a.Leading == row.Leading;
+}
+
+// Most arguments of the parallax series are also arguments of the longitude
+// series, which takes their sines where the parallax takes their cosines.
+// So every distinct argument of the three series is formed once per call,
+// and its sine, its cosine or both (from one reduction) are taken. The plan,
+// made at compile time from the tables, lists the distinct arguments in order
+// of first use, the waves that the full and the short series need of each,
+// and for every row the index of its argument.
+constexpr int LongitudeRowCount = std::size(LongitudeTerms);
+constexpr int LatitudeRowCount = std::size(LatitudeTerms);
+constexpr int ParallaxRowCount = std::size(ParallaxTerms);
+constexpr int MaxArgumentCount = LongitudeRowCount + LatitudeRowCount + ParallaxRowCount;
+
+struct WavesNeeded {
+    bool Sine = false, Cosine = false;
+};
+
+struct SeriesArgumentPlan {
+    int Count = 0;
+    TermMultiples Arguments[MaxArgumentCount] = {};
+    WavesNeeded Full[MaxArgumentCount] = {};   // by the rows of the full series
+    WavesNeeded Short[MaxArgumentCount] = {};  // by the rows of the short series
+    int LongitudeArgument[LongitudeRowCount] = {};
+    int LatitudeArgument[LatitudeRowCount] = {};
+    int ParallaxArgument[ParallaxRowCount] = {};
+};
+
+// Enters the rows of one series into the plan; cosine: the series takes cosines.
+template <std::size_t N>
+constexpr void PlanSeries(SeriesArgumentPlan& plan, const LunarTerm (&rows)[N], int* argumentOfRow, bool cosine)
+{
+    for (std::size_t r = 0; r < N; ++r) {
+        const LunarTerm& row = rows[r];
+        int index = 0;
+        while (index < plan.Count && !SameArgument(plan.Arguments[index], row)) ++index;
+        if (index == plan.Count) plan.Arguments[plan.Count++] = {row.D, row.M, row.MPrime, row.F, row.Leading};
+        argumentOfRow[r] = index;
+        (cosine ? plan.Full[index].Cosine : plan.Full[index].Sine) = true;
+        if (row.InShortSeries) (cosine ? plan.Short[index].Cosine : plan.Short[index].Sine) = true;
+    }
+}
+
+constexpr SeriesArgumentPlan MakeSeriesArgumentPlan()
+{
+    SeriesArgumentPlan plan{};
+    PlanSeries(plan, LongitudeTerms, plan.LongitudeArgument, false);
+    PlanSeries(plan, LatitudeTerms, plan.LatitudeArgument, false);
+    PlanSeries(plan, ParallaxTerms, plan.ParallaxArgument, true);
+    return plan;
+}
+
+constexpr SeriesArgumentPlan SeriesPlan = MakeSeriesArgumentPlan();
+// 50 longitude and 45 latitude arguments, the constant's zero argument, and
+// the four parallax arguments that the longitude series lacks.
+static_assert(SeriesPlan.Count == 100, "distinct arguments of the lunar series");
+
+// D*D + M*M + MPrime*M' + F*F of one argument, summed in the order written
 // (the leading argument first, then the others in column order), not reduced.
-long double TermArgument(const LunarTerm& row, const SeriesArguments& a)
+long double TermArgument(const TermMultiples& row, const SeriesArguments& a)
 {
     const long double values[] = {a.D, a.M, a.MPrime, a.F};
     const std::int8_t multiples[] = {row.D, row.M, row.MPrime, row.F};
@@ -37,6 +107,28 @@ long double TermArgument(const LunarTerm& row, const SeriesArguments& a)
     return argument;
 }
 
+// The sines and cosines of the plan's arguments that the chosen series use.
+struct SeriesWaves {
+    long double Sine[MaxArgumentCount];
+    long double Cosine[MaxArgumentCount];
+};
+
+void ComputeSeriesWaves(const SeriesArguments& a, bool Full, SeriesWaves& waves)
+{
+    const WavesNeeded* needed = Full ? SeriesPlan.Full : SeriesPlan.Short;
+    for (int i = 0; i < SeriesPlan.Count; ++i) {
+        if (!needed[i].Sine && !needed[i].Cosine) continue;
+        const long double argument = TermArgument(SeriesPlan.Arguments[i], a);
+        if (needed[i].Sine && needed[i].Cosine) {
+            astro::SinCos(argument, waves.Sine[i], waves.Cosine[i]);
+        } else if (needed[i].Sine) {
+            waves.Sine[i] = std::sin(argument);
+        } else {
+            waves.Cosine[i] = std::cos(argument);
+        }
+    }
+}
+
 long double EccentricityFactor(const LunarTerm& row, const SeriesArguments& a)
 {
     switch (row.EPower) {
@@ -46,17 +138,17 @@ long double EccentricityFactor(const LunarTerm& row, const SeriesArguments& a)
     }
 }
 
-// The sum of one series in table order: Coefficient * factor * sin (or cos)
-// of each row's argument; with Full false only the rows of the short series.
+// The sum of one series in table order: Coefficient * factor * wave of each
+// row's argument; with Full false only the rows of the short series.
 template <std::size_t N>
-long double SumSeries(const LunarTerm (&rows)[N], const SeriesArguments& a, bool Full, bool cosine)
+long double SumSeries(const LunarTerm (&rows)[N], const int* argumentOfRow, const long double* waves,
+                      const SeriesArguments& a, bool Full)
 {
     long double sum = 0.0L;
-    for (const LunarTerm& row : rows) {
+    for (std::size_t r = 0; r < N; ++r) {
+        const LunarTerm& row = rows[r];
         if (!Full && !row.InShortSeries) continue;
-        const long double argument = TermArgument(row, a);
-        const long double wave = cosine ? std::cos(argument) : std::sin(argument);
-        sum += row.Coefficient * EccentricityFactor(row, a) * wave;
+        sum += row.Coefficient * EccentricityFactor(row, a) * waves[argumentOfRow[r]];
     }
     return sum;
 }
@@ -96,19 +188,23 @@ void ComputeMoon(long double T, bool Full)
     // Eccentricity factor of the terms in the Sun's mean anomaly (pure number).
     const long double E = 1.0L - 0.002495L * T - 0.00000752L * K.TSquared;
     const SeriesArguments arguments{D, M, MPrime, F, E, E * E};
+    SeriesWaves waves;
+    ComputeSeriesWaves(arguments, Full, waves);
 
-    const long double SigmaL = SumSeries(LongitudeTerms, arguments, Full, false);
+    const long double SigmaL =
+        SumSeries(LongitudeTerms, SeriesPlan.LongitudeArgument, waves.Sine, arguments, Full);
     GeoLongitude[Moon] = astro::NormalizeAngle(LPrime + SigmaL);
 
     // as-is: the two factors are 0.0004664 and 0.0000754 degrees in radians,
     // and the phase of omega2 is 4.800528, not the 4.80052811 above.
-    const long double SigmaB = SumSeries(LatitudeTerms, arguments, Full, false);
+    const long double SigmaB = SumSeries(LatitudeTerms, SeriesPlan.LatitudeArgument, waves.Sine, arguments, Full);
     const long double omega1 = 0.000008140215L * std::cos(Omega);
     const long double omega2 = 0.000001315978L * std::cos(Omega + 4.800528L - 0.04014L * T);  // not reduced
     GeoLatitude[Moon] = SigmaB * (1.0L - omega1 - omega2);
 
     // Equatorial horizontal parallax (rad), always within 0.0152 to 0.0180.
-    const long double SigmaP = SumSeries(ParallaxTerms, arguments, Full, true);
+    const long double SigmaP =
+        SumSeries(ParallaxTerms, SeriesPlan.ParallaxArgument, waves.Cosine, arguments, Full);
     GeoDistance[Moon] = K.EarthRadiusInAU * (1.0L / std::sin(SigmaP));
 }
 
