@@ -21,8 +21,7 @@ void StoreMultiples(long double* factors, Factor sinFirst, Factor cosFirst, long
 {
     for (int k = 1; k <= count; ++k) {
         const long double multiple = k * angle;
-        factors[sinFirst + 2 * (k - 1)] = std::sin(multiple);
-        factors[cosFirst + 2 * (k - 1)] = std::cos(multiple);
+        astro::SinCos(multiple, factors[sinFirst + 2 * (k - 1)], factors[cosFirst + 2 * (k - 1)]);
     }
 }
 
@@ -30,17 +29,13 @@ void StoreFactors(JupiterSaturnArgumentRecord& a)
 {
     long double* f = a.Factors;
     f[One] = 1.0L;
-    f[SinV] = std::sin(a.V);
-    f[CosV] = std::cos(a.V);
-    f[Sin2V] = std::sin(2.0L * a.V);
-    f[Cos2V] = std::cos(2.0L * a.V);
+    astro::SinCos(a.V, f[SinV], f[CosV]);
+    astro::SinCos(2.0L * a.V, f[Sin2V], f[Cos2V]);
     f[SinW] = std::sin(a.W);
     StoreMultiples(f, SinDQP, CosDQP, a.DQP, 5);
     StoreMultiples(f, SinQ, CosQ, a.Q, 4);
-    f[Sin2DSQ] = std::sin(2.0L * a.DSQ);
-    f[Cos2DSQ] = std::cos(2.0L * a.DSQ);
-    f[Sin3DSQ] = std::sin(3.0L * a.DSQ);
-    f[Cos3DSQ] = std::cos(3.0L * a.DSQ);
+    astro::SinCos(2.0L * a.DSQ, f[Sin2DSQ], f[Cos2DSQ]);
+    astro::SinCos(3.0L * a.DSQ, f[Sin3DSQ], f[Cos3DSQ]);
 }
 
 }  // namespace
@@ -61,9 +56,8 @@ JupiterSaturnArgumentRecord JupiterSaturnArguments(long double T)
     return a;
 }
 
-MeanElementCorrections JupiterMeanElementPerturbations(long double T)
+MeanElementCorrections JupiterMeanElementPerturbations(const JupiterSaturnArgumentRecord& a)
 {
-    const JupiterSaturnArgumentRecord a = JupiterSaturnArguments(T);
     MeanElementCorrections c{};
     c.DeltaMeanLongitude = SumSeries(JupiterMeanLongitudeSeries, a.Factors, a.u, a.uSquared);
     c.DeltaEccentricity = 1e-7L * SumSeries(JupiterEccentricitySeries, a.Factors, a.u, a.uSquared);
@@ -73,9 +67,8 @@ MeanElementCorrections JupiterMeanElementPerturbations(long double T)
     return c;
 }
 
-MeanElementCorrections SaturnMeanElementPerturbations(long double T)
+MeanElementCorrections SaturnMeanElementPerturbations(const JupiterSaturnArgumentRecord& a)
 {
-    const JupiterSaturnArgumentRecord a = JupiterSaturnArguments(T);
     MeanElementCorrections c{};
     c.DeltaMeanLongitude = SumSeries(SaturnMeanLongitudeSeries, a.Factors, a.u, a.uSquared);
     c.DeltaEccentricity = 1e-7L * SumSeries(SaturnEccentricitySeries, a.Factors, a.u, a.uSquared);

@@ -104,10 +104,10 @@ long double SumCosineTerms(const CosineTerm (&terms)[N])
 
 // ---- first stage -------------------------------------------------------
 
-MeanElementCorrections NoMeanElementCorrections(long double) { return {}; }
+MeanElementCorrections NoMeanElementCorrections(long double, const OuterPlanetArguments&) { return {}; }
 
 // One term in T alone; it moves the mean longitude and the mean anomaly alike.
-MeanElementCorrections VenusMeanElementPerturbations(long double T)
+MeanElementCorrections VenusMeanElementPerturbations(long double T, const OuterPlanetArguments&)
 {
     MeanElementCorrections corrections{};
     corrections.DeltaMeanLongitude = 1.343904e-5L * std::sin(4.140619L + 2.622706L * T);
@@ -117,7 +117,7 @@ MeanElementCorrections VenusMeanElementPerturbations(long double T)
 
 // The long-period term 4 M0 + 3 M5 - 8 M4: its sine moves the mean
 // longitude only, its cosine the mean anomaly only.
-MeanElementCorrections MarsMeanElementPerturbations(long double)
+MeanElementCorrections MarsMeanElementPerturbations(long double, const OuterPlanetArguments&)
 {
     const long double A =
         astro::NormalizeAngle(4.0L * MeanAnomaly[Sun] + (3.0L * MeanAnomaly[Jupiter] - 8.0L * MeanAnomaly[Mars]));
@@ -125,6 +125,26 @@ MeanElementCorrections MarsMeanElementPerturbations(long double)
     corrections.DeltaMeanLongitude = 0.0001977458L * std::sin(A);
     corrections.DeltaMeanAnomaly = 0.0001628392L * std::cos(A);
     return corrections;
+}
+
+MeanElementCorrections JupiterFirstStage(long double, const OuterPlanetArguments& outer)
+{
+    return JupiterMeanElementPerturbations(outer.JupiterSaturn);
+}
+
+MeanElementCorrections SaturnFirstStage(long double, const OuterPlanetArguments& outer)
+{
+    return SaturnMeanElementPerturbations(outer.JupiterSaturn);
+}
+
+MeanElementCorrections UranusFirstStage(long double, const OuterPlanetArguments& outer)
+{
+    return UranusMeanElementPerturbations(outer.Uranus);
+}
+
+MeanElementCorrections NeptuneFirstStage(long double, const OuterPlanetArguments& outer)
+{
+    return NeptuneMeanElementPerturbations(outer.Neptune);
 }
 
 // ---- second stage ------------------------------------------------------
@@ -154,7 +174,7 @@ HeliocentricCorrections MarsHeliocentricPerturbations(const MeanElementCorrectio
 // ---- dispatch by BodyIndex --------------------------------------------
 
 struct PerturbationStages {
-    MeanElementCorrections (*MeanElements)(long double T);
+    MeanElementCorrections (*MeanElements)(long double T, const OuterPlanetArguments& outer);
     HeliocentricCorrections (*Heliocentric)(const MeanElementCorrections& corrections);
 };
 
@@ -165,19 +185,33 @@ constexpr PerturbationStages PerturbationDispatch[BodyCount] = {
     /*  2 Venus   */ { VenusMeanElementPerturbations, VenusHeliocentricPerturbations },
     /*  3 Earth   */ { NoMeanElementCorrections, NoHeliocentricCorrections },
     /*  4 Mars    */ { MarsMeanElementPerturbations, MarsHeliocentricPerturbations },
-    /*  5 Jupiter */ { JupiterMeanElementPerturbations, NoHeliocentricCorrections },
-    /*  6 Saturn  */ { SaturnMeanElementPerturbations, HandOnCarriedCorrections },
-    /*  7 Uranus  */ { UranusMeanElementPerturbations, HandOnCarriedCorrections },
-    /*  8 Neptune */ { NeptuneMeanElementPerturbations, HandOnCarriedCorrections },
+    /*  5 Jupiter */ { JupiterFirstStage, NoHeliocentricCorrections },
+    /*  6 Saturn  */ { SaturnFirstStage, HandOnCarriedCorrections },
+    /*  7 Uranus  */ { UranusFirstStage, HandOnCarriedCorrections },
+    /*  8 Neptune */ { NeptuneFirstStage, HandOnCarriedCorrections },
     /*  9 Pluto   */ { NoMeanElementCorrections, NoHeliocentricCorrections },
     /* 10 Moon    */ { NoMeanElementCorrections, NoHeliocentricCorrections },
 };
 
 }  // namespace
 
+OuterPlanetArguments ComputeOuterPlanetArguments(long double T)
+{
+    OuterPlanetArguments outer{};
+    outer.JupiterSaturn = JupiterSaturnArguments(T);
+    outer.Uranus = UranusArguments(T, outer.JupiterSaturn);
+    outer.Neptune = NeptuneArguments(outer.Uranus);
+    return outer;
+}
+
+MeanElementCorrections ComputeMeanElementPerturbations(BodyIndex k, long double T, const OuterPlanetArguments& outer)
+{
+    return PerturbationDispatch[k].MeanElements(T, outer);
+}
+
 MeanElementCorrections ComputeMeanElementPerturbations(BodyIndex k, long double T)
 {
-    return PerturbationDispatch[k].MeanElements(T);
+    return ComputeMeanElementPerturbations(k, T, ComputeOuterPlanetArguments(T));
 }
 
 HeliocentricCorrections ComputeHeliocentricPerturbations(BodyIndex k, const MeanElementCorrections& corrections)

@@ -3,6 +3,8 @@
 // before Kepler's equation is solved, and to the heliocentric place after.
 
 #include "EphemerisTables.h"
+#include "JupiterSaturn.h"
+#include "UranusNeptune.h"
 
 namespace planets {
 
@@ -25,10 +27,27 @@ struct MeanElementCorrections {
     HeliocentricCorrections CarriedHeliocentric;
 };
 
+// The argument records of the outer planets' series at one instant. They
+// depend on T alone, so that ComputePlanets forms them once for all four
+// planets; Uranus's record takes its shared parts from Jupiter and Saturn's,
+// Neptune's from Uranus's.
+struct OuterPlanetArguments {
+    JupiterSaturnArgumentRecord JupiterSaturn;
+    UranusArgumentRecord Uranus;
+    NeptuneArgumentRecord Neptune;
+};
+
+// The records for T (Julian centuries from 1899 Dec 31 12h).
+OuterPlanetArguments ComputeOuterPlanetArguments(long double T);
+
 // First stage for planet k (Mercury to Neptune) at T (Julian centuries from
-// 1899 Dec 31 12h).
+// 1899 Dec 31 12h), with outer = ComputeOuterPlanetArguments(T).
 // Reads: MeanAnomaly[Sun], [Mars], [Jupiter] (Mars); OrbitEccentricity[k]
 //        (Jupiter to Neptune), all as stage 1 of ComputePlanets(T) stored them.
+MeanElementCorrections ComputeMeanElementPerturbations(ephemeris::BodyIndex k, long double T,
+                                                       const OuterPlanetArguments& outer);
+
+// The same, forming the argument records itself.
 MeanElementCorrections ComputeMeanElementPerturbations(ephemeris::BodyIndex k, long double T);
 
 // Second stage for planet k, given the first stage's result for the same k
@@ -45,9 +64,9 @@ long double MeanAnomalyCorrection(ephemeris::BodyIndex k, long double deltaMeanL
                                   long double perihelionTerm);
 
 // The first stages of the outer planets (JupiterSaturn.cpp, UranusNeptune.cpp).
-MeanElementCorrections JupiterMeanElementPerturbations(long double T);
-MeanElementCorrections SaturnMeanElementPerturbations(long double T);
-MeanElementCorrections UranusMeanElementPerturbations(long double T);
-MeanElementCorrections NeptuneMeanElementPerturbations(long double T);
+MeanElementCorrections JupiterMeanElementPerturbations(const JupiterSaturnArgumentRecord& a);
+MeanElementCorrections SaturnMeanElementPerturbations(const JupiterSaturnArgumentRecord& a);
+MeanElementCorrections UranusMeanElementPerturbations(const UranusArgumentRecord& a);
+MeanElementCorrections NeptuneMeanElementPerturbations(const NeptuneArgumentRecord& a);
 
 }  // namespace planets

@@ -41,7 +41,7 @@ void StoreMeanElements(BodyIndex k, long double T)
 
 // Stage 2, heliocentric part: Kepler's equation for the (corrected) mean
 // elements and the place on the orbit inclined by i to the ecliptic.
-void StoreHeliocentricPlace(BodyIndex k, long double T, bool Full)
+void StoreHeliocentricPlace(BodyIndex k, long double T, bool Full, const OuterPlanetArguments& outer)
 {
     long double MPrime = MeanAnomaly[k];
     long double LPrime = MeanLongitude[k];
@@ -49,7 +49,7 @@ void StoreHeliocentricPlace(BodyIndex k, long double T, bool Full)
     long double aPrime = PlanetaryElements.SemiMajorAxis[k];
     MeanElementCorrections corrections{};
     if (Full) {
-        corrections = ComputeMeanElementPerturbations(k, T);
+        corrections = ComputeMeanElementPerturbations(k, T, outer);
         // The sums are not reduced into one turn.
         MPrime += corrections.DeltaMeanAnomaly;
         LPrime += corrections.DeltaMeanLongitude;
@@ -117,8 +117,10 @@ void ComputePlanets(long double T, bool Full)
 {
     // All mean anomalies first: the perturbations of one planet use those of others.
     for (const BodyIndex k : ComputedPlanets) StoreMeanElements(k, T);
+    // The outer planets' series arguments depend on T alone: formed once.
+    const OuterPlanetArguments outer = Full ? ComputeOuterPlanetArguments(T) : OuterPlanetArguments{};
     for (const BodyIndex k : ComputedPlanets) {
-        StoreHeliocentricPlace(k, T, Full);
+        StoreHeliocentricPlace(k, T, Full, outer);
         StoreGeocentricPlace(k);
     }
 }

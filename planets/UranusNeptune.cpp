@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Angles.h"
+#include "JupiterSaturn.h"
 #include "Perturbations.h"
 
 namespace planets {
@@ -12,101 +13,91 @@ using astro::NormalizeAngle;
 
 namespace {
 
-// u, P, Q, S, G and H, the arguments both records share.
-template <class Record>
-void StoreCommonArguments(Record& a, long double T)
-{
-    a.u = 0.1L + T / 5.0L;
-    a.uSquared = a.u * a.u;
-    a.P = NormalizeAngle(4.14473024L + 52.9691393L * T);
-    a.Q = NormalizeAngle(4.64111846L + 21.32991139L * T);
-    a.S = NormalizeAngle(4.2501771L + 7.478172103L * T);
-    a.G = NormalizeAngle(1.462048701L + 3.813371628L * T);
-    a.H = NormalizeAngle(2.0L * a.G - a.S);
-}
-
-void StoreUranusFactors(UranusArgumentRecord& a)
+void StoreUranusFactors(UranusArgumentRecord& a, long double sinW)
 {
     using namespace uranus;
     long double* f = a.Factors;
     f[One] = 1.0L;
-    f[SinH] = std::sin(a.H);
-    f[CosH] = std::cos(a.H);
-    f[Sin2H] = std::sin(2.0L * a.H);
-    f[Cos2H] = std::cos(2.0L * a.H);
-    f[SinW] = std::sin(a.W);
-    f[SinDSP] = std::sin(a.DSP);
-    f[CosDSP] = std::cos(a.DSP);
-    f[SinDSQ] = std::sin(a.DSQ);
-    f[CosDSQ] = std::cos(a.DSQ);
+    astro::SinCos(a.H, f[SinH], f[CosH]);
+    astro::SinCos(2.0L * a.H, f[Sin2H], f[Cos2H]);
+    f[SinW] = sinW;
+    astro::SinCos(a.DSP, f[SinDSP], f[CosDSP]);
+    astro::SinCos(a.DSQ, f[SinDSQ], f[CosDSQ]);
     f[Sin4DSQ] = std::sin(4.0L * a.DSQ);
-    f[SinDGS] = std::sin(a.DGS);
-    f[Sin2DGS] = std::sin(2.0L * a.DGS);
-    f[Sin3DGS] = std::sin(3.0L * a.DGS);
-    f[CosDGS] = std::cos(a.DGS);
-    f[Cos2DGS] = std::cos(2.0L * a.DGS);
-    f[Cos3DGS] = std::cos(3.0L * a.DGS);
+    astro::SinCos(a.DGS, f[SinDGS], f[CosDGS]);
+    astro::SinCos(2.0L * a.DGS, f[Sin2DGS], f[Cos2DGS]);
+    astro::SinCos(3.0L * a.DGS, f[Sin3DGS], f[Cos3DGS]);
     f[Cos4DGS] = std::cos(4.0L * a.DGS);
-    f[SinS] = std::sin(a.S);
-    f[CosS] = std::cos(a.S);
-    f[Sin2S] = std::sin(2.0L * a.S);
-    f[Cos2S] = std::cos(2.0L * a.S);
+    astro::SinCos(a.S, f[SinS], f[CosS]);
+    astro::SinCos(2.0L * a.S, f[Sin2S], f[Cos2S]);
     // Sums of reduced angles, used as they stand (not reduced again).
-    f[SinSPlusDSQ] = std::sin(a.S + a.DSQ);
-    f[CosSPlusDSQ] = std::cos(a.S + a.DSQ);
+    astro::SinCos(a.S + a.DSQ, f[SinSPlusDSQ], f[CosSPlusDSQ]);
     f[Cos2SPlusDSQ] = std::cos(2.0L * a.S + a.DSQ);
     f[SinSPlus3DGS] = std::sin(a.S + 3.0L * a.DGS);
 }
 
-void StoreNeptuneFactors(NeptuneArgumentRecord& a)
+// The factors of H and of the multiples of D_GS are Uranus's own.
+void StoreNeptuneFactors(NeptuneArgumentRecord& a, const long double* uranusFactors)
 {
     using namespace neptune;
     long double* f = a.Factors;
     f[One] = 1.0L;
-    f[SinH] = std::sin(a.H);
-    f[CosH] = std::cos(a.H);
-    f[Sin2H] = std::sin(2.0L * a.H);
-    f[Cos2H] = std::cos(2.0L * a.H);
-    f[SinDGP] = std::sin(a.DGP);
-    f[CosDGP] = std::cos(a.DGP);
-    f[SinDGQ] = std::sin(a.DGQ);
-    f[CosDGQ] = std::cos(a.DGQ);
-    f[CosDGS] = std::cos(a.DGS);
-    f[Cos2DGS] = std::cos(2.0L * a.DGS);
-    f[Sin2DGS] = std::sin(2.0L * a.DGS);
-    f[SinG] = std::sin(a.G);
-    f[CosG] = std::cos(a.G);
+    f[SinH] = uranusFactors[uranus::SinH];
+    f[CosH] = uranusFactors[uranus::CosH];
+    f[Sin2H] = uranusFactors[uranus::Sin2H];
+    f[Cos2H] = uranusFactors[uranus::Cos2H];
+    astro::SinCos(a.DGP, f[SinDGP], f[CosDGP]);
+    astro::SinCos(a.DGQ, f[SinDGQ], f[CosDGQ]);
+    f[CosDGS] = uranusFactors[uranus::CosDGS];
+    f[Cos2DGS] = uranusFactors[uranus::Cos2DGS];
+    f[Sin2DGS] = uranusFactors[uranus::Sin2DGS];
+    astro::SinCos(a.G, f[SinG], f[CosG]);
 }
 
 }  // namespace
 
-UranusArgumentRecord UranusArguments(long double T)
+UranusArgumentRecord UranusArguments(long double T, const JupiterSaturnArgumentRecord& js)
 {
     UranusArgumentRecord a{};
-    StoreCommonArguments(a, T);
-    a.W = NormalizeAngle(3.0L * a.S + (2.0L * a.P - 6.0L * a.Q));
-    a.DSQ = NormalizeAngle(a.S - a.Q);
+    a.u = js.u;
+    a.uSquared = js.uSquared;
+    a.P = js.P;
+    a.Q = js.Q;
+    a.S = js.S;
+    a.G = NormalizeAngle(1.462048701L + 3.813371628L * T);
+    a.H = NormalizeAngle(2.0L * a.G - a.S);
+    a.W = js.W;
+    a.DSQ = js.DSQ;
     a.DGS = NormalizeAngle(a.G - a.S);
     a.DSP = NormalizeAngle(a.S - a.P);
-    StoreUranusFactors(a);
+    StoreUranusFactors(a, js.Factors[jupiter_saturn::SinW]);
     return a;
 }
 
-NeptuneArgumentRecord NeptuneArguments(long double T)
+NeptuneArgumentRecord NeptuneArguments(const UranusArgumentRecord& uranus)
 {
     NeptuneArgumentRecord a{};
-    StoreCommonArguments(a, T);
+    a.u = uranus.u;
+    a.uSquared = uranus.uSquared;
+    a.P = uranus.P;
+    a.Q = uranus.Q;
+    a.S = uranus.S;
+    a.G = uranus.G;
+    a.H = uranus.H;
     a.DGP = NormalizeAngle(a.G - a.P);
     a.DGQ = NormalizeAngle(a.G - a.Q);
-    a.DGS = NormalizeAngle(a.G - a.S);
-    StoreNeptuneFactors(a);
+    a.DGS = uranus.DGS;
+    StoreNeptuneFactors(a, uranus.Factors);
     return a;
 }
 
-MeanElementCorrections UranusMeanElementPerturbations(long double T)
+UranusArgumentRecord UranusArguments(long double T) { return UranusArguments(T, JupiterSaturnArguments(T)); }
+
+NeptuneArgumentRecord NeptuneArguments(long double T) { return NeptuneArguments(UranusArguments(T)); }
+
+MeanElementCorrections UranusMeanElementPerturbations(const UranusArgumentRecord& a)
 {
     using namespace uranus;
-    const UranusArgumentRecord a = UranusArguments(T);
     MeanElementCorrections c{};
     c.DeltaMeanLongitude = SumSeries(UranusMeanLongitudeSeries, a.Factors, a.u, a.uSquared);
     const long double B = SumSeries(UranusPerihelionTermSeries, a.Factors, a.u, a.uSquared);
@@ -121,10 +112,9 @@ MeanElementCorrections UranusMeanElementPerturbations(long double T)
     return c;
 }
 
-MeanElementCorrections NeptuneMeanElementPerturbations(long double T)
+MeanElementCorrections NeptuneMeanElementPerturbations(const NeptuneArgumentRecord& a)
 {
     using namespace neptune;
-    const NeptuneArgumentRecord a = NeptuneArguments(T);
     MeanElementCorrections c{};
     c.DeltaMeanLongitude = SumSeries(NeptuneMeanLongitudeSeries, a.Factors, a.u, a.uSquared);
     const long double B = SumSeries(NeptunePerihelionTermSeries, a.Factors, a.u, a.uSquared);

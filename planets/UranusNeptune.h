@@ -66,10 +66,18 @@ struct NeptuneArgumentRecord {
     long double Factors[neptune::FactorCount];
 };
 
+struct JupiterSaturnArgumentRecord;
+
 // The records for T (Julian centuries from 1899 Dec 31 12h), every factor
 // computed once. Check value: u = 0.1 at T = 0.
 UranusArgumentRecord UranusArguments(long double T);
 NeptuneArgumentRecord NeptuneArguments(long double T);
+
+// The same records from those of the same T that already hold their shared
+// parts: u, P, Q, S, W, D_SQ and sin W of Jupiter and Saturn's record; u, P,
+// Q, S, G, H, D_GS and the factors of H and D_GS of Uranus's.
+UranusArgumentRecord UranusArguments(long double T, const JupiterSaturnArgumentRecord& jupiterSaturn);
+NeptuneArgumentRecord NeptuneArguments(const UranusArgumentRecord& uranus);
 
 namespace uranus {
 
