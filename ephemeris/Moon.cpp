@@ -27,11 +27,34 @@ long double EvaluatePolynomial(const MeanArgumentPolynomial& p, long double T)
     return p.C0 + p.C1 * T + p.C2 * K.TSquared + p.C3 * K.TCubed;
 }
 
-// The argument of a row: which multiples of D, M, M', F, summed in which order.
+// The argument of a row: which multiples of D, M, M', F, summed in which
+// order. Parts lists the products to add in that order: the leading argument
+// first (even with a zero multiple), then the others with a nonzero multiple
+// in column order.
 struct TermMultiples {
     std::int8_t D, M, MPrime, F;
     WrittenFirst Leading;
+    int PartCount = 0;
+    std::int8_t PartArgument[4] = {};  // 0 D, 1 M, 2 M', 3 F
+    std::int8_t PartMultiple[4] = {};
 };
+
+constexpr TermMultiples MultiplesOf(const LunarTerm& row)
+{
+    TermMultiples t{row.D, row.M, row.MPrime, row.F, row.Leading};
+    const std::int8_t multiples[] = {row.D, row.M, row.MPrime, row.F};
+    const int lead = static_cast<int>(row.Leading);
+    t.PartArgument[0] = static_cast<std::int8_t>(lead);
+    t.PartMultiple[0] = multiples[lead];
+    t.PartCount = 1;
+    for (int i = 0; i < 4; ++i) {
+        if (i == lead || multiples[i] == 0) continue;
+        t.PartArgument[t.PartCount] = static_cast<std::int8_t>(i);
+        t.PartMultiple[t.PartCount] = multiples[i];
+        ++t.PartCount;
+    }
+    return t;
+}
 
 constexpr bool SameArgument(const TermMultiples& a, const LunarTerm& row)
 {
@@ -72,7 +95,7 @@ constexpr void PlanSeries(SeriesArgumentPlan& plan, const LunarTerm (&rows)[N], 
         const LunarTerm& row = rows[r];
         int index = 0;
         while (index < plan.Count && !SameArgument(plan.Arguments[index], row)) ++index;
-        if (index == plan.Count) plan.Arguments[plan.Count++] = {row.D, row.M, row.MPrime, row.F, row.Leading};
+        if (index == plan.Count) plan.Arguments[plan.Count++] = MultiplesOf(row);
         argumentOfRow[r] = index;
         (cosine ? plan.Full[index].Cosine : plan.Full[index].Sine) = true;
         if (row.InShortSeries) (cosine ? plan.Short[index].Cosine : plan.Short[index].Sine) = true;
@@ -93,17 +116,48 @@ constexpr SeriesArgumentPlan SeriesPlan = MakeSeriesArgumentPlan();
 // the four parallax arguments that the longitude series lacks.
 static_assert(SeriesPlan.Count == 100, "distinct arguments of the lunar series");
 
+// The products k*x (k = -4 .. 4) of the four series arguments x = D, M, M',
+// F that the rows' arguments are summed from, each formed once per call as
+// x * k.
+constexpr int LargestMultiple = 4;
+
+constexpr bool MultiplesWithinLargest()
+{
+    for (int i = 0; i < SeriesPlan.Count; ++i) {
+        const TermMultiples& t = SeriesPlan.Arguments[i];
+        for (const int k : {t.D, t.M, t.MPrime, t.F}) {
+            if (k < -LargestMultiple || k > LargestMultiple) return false;
+        }
+    }
+    return true;
+}
+static_assert(MultiplesWithinLargest(), "every multiple of the series has its product");
+
+struct ArgumentProducts {
+    long double Of[4][2 * LargestMultiple + 1];  // [argument][k + 4]
+
+    explicit ArgumentProducts(const SeriesArguments& a)
+    {
+        const long double values[] = {a.D, a.M, a.MPrime, a.F};
+        for (int i = 0; i < 4; ++i) {
+            for (int k = -LargestMultiple; k <= LargestMultiple; ++k) {
+                Of[i][k + LargestMultiple] = values[i] * static_cast<long double>(k);
+            }
+        }
+    }
+
+    long double Part(const TermMultiples& t, int part) const
+    {
+        return Of[t.PartArgument[part]][t.PartMultiple[part] + LargestMultiple];
+    }
+};
+
 // D*D + M*M + MPrime*M' + F*F of one argument, summed in the order written
 // (the leading argument first, then the others in column order), not reduced.
-long double TermArgument(const TermMultiples& row, const SeriesArguments& a)
+long double TermArgument(const TermMultiples& t, const ArgumentProducts& products)
 {
-    const long double values[] = {a.D, a.M, a.MPrime, a.F};
-    const std::int8_t multiples[] = {row.D, row.M, row.MPrime, row.F};
-    const int lead = static_cast<int>(row.Leading);
-    long double argument = values[lead] * static_cast<long double>(multiples[lead]);
-    for (int i = 0; i < 4; ++i) {
-        if (i != lead && multiples[i] != 0) argument += values[i] * static_cast<long double>(multiples[i]);
-    }
+    long double argument = products.Part(t, 0);
+    for (int part = 1; part < t.PartCount; ++part) argument += products.Part(t, part);
     return argument;
 }
 
@@ -116,9 +170,10 @@ struct SeriesWaves {
 void ComputeSeriesWaves(const SeriesArguments& a, bool Full, SeriesWaves& waves)
 {
     const WavesNeeded* needed = Full ? SeriesPlan.Full : SeriesPlan.Short;
+    const ArgumentProducts products(a);
     for (int i = 0; i < SeriesPlan.Count; ++i) {
         if (!needed[i].Sine && !needed[i].Cosine) continue;
-        const long double argument = TermArgument(SeriesPlan.Arguments[i], a);
+        const long double argument = TermArgument(SeriesPlan.Arguments[i], products);
         if (needed[i].Sine && needed[i].Cosine) {
             astro::SinCos(argument, waves.Sine[i], waves.Cosine[i]);
         } else if (needed[i].Sine) {
