@@ -38,15 +38,20 @@ void SphericalToRectangular(long double distance, long double longitude, long do
 
 void EclipticToEquatorial(long double lambda, long double beta, long double& alpha, long double& delta)
 {
-    const long double eps = AstroConstants.Obliquity;
-    const long double sinLambda = std::sin(lambda);
-    const long double cosBeta = std::cos(beta);
-    const long double sinBeta = std::sin(beta);
-    const long double sinEps = std::sin(eps);
-    const long double cosEps = std::cos(eps);
+    long double sinEps, cosEps;
+    SinCos(AstroConstants.Obliquity, sinEps, cosEps);
+    EclipticToEquatorial(lambda, beta, sinEps, cosEps, alpha, delta);
+}
+
+void EclipticToEquatorial(long double lambda, long double beta, long double sinEps, long double cosEps,
+                          long double& alpha, long double& delta)
+{
+    long double sinLambda, cosLambda, sinBeta, cosBeta;
+    SinCos(lambda, sinLambda, cosLambda);
+    SinCos(beta, sinBeta, cosBeta);
     delta = ArcSin(sinLambda * cosBeta * sinEps + sinBeta * cosEps);
     const long double n = sinLambda * cosBeta * cosEps - sinBeta * sinEps;  // cos(delta) sin(alpha)
-    const long double d = std::cos(lambda) * cosBeta;                       // cos(delta) cos(alpha)
+    const long double d = cosLambda * cosBeta;                              // cos(delta) cos(alpha)
     if (d == 0.0L) {
         alpha = n >= 0.0L ? AstroConstants.HalfPi : -AstroConstants.HalfPi;
     } else {

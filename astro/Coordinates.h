@@ -16,4 +16,9 @@ void SphericalToRectangular(long double distance, long double longitude, long do
 // current AstroConstants.Obliquity. alpha in [-pi/2, 3pi/2), not reduced.
 void EclipticToEquatorial(long double lambda, long double beta, long double& alpha, long double& delta);
 
+// The same with sinEps and cosEps, the sine and cosine of the obliquity,
+// given: for converting many places with one obliquity.
+void EclipticToEquatorial(long double lambda, long double beta, long double sinEps, long double cosEps,
+                          long double& alpha, long double& delta);
+
 }  // namespace astro

@@ -1,6 +1,7 @@
 #include "Ephemeris.h"
 
 #include "Angles.h"
+#include "AstroConstants.h"
 #include "Coordinates.h"
 #include "Moon.h"
 #include "Planets.h"
@@ -45,8 +46,12 @@ void ComputeAllBodies(long double T, bool Full)
 
 void ConvertAllToEquatorial()
 {
+    // One obliquity for all bodies.
+    long double sinEps, cosEps;
+    astro::SinCos(astro::AstroConstants.Obliquity, sinEps, cosEps);
     for (int body = 0; body < BodyCount; ++body) {
-        astro::EclipticToEquatorial(GeoLongitude[body], GeoLatitude[body], RightAscension[body], Declination[body]);
+        astro::EclipticToEquatorial(GeoLongitude[body], GeoLatitude[body], sinEps, cosEps, RightAscension[body],
+                                    Declination[body]);
         RightAscension[body] = astro::NormalizeAngle(RightAscension[body]);
     }
 }
