@@ -16,15 +16,17 @@ void RectangularToSpherical(long double x, long double y, long double z,
         return;
     }
     latitude = ArcSin(z / distance);
-    if (x == 0.0L) {
-        longitude = y >= 0.0L ? AstroConstants.HalfPi : -AstroConstants.HalfPi;
-        return;
-    }
+    longitude = PlaneLongitude(x, y);
+}
+
+long double PlaneLongitude(long double x, long double y)
+{
+    if (x == 0.0L) return y >= 0.0L ? AstroConstants.HalfPi : -AstroConstants.HalfPi;
     long double a = std::atan(y / x);
     if (a < 0.0L) a = a + Pi;
     if (y < 0.0L || (y == 0.0L && x < 0.0L)) a = a + Pi;
     if (a > AstroConstants.TwoPi) a = a - AstroConstants.TwoPi;
-    longitude = a;
+    return a;
 }
 
 void SphericalToRectangular(long double distance, long double longitude, long double latitude,

@@ -9,6 +9,10 @@ namespace astro {
 void RectangularToSpherical(long double x, long double y, long double z,
                             long double& distance, long double& longitude, long double& latitude);
 
+// The longitude that RectangularToSpherical gives for a point (x, y, z) off
+// the origin, which does not depend on z: [0, 2pi), except -pi/2 for x = 0, y < 0.
+long double PlaneLongitude(long double x, long double y);
+
 void SphericalToRectangular(long double distance, long double longitude, long double latitude,
                             long double& x, long double& y, long double& z);
 

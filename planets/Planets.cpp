@@ -20,14 +20,6 @@ namespace {
 // place comes from the solar theory, Pluto is a reserved slot).
 constexpr BodyIndex ComputedPlanets[] = { Mercury, Venus, Mars, Jupiter, Saturn, Uranus, Neptune };
 
-// The angle of the vector (x, y) as RectangularToSpherical gives its longitude.
-long double PlaneAngle(long double x, long double y)
-{
-    long double distance, longitude, latitude;
-    astro::RectangularToSpherical(x, y, 1.0L, distance, longitude, latitude);  // 1.0: placeholder height
-    return longitude;
-}
-
 // Stage 1: unperturbed mean elements of date of planet k.
 void StoreMeanElements(BodyIndex k, long double T)
 {
@@ -65,7 +57,7 @@ void StoreHeliocentricPlace(BodyIndex k, long double T, bool Full, const OuterPl
     const long double u = ((v + LPrime) - MPrime) - NodeLongitude[k];
     const long double i = OrbitInclination[k];
     const long double s = std::sin(u);
-    HelioLongitude[k] = NormalizeAngle(NodeLongitude[k] + PlaneAngle(std::cos(u), s * std::cos(i)));
+    HelioLongitude[k] = NormalizeAngle(NodeLongitude[k] + astro::PlaneLongitude(std::cos(u), s * std::cos(i)));
     HelioLatitude[k] = ArcSin(s * std::sin(i));
 
     if (Full) {
@@ -89,7 +81,7 @@ void StoreGeocentricPlace(BodyIndex k)
     const long double c = std::cos(b);
     const long double y = std::sin(d) * (c * r);
     const long double x = R + std::cos(d) * (c * r);
-    GeoLongitude[k] = NormalizeAngle(sunLongitude + PlaneAngle(x, y));
+    GeoLongitude[k] = NormalizeAngle(sunLongitude + astro::PlaneLongitude(x, y));
     const long double z = std::sin(b) * r;
     GeoDistance[k] = std::sqrt(z * z + (x * x + y * y));
     GeoLatitude[k] = ArcSin(z / GeoDistance[k]);

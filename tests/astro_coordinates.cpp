@@ -45,6 +45,23 @@ TEST_F(CoordinatesTest, RectangularToSphericalQuadrantsAndAxes)
     }
 }
 
+// The planets take the longitude alone: it must be the very value of the
+// full conversion, whatever the height.
+TEST_F(CoordinatesTest, PlaneLongitudeIsTheLongitudeOfTheFullConversion)
+{
+    const long double planes[][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}, {-1, 0}, {2, 0}, {0, 2}, {0, -2},
+                                     {0.3L, -1e-9L}, {-4.5L, 2.25L}, {1e-12L, -3.0L}};
+    for (const auto& p : planes) {
+        for (const long double z : {1.0L, -0.7L, 0.0L, 250.0L}) {
+            SCOPED_TRACE(testing::Message() << static_cast<double>(p[0]) << ", " << static_cast<double>(p[1])
+                                            << ", " << static_cast<double>(z));
+            long double distance, longitude, latitude;
+            RectangularToSpherical(p[0], p[1], z, distance, longitude, latitude);
+            EXPECT_EQ(PlaneLongitude(p[0], p[1]), longitude);
+        }
+    }
+}
+
 TEST_F(CoordinatesTest, SphericalRoundTripReducesTheLongitude)
 {
     const long double points[][3] = {{1.5L, 0.3L, 0.2L}, {2.0L, -0.7L, -0.4L}, {0.5L, 4.0L, 1.2L}, {3.0L, 8.0L, 0.0L}};
