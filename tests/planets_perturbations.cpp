@@ -221,6 +221,51 @@ TEST_F(PlanetPerturbationsTest, ArgumentRecords)
     }
 }
 
+// Uranus's and Neptune's records take their shared parts from the records
+// formed before them: every part must be what its own formula gives.
+TEST_F(PlanetPerturbationsTest, SharedPartsOfTheOuterRecordsAreTheirOwnFormulas)
+{
+    for (int i = 0; i <= 400; ++i) {
+        const long double T = -3.0L + i * 0.0150001L;
+        SCOPED_TRACE(LongDoubleText(T));
+        const OuterPlanetArguments outer = ComputeOuterPlanetArguments(T);
+        const UranusArgumentRecord& ur = outer.Uranus;
+        const NeptuneArgumentRecord& ne = outer.Neptune;
+        const long double u = 0.1L + T / 5.0L;
+        const long double P = NormalizeAngle(4.14473024L + 52.9691393L * T);
+        const long double Q = NormalizeAngle(4.64111846L + 21.32991139L * T);
+        const long double S = NormalizeAngle(4.2501771L + 7.478172103L * T);
+        const long double G = NormalizeAngle(1.462048701L + 3.813371628L * T);
+        for (const long double recordU : {ur.u, ne.u}) EXPECT_EQ(recordU, u);
+        for (const long double recordP : {ur.P, ne.P}) EXPECT_EQ(recordP, P);
+        for (const long double recordQ : {ur.Q, ne.Q}) EXPECT_EQ(recordQ, Q);
+        for (const long double recordS : {ur.S, ne.S}) EXPECT_EQ(recordS, S);
+        for (const long double recordG : {ur.G, ne.G}) EXPECT_EQ(recordG, G);
+        EXPECT_EQ(ne.uSquared, u * u);
+        EXPECT_EQ(ur.W, NormalizeAngle(3.0L * S + (2.0L * P - 6.0L * Q)));
+        EXPECT_EQ(ur.DSQ, NormalizeAngle(S - Q));
+        EXPECT_EQ(ne.H, NormalizeAngle(2.0L * G - S));
+        EXPECT_EQ(ne.DGS, NormalizeAngle(G - S));
+        EXPECT_EQ(ur.Factors[uranus::SinW], std::sin(ur.W));
+        EXPECT_EQ(ne.Factors[neptune::SinH], std::sin(ne.H));
+        EXPECT_EQ(ne.Factors[neptune::CosH], std::cos(ne.H));
+        EXPECT_EQ(ne.Factors[neptune::Sin2H], std::sin(2.0L * ne.H));
+        EXPECT_EQ(ne.Factors[neptune::Cos2H], std::cos(2.0L * ne.H));
+        EXPECT_EQ(ne.Factors[neptune::CosDGS], std::cos(ne.DGS));
+        EXPECT_EQ(ne.Factors[neptune::Cos2DGS], std::cos(2.0L * ne.DGS));
+        EXPECT_EQ(ne.Factors[neptune::Sin2DGS], std::sin(2.0L * ne.DGS));
+        EXPECT_EQ(ne.Factors[neptune::SinG], std::sin(G));
+        // Both forms of the first stage agree.
+        for (const BodyIndex k : {Jupiter, Saturn, Uranus, Neptune}) {
+            const MeanElementCorrections shared = ComputeMeanElementPerturbations(k, T, outer);
+            const MeanElementCorrections own = ComputeMeanElementPerturbations(k, T);
+            EXPECT_EQ(shared.DeltaMeanLongitude, own.DeltaMeanLongitude);
+            EXPECT_EQ(shared.DeltaSemiMajorAxis, own.DeltaSemiMajorAxis);
+            EXPECT_EQ(shared.CarriedHeliocentric.DeltaDistance, own.CarriedHeliocentric.DeltaDistance);
+        }
+    }
+}
+
 // The series form: ((c0 + c1 u) + c2 u^2) * (F1 * F2), summed in row order.
 TEST_F(PlanetPerturbationsTest, SeriesTermForm)
 {
