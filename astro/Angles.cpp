@@ -29,9 +29,10 @@ long double Tan(long double x)
     // Stand-in for infinity; needs the extended exponent range.
     constexpr long double Infinite = 9.999999999e999L;
     x = NormalizeAngle(x);
-    const long double c = std::cos(x);
+    long double s, c;
+    SinCos(x, s, c);
     if (std::fabs(c) < 1e-16L) return x <= Pi ? Infinite : -Infinite;
-    return std::sin(x) / c;
+    return s / c;
 }
 
 long double NormalizeAngle(long double x)

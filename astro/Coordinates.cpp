@@ -32,10 +32,13 @@ long double PlaneLongitude(long double x, long double y)
 void SphericalToRectangular(long double distance, long double longitude, long double latitude,
                             long double& x, long double& y, long double& z)
 {
-    const long double p = distance * std::cos(latitude);
-    x = p * std::cos(longitude);
-    y = p * std::sin(longitude);
-    z = distance * std::sin(latitude);
+    long double sinLongitude, cosLongitude, sinLatitude, cosLatitude;
+    SinCos(longitude, sinLongitude, cosLongitude);
+    SinCos(latitude, sinLatitude, cosLatitude);
+    const long double p = distance * cosLatitude;
+    x = p * cosLongitude;
+    y = p * sinLongitude;
+    z = distance * sinLatitude;
 }
 
 void EclipticToEquatorial(long double lambda, long double beta, long double& alpha, long double& delta)

@@ -226,7 +226,8 @@ void ComputeMoon(long double T, bool Full)
     const long double A = std::sin(0.893608577L + 0.3525565089L * T);  // argument not reduced
     const long double V = 0.00006918485155L *
         std::sin(astro::NormalizeAngle(6.0486130557L + 2.319018977125L * T - 0.0001601007976L * K.TSquared));
-    const long double S = std::sin(Omega);
+    long double S, cosOmega;  // cos Omega serves the latitude's factor
+    astro::SinCos(Omega, S, cosOmega);
 
     // Additive corrections; every right-hand side uses the uncorrected values.
     // 0.00003427826 serves both L' and D.
@@ -253,7 +254,7 @@ void ComputeMoon(long double T, bool Full)
     // as-is: the two factors are 0.0004664 and 0.0000754 degrees in radians,
     // and the phase of omega2 is 4.800528, not the 4.80052811 above.
     const long double SigmaB = SumSeries(LatitudeTerms, SeriesPlan.LatitudeArgument, waves.Sine, arguments, Full);
-    const long double omega1 = 0.000008140215L * std::cos(Omega);
+    const long double omega1 = 0.000008140215L * cosOmega;
     const long double omega2 = 0.000001315978L * std::cos(Omega + 4.800528L - 0.04014L * T);  // not reduced
     GeoLatitude[Moon] = SigmaB * (1.0L - omega1 - omega2);
 

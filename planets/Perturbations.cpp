@@ -122,8 +122,10 @@ MeanElementCorrections MarsMeanElementPerturbations(long double, const OuterPlan
     const long double A =
         astro::NormalizeAngle(4.0L * MeanAnomaly[Sun] + (3.0L * MeanAnomaly[Jupiter] - 8.0L * MeanAnomaly[Mars]));
     MeanElementCorrections corrections{};
-    corrections.DeltaMeanLongitude = 0.0001977458L * std::sin(A);
-    corrections.DeltaMeanAnomaly = 0.0001628392L * std::cos(A);
+    long double sinA, cosA;
+    astro::SinCos(A, sinA, cosA);
+    corrections.DeltaMeanLongitude = 0.0001977458L * sinA;
+    corrections.DeltaMeanAnomaly = 0.0001628392L * cosA;
     return corrections;
 }
 

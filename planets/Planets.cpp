@@ -56,9 +56,11 @@ void StoreHeliocentricPlace(BodyIndex k, long double T, bool Full, const OuterPl
     // of perihelion (with the corrections, plus DeltaL - DeltaM).
     const long double u = ((v + LPrime) - MPrime) - NodeLongitude[k];
     const long double i = OrbitInclination[k];
-    const long double s = std::sin(u);
-    HelioLongitude[k] = NormalizeAngle(NodeLongitude[k] + astro::PlaneLongitude(std::cos(u), s * std::cos(i)));
-    HelioLatitude[k] = ArcSin(s * std::sin(i));
+    long double s, cosU, sinI, cosI;
+    astro::SinCos(u, s, cosU);
+    astro::SinCos(i, sinI, cosI);
+    HelioLongitude[k] = NormalizeAngle(NodeLongitude[k] + astro::PlaneLongitude(cosU, s * cosI));
+    HelioLatitude[k] = ArcSin(s * sinI);
 
     if (Full) {
         const HeliocentricCorrections delta = ComputeHeliocentricPerturbations(k, corrections);
@@ -78,11 +80,13 @@ void StoreGeocentricPlace(BodyIndex k)
     const long double b = HelioLatitude[k];
     const long double r = HelioDistance[k];
     const long double d = l - sunLongitude;
-    const long double c = std::cos(b);
-    const long double y = std::sin(d) * (c * r);
-    const long double x = R + std::cos(d) * (c * r);
+    long double sinB, c, sinD, cosD;
+    astro::SinCos(b, sinB, c);
+    astro::SinCos(d, sinD, cosD);
+    const long double y = sinD * (c * r);
+    const long double x = R + cosD * (c * r);
     GeoLongitude[k] = NormalizeAngle(sunLongitude + astro::PlaneLongitude(x, y));
-    const long double z = std::sin(b) * r;
+    const long double z = sinB * r;
     GeoDistance[k] = std::sqrt(z * z + (x * x + y * y));
     GeoLatitude[k] = ArcSin(z / GeoDistance[k]);
 }
