@@ -6,6 +6,7 @@
 #include "Angles.h"
 #include "AstroConstants.h"
 #include "Ephemeris.h"
+#include "Planets.h"
 #include "TextOutput.h"
 
 namespace app {
@@ -148,21 +149,14 @@ long double ApsidalEccentricity(astro::JulianDay t0)
     return (ra - rp) / (rp + ra);
 }
 
+// The fit solves Kepler's equation and turns the eccentric anomaly into the
+// true anomaly exactly as the planetary theory does.
 long double SolveKeplerEquation(long double M, long double e, long double tolerance)
 {
-    long double E = M;
-    long double Ep = 0.0L;
-    while (std::fabs(Ep - E) > tolerance) {
-        Ep = E;
-        E = M + e * std::sin(E);
-    }
-    return E;
+    return planets::SolveKepler(M, e, tolerance);
 }
 
-long double TrueAnomalyFromEccentric(long double E, long double e)
-{
-    return astro::NormalizeAngle(2.0L * std::atan(astro::Tan(E / 2.0L) * std::sqrt((1.0L + e) / (1.0L - e))));
-}
+long double TrueAnomalyFromEccentric(long double E, long double e) { return planets::TrueAnomaly(E, e); }
 
 long double LunarInclination(astro::JulianDay J, long double epsilon)
 {
