@@ -190,21 +190,17 @@ EphemParseResult Failure(std::string error)
     return result;
 }
 
-std::string AngleText(long double radians, bool inRadians)
-{
-    if (inRadians) {
-        char text[64];
-        std::snprintf(text, sizeof text, "%.21Lg", radians);
-        return text;
-    }
-    return FormatReal(astro::RadToDeg(radians), 0, 6);
-}
-
+// Enough significant digits for an extended value to read back the same.
 std::string RoundTripText(long double value)
 {
     char text[64];
     std::snprintf(text, sizeof text, "%.21Lg", value);
     return text;
+}
+
+std::string AngleText(long double radians, bool inRadians)
+{
+    return inRadians ? RoundTripText(radians) : FormatReal(astro::RadToDeg(radians), 0, 6);
 }
 
 }  // namespace
