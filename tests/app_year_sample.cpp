@@ -8,16 +8,12 @@
 #include <string>
 
 #include "MainFlow.h"
+#include "ProcessRunner.h"
 #include "TextSink.h"
 
 namespace {
 
-int CountLines(const std::string& text)
-{
-    int lines = 0;
-    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++lines;
-    return lines;
-}
+std::size_t CountLines(const std::string& text) { return SplitCrLfLines(text).size(); }
 
 class YearSample : public ::testing::TestWithParam<int> {
 protected:
@@ -38,9 +34,9 @@ TEST_P(YearSample, GivesCompleteReports)
         EXPECT_EQ(text->find("Inf"), std::string::npos);
         EXPECT_EQ(text->find('\n'), text->find("\r\n") + 1);
     }
-    EXPECT_EQ(CountLines(elementFile.Text()), 197);
-    EXPECT_EQ(CountLines(comparisonFile.Text()), 432);
-    EXPECT_EQ(CountLines(console.Text()), 12);
+    EXPECT_EQ(CountLines(elementFile.Text()), 197u);
+    EXPECT_EQ(CountLines(comparisonFile.Text()), 432u);
+    EXPECT_EQ(CountLines(console.Text()), 12u);
 }
 
 // -32768 and 32767: the ends of the range (January of -32768 reaches back
