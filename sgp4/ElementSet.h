@@ -1,0 +1,65 @@
+#pragma once
+// One mean-element set as SGP4/SDP4 takes it: Kozai mean motion, WGS-72,
+// elements in TEME of epoch, epoch in UTC. Every real is double, the
+// precision of the element-set standard and of the trackers.
+
+#include <optional>
+#include <string>
+
+namespace sgp4 {
+
+// The start, stop and step (minutes from epoch) that a line 2 of the
+// verification file carries after column 69.
+struct PropagationWindow {
+    double StartMinutes = 0.0;
+    double StopMinutes = 0.0;
+    double StepMinutes = 0.0;
+};
+
+// A window of whole UTC days that a set is meant for: the calendar month of a
+// monthly-element block, or the span in a fitted set's name
+// ("MOON yyyy-mm-dd +Nd").
+struct NamedSpan {
+    int Year = 0;   // first day, Gregorian calendar, UTC 0h
+    int Month = 0;  // 1..12
+    int Day = 0;    // 1..31
+    int Days = 0;   // length in days, >= 1
+};
+
+struct ElementSet {
+    std::string Name;                     // name line, Satellite:, OBJECT_NAME; may be empty
+    long CatalogNumber = 0;               // 0..99999
+    char Classification = 'U';
+    std::string InternationalDesignator;  // "98067A"; may be empty
+    int EpochYear = 0;                    // four digits
+    double EpochDay = 0.0;                // day of the year with fraction, 1.0 = 1 January 0h UTC
+    double MeanMotionDot = 0.0;           // first time derivative of the mean motion / 2, rev/day^2
+    double MeanMotionDdot = 0.0;          // second time derivative / 6, rev/day^3
+    double BStar = 0.0;                   // drag term, 1/earth radii
+    int EphemerisType = 0;
+    int ElementSetNumber = 0;
+    double Inclination = 0.0;        // deg
+    double RightAscension = 0.0;     // deg, of the ascending node
+    double Eccentricity = 0.0;       // [0, 1)
+    double ArgumentOfPerigee = 0.0;  // deg
+    double MeanAnomaly = 0.0;        // deg
+    double MeanMotion = 0.0;         // rev/day
+    long RevolutionNumber = 0;       // at epoch
+
+    std::optional<PropagationWindow> Window;  // verification-file sets only
+    std::optional<NamedSpan> Span;            // monthly blocks and fitted sets
+
+    std::string SourceFile;  // where the set was read, for messages
+    int SourceLine = 0;      // its first line there (1-based); 0 when not read
+};
+
+// The epoch as a UTC Julian Day in two parts: Day holds the Julian Day of
+// 0h UTC of the epoch's date (x.5), Fraction the fraction of that day in
+// [0, 1). Keeps the epoch's digits in full.
+struct SplitJulianDay {
+    double Day = 0.0;
+    double Fraction = 0.0;
+};
+SplitJulianDay EpochJulianDay(const ElementSet& set);
+
+}  // namespace sgp4
