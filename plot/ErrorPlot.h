@@ -2,6 +2,7 @@
 // A picture of the pointing error of element sets against time: one SVG
 // document, UTC on the x axis, degrees on a logarithmic y axis.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,63 @@ struct PlotGroup {
 
 // The whole SVG document. Title names the period and the propagator. Every
 // text that comes from outside (labels, set names, title) is escaped.
+//
+// ErrorPlotSvg: a 1200 x 500 px picture (it scales: viewBox), all text as
+// SVG text. The plot area shows each set as one line over its points
+// (sorted by time); the sets of group i take GroupColour(i), and short thin
+// ticks in that colour hang from the top edge where one of its windows ends
+// and the next begins (a row for each of four groups). A legend to the right names each group with its median and worst
+// maximum error; every set line carries its name as a tooltip (<title>).
+// Given:  groups  points in UTC Julian days and degrees; a point whose day or
+//                 error is not finite, or whose day lies outside
+//                 [MinimumJulianDay, MaximumJulianDay], is left out and breaks
+//                 its line
+//         title   any text; shown above the plot area
+// The y axis spans whole decades chosen by ChooseDecades; an error at or
+// below the bottom of the axis (zero, negative, or tiny) is drawn on the
+// bottom edge, one above the top on the top edge. The x axis spans the
+// windows and points of all sets. No data gives empty axes saying so.
+// Deterministic: the same arguments give the same bytes, whatever the locale.
 std::string ErrorPlotSvg(const std::vector<PlotGroup>& groups, const std::string& title);
+
+// The days the picture accepts: 4713 BC Jan 1 to about AD 22666.
+constexpr double MinimumJulianDay = 0.0;
+constexpr double MaximumJulianDay = 1.0e7;
+
+// Where the picture puts things, in px of the document (origin top left).
+struct PlotLayout {
+    double Width = 1200.0, Height = 500.0;
+    double PlotLeft = 88.0, PlotTop = 52.0, PlotRight = 840.0, PlotBottom = 414.0;  // the plot area
+    double LegendLeft = 868.0;
+};
+PlotLayout ErrorPlotLayout();
+
+// GroupColour: "#rrggbb" of group index; Okabe and Ito's palette for readers
+// with colour-blindness (blue, vermilion, bluish green, reddish purple,
+// orange, sky blue, black, yellow), repeated after eight groups with a dash
+// pattern for each further round (GroupDashes).
+// Check:  GroupColour(0) == "#0072B2", GroupColour(9) == "#D55E00"
+std::string GroupColour(std::size_t index);
+std::string GroupDashes(std::size_t index);  // "" for the first eight groups
+
+// The decades of the y axis: 10^Lowest to 10^Highest degrees.
+struct DecadeRange {
+    int Lowest = -4;
+    int Highest = 1;
+};
+
+// ChooseDecades: the smallest whole-decade range that holds every positive
+// finite error of the groups, at least one decade wide, and clamped to
+// [10^LowestDecade, 10^HighestDecade] degrees (a millionth of a degree is far
+// below any pointing error that matters; no angle exceeds 180 degrees).
+// No positive error: 10^-4 to 10^1. Zero and negative errors play no part.
+// Check:  errors 0.0003 and 12 give Lowest -4, Highest 2
+DecadeRange ChooseDecades(const std::vector<PlotGroup>& groups);
+constexpr int LowestDecade = -6;
+constexpr int HighestDecade = 3;
+
+// FormatDegrees: an error in degrees with three significant digits in C
+// notation ("0.0123", "1.23", "12.3", "0" for zero); "n/a" when not finite.
+std::string FormatDegrees(double degrees);
 
 }  // namespace plot

@@ -1,0 +1,312 @@
+#include "ErrorPlot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "SvgWriter.h"
+#include "TimeAxis.h"
+
+namespace plot {
+
+namespace {
+
+constexpr const char* Palette[] = {"#0072B2", "#D55E00", "#009E73", "#CC79A7",
+                                   "#E69F00", "#56B4E9", "#000000", "#F0E442"};
+constexpr std::size_t PaletteSize = sizeof Palette / sizeof Palette[0];
+constexpr const char* DashPatterns[] = {"", "8 4", "2 3", "8 3 2 3"};
+
+constexpr const char* FontFamily = "DejaVu Sans, Liberation Sans, Arial, Helvetica, sans-serif";
+constexpr const char* TextColour = "#222222";
+constexpr const char* MutedTextColour = "#555555";
+constexpr const char* MajorGridColour = "#d4d4d4";
+constexpr const char* MinorGridColour = "#ececec";
+
+// Characters that fit: the title across the picture, a legend label in its
+// column (about 7.7 px per character of 14 px DejaVu Sans).
+constexpr std::size_t TitleCharacters = 100;
+constexpr std::size_t LegendCharacters = 38;
+constexpr double LegendEntryHeight = 44.0;
+constexpr int MaxTimeTicks = 13;  // about 60 px per label across the plot area
+constexpr int BoundaryRows = 4;
+constexpr double BoundaryRowHeight = 9.0, BoundaryTickLength = 8.0;
+constexpr double LegendHeadHeight = 26.0;
+
+std::string Px(double value) { return FormatNumber(value, 2); }
+
+bool Usable(const ErrorPoint& p)
+{
+    return std::isfinite(p.UtcJulianDay) && std::isfinite(p.ErrorDeg) && p.UtcJulianDay >= MinimumJulianDay &&
+           p.UtcJulianDay <= MaximumJulianDay;
+}
+
+bool UsableDay(double jd) { return std::isfinite(jd) && jd >= MinimumJulianDay && jd <= MaximumJulianDay; }
+
+// Label of decade k: "0.001", "1", "100".
+std::string DecadeLabel(int k) { return FormatNumber(std::pow(10.0, k), k < 0 ? -k : 0); }
+
+// A run of points of one set in px, thinned to at most four per pixel
+// column (the first, lowest, highest and last), which draws the same.
+std::vector<std::pair<double, double>> Thin(const std::vector<std::pair<double, double>>& run)
+{
+    std::vector<std::pair<double, double>> out;
+    std::size_t i = 0;
+    while (i < run.size()) {
+        const double column = std::floor(run[i].first);
+        std::size_t j = i, lowest = i, highest = i;
+        while (j < run.size() && std::floor(run[j].first) == column) {
+            if (run[j].second < run[lowest].second) lowest = j;
+            if (run[j].second > run[highest].second) highest = j;
+            ++j;
+        }
+        std::size_t keep[] = {i, std::min(lowest, highest), std::max(lowest, highest), j - 1};
+        for (std::size_t k = 0; k < 4; ++k)
+            if (k == 0 || keep[k] != keep[k - 1]) out.push_back(run[keep[k]]);
+        i = j;
+    }
+    return out;
+}
+
+}  // namespace
+
+PlotLayout ErrorPlotLayout() { return PlotLayout{}; }
+
+std::string GroupColour(std::size_t index) { return Palette[index % PaletteSize]; }
+
+std::string GroupDashes(std::size_t index)
+{
+    return DashPatterns[(index / PaletteSize) % (sizeof DashPatterns / sizeof DashPatterns[0])];
+}
+
+DecadeRange ChooseDecades(const std::vector<PlotGroup>& groups)
+{
+    double smallest = std::numeric_limits<double>::infinity(), largest = 0.0;
+    for (const auto& group : groups)
+        for (const auto& set : group.Sets)
+            for (const auto& p : set.Points)
+                if (Usable(p) && p.ErrorDeg > 0.0) {
+                    smallest = std::min(smallest, p.ErrorDeg);
+                    largest = std::max(largest, p.ErrorDeg);
+                }
+    DecadeRange range;
+    if (!(largest > 0.0)) return range;
+    // A relative 1e-9 keeps an exact power of ten (log10 may miss it by an
+    // ulp) on its own decade line rather than one decade further out.
+    range.Lowest = static_cast<int>(std::floor(std::max<double>(std::log10(smallest) + 1e-9, LowestDecade)));
+    range.Highest = static_cast<int>(std::ceil(std::min<double>(std::log10(largest) - 1e-9, HighestDecade)));
+    range.Lowest = std::clamp(range.Lowest, LowestDecade, HighestDecade - 1);
+    range.Highest = std::clamp(range.Highest, range.Lowest + 1, HighestDecade);
+    return range;
+}
+
+std::string FormatDegrees(double degrees)
+{
+    if (!std::isfinite(degrees)) return "n/a";
+    if (degrees == 0.0) return "0";
+    const int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(degrees))));
+    return FormatNumber(degrees, std::clamp(2 - magnitude, 0, 9));
+}
+
+std::string ErrorPlotSvg(const std::vector<PlotGroup>& groups, const std::string& title)
+{
+    const PlotLayout L = ErrorPlotLayout();
+    const double plotWidth = L.PlotRight - L.PlotLeft, plotHeight = L.PlotBottom - L.PlotTop;
+
+    // The time span: every window and point.
+    double start = std::numeric_limits<double>::infinity(), end = -start;
+    bool anyPoint = false;
+    for (const auto& group : groups)
+        for (const auto& set : group.Sets) {
+            for (const double jd : {set.WindowStartUtcJulianDay, set.WindowEndUtcJulianDay})
+                if (UsableDay(jd) && jd != 0.0) {  // 0: a window left unset
+                    start = std::min(start, jd);
+                    end = std::max(end, jd);
+                }
+            for (const auto& p : set.Points)
+                if (Usable(p)) {
+                    anyPoint = true;
+                    start = std::min(start, p.UtcJulianDay);
+                    end = std::max(end, p.UtcJulianDay);
+                }
+        }
+    if (!(start <= end)) start = end = 2451545.0;  // nothing at all: a day around J2000, axes only
+    if (end - start < 1.0 / 1440.0) {             // a single instant: one day around it
+        start -= 0.5;
+        end += 0.5;
+    }
+    const DecadeRange decades = ChooseDecades(groups);
+    const auto X = [&](double jd) { return L.PlotLeft + (jd - start) / (end - start) * plotWidth; };
+    const auto Y = [&](double degrees) {
+        const double lg = degrees > 0.0 ? std::log10(degrees) : decades.Lowest;
+        const double t = (std::clamp<double>(lg, decades.Lowest, decades.Highest) - decades.Lowest) /
+                         (decades.Highest - decades.Lowest);
+        return L.PlotBottom - t * plotHeight;
+    };
+
+    SvgWriter w;
+    w.Open("svg", {{"xmlns", "http://www.w3.org/2000/svg"},
+                   {"width", Px(L.Width)},
+                   {"height", Px(L.Height)},
+                   {"viewBox", "0 0 " + Px(L.Width) + " " + Px(L.Height)},
+                   {"font-family", FontFamily},
+                   {"font-size", "14"},
+                   {"fill", TextColour}});
+    w.Text("title", {}, title);
+    w.Empty("rect", {{"width", Px(L.Width)}, {"height", Px(L.Height)}, {"fill", "#ffffff"}});
+    w.Open("defs", {});
+    w.Open("clipPath", {{"id", "plot-area"}});
+    w.Empty("rect", {{"x", Px(L.PlotLeft)}, {"y", Px(L.PlotTop)}, {"width", Px(plotWidth)}, {"height", Px(plotHeight)}});
+    w.Close();
+    w.Close();
+
+    // Grid: decades and their multiples 2..9, and the time ticks.
+    const std::vector<TimeTick> ticks = ChooseTimeTicks(start, end, MaxTimeTicks);
+    w.Open("g", {{"id", "grid"}, {"stroke-width", "1"}, {"shape-rendering", "crispEdges"}});
+    const auto horizontal = [&](double y, const char* colour) {
+        w.Empty("line", {{"x1", Px(L.PlotLeft)}, {"x2", Px(L.PlotRight)}, {"y1", Px(y)}, {"y2", Px(y)}, {"stroke", colour}});
+    };
+    for (int k = decades.Lowest; k < decades.Highest; ++k)
+        for (int m = 2; m <= 9; ++m) horizontal(Y(m * std::pow(10.0, k)), MinorGridColour);
+    for (int k = decades.Lowest; k <= decades.Highest; ++k) horizontal(Y(std::pow(10.0, k)), MajorGridColour);
+    for (const auto& tick : ticks) {
+        const double x = X(tick.UtcJulianDay);
+        w.Empty("line", {{"x1", Px(x)}, {"x2", Px(x)}, {"y1", Px(L.PlotTop)}, {"y2", Px(L.PlotBottom)}, {"stroke", MajorGridColour}});
+    }
+    w.Close();
+
+    // Window boundaries, then the lines, each group in its colour.
+    w.Open("g", {{"id", "data"}, {"clip-path", "url(#plot-area)"}, {"fill", "none"}});
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        std::vector<std::pair<double, double>> windows;
+        for (const auto& set : groups[g].Sets)
+            if (UsableDay(set.WindowStartUtcJulianDay) && UsableDay(set.WindowEndUtcJulianDay) &&
+                set.WindowStartUtcJulianDay != 0.0)
+                windows.emplace_back(set.WindowStartUtcJulianDay, set.WindowEndUtcJulianDay);
+        std::sort(windows.begin(), windows.end());
+        std::vector<double> marks;  // px
+        for (std::size_t i = 1; i < windows.size(); ++i) {
+            marks.push_back(X(windows[i].first));
+            marks.push_back(X(windows[i - 1].second));  // the same place unless the windows leave a gap
+        }
+        std::sort(marks.begin(), marks.end());
+        // Short ticks down from the top edge, a row for each of four groups.
+        const double top = L.PlotTop + (g % BoundaryRows) * BoundaryRowHeight;
+        w.Open("g", {{"class", "window-boundaries"}, {"stroke", GroupColour(g)}, {"stroke-width", "1.5"}});
+        double last = -1e9;
+        for (const double x : marks) {
+            if (x - last < 0.5) continue;  // one mark per half pixel
+            last = x;
+            w.Empty("line", {{"x1", Px(x)}, {"x2", Px(x)}, {"y1", Px(top)}, {"y2", Px(top + BoundaryTickLength)}});
+        }
+        w.Close();
+    }
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const std::string dashes = GroupDashes(g);
+        w.Open("g", {{"class", "group"},
+                     {"stroke", GroupColour(g)},
+                     {"stroke-width", "2"},
+                     {"stroke-linejoin", "round"},
+                     {"stroke-linecap", "round"},
+                     {"stroke-dasharray", dashes.empty() ? "none" : dashes}});
+        for (const auto& set : groups[g].Sets) {
+            std::vector<ErrorPoint> points = set.Points;
+            std::stable_sort(points.begin(), points.end(), [](const ErrorPoint& a, const ErrorPoint& b) {
+                return a.UtcJulianDay < b.UtcJulianDay;  // NaN days compare false: they stay, and are left out below
+            });
+            std::vector<std::vector<std::pair<double, double>>> runs(1);
+            for (const auto& p : points) {
+                if (!Usable(p)) {
+                    if (!runs.back().empty()) runs.emplace_back();
+                    continue;
+                }
+                runs.back().emplace_back(X(p.UtcJulianDay), Y(p.ErrorDeg));
+            }
+            for (const auto& run : runs) {
+                if (run.empty()) continue;
+                std::string coordinates;
+                for (const auto& [x, y] : Thin(run)) {
+                    if (!coordinates.empty()) coordinates += ' ';
+                    coordinates += Px(x) + "," + Px(y);
+                }
+                if (run.size() == 1) {  // a lone point: a dot of the line's width
+                    w.Open("circle", {{"cx", Px(run[0].first)}, {"cy", Px(run[0].second)}, {"r", "2"},
+                                      {"fill", GroupColour(g)}, {"stroke", "none"}});
+                } else {
+                    w.Open("polyline", {{"class", "set"}, {"points", coordinates}});
+                }
+                w.Text("title", {}, set.Name);
+                w.Close();
+            }
+        }
+        w.Close();
+    }
+    w.Close();
+
+    // Frame, ticks and labels of the axes.
+    w.Empty("rect", {{"x", Px(L.PlotLeft)}, {"y", Px(L.PlotTop)}, {"width", Px(plotWidth)}, {"height", Px(plotHeight)},
+                     {"fill", "none"}, {"stroke", "#444444"}, {"stroke-width", "1"}, {"shape-rendering", "crispEdges"}});
+    w.Open("g", {{"id", "y-axis"}, {"font-size", "14"}, {"text-anchor", "end"}});
+    for (int k = decades.Lowest; k <= decades.Highest; ++k)
+        w.Text("text", {{"x", Px(L.PlotLeft - 8)}, {"y", Px(Y(std::pow(10.0, k)) + 5)}}, DecadeLabel(k));
+    w.Close();
+    w.Open("g", {{"id", "x-axis"}, {"font-size", "14"}, {"text-anchor", "middle"}});
+    for (const auto& tick : ticks) {
+        const double x = X(tick.UtcJulianDay);
+        w.Empty("line", {{"x1", Px(x)}, {"x2", Px(x)}, {"y1", Px(L.PlotBottom)}, {"y2", Px(L.PlotBottom + 5)},
+                         {"stroke", "#444444"}, {"shape-rendering", "crispEdges"}});
+        w.Text("text", {{"x", Px(x)}, {"y", Px(L.PlotBottom + 22)}}, tick.Label);
+        if (!tick.SecondLine.empty())
+            w.Text("text", {{"x", Px(x)}, {"y", Px(L.PlotBottom + 40)}, {"fill", MutedTextColour}}, tick.SecondLine);
+    }
+    w.Close();
+    w.Text("text", {{"x", Px((L.PlotLeft + L.PlotRight) / 2)}, {"y", Px(L.Height - 14)}, {"text-anchor", "middle"},
+                    {"font-size", "15"}},
+           "Time (UTC)");
+    const double yMiddle = (L.PlotTop + L.PlotBottom) / 2;
+    w.Text("text", {{"x", "0"}, {"y", "0"}, {"text-anchor", "middle"}, {"font-size", "15"},
+                    {"transform", "translate(24 " + Px(yMiddle) + ") rotate(-90)"}},
+           "Pointing error (deg, log scale)");
+    if (!anyPoint)
+        w.Text("text", {{"x", Px((L.PlotLeft + L.PlotRight) / 2)}, {"y", Px(yMiddle)}, {"text-anchor", "middle"},
+                        {"fill", MutedTextColour}},
+               "No data");
+    w.Text("text", {{"x", Px(L.PlotLeft)}, {"y", "32"}, {"font-size", "18"}, {"font-weight", "bold"}},
+           ShortenMiddle(SanitizeText(title), TitleCharacters));
+
+    // Legend, right of the plot area: as many groups as fit, then a count.
+    w.Open("g", {{"id", "legend"}});
+    w.Text("text", {{"x", Px(L.LegendLeft)}, {"y", Px(L.PlotTop + 10)}, {"font-size", "13"}, {"font-weight", "bold"},
+                    {"fill", MutedTextColour}},
+           "Maximum error per set");
+    const double entriesTop = L.PlotTop + LegendHeadHeight;
+    const std::size_t room = static_cast<std::size_t>((L.Height - entriesTop) / LegendEntryHeight);
+    const std::size_t shown = groups.size() <= room ? groups.size() : room - 1;
+    for (std::size_t g = 0; g < shown; ++g) {
+        const double top = entriesTop + g * LegendEntryHeight;
+        const std::string dashes = GroupDashes(g);
+        w.Open("g", {{"class", "legend-entry"}});
+        w.Text("title", {}, groups[g].Label);
+        w.Empty("line", {{"x1", Px(L.LegendLeft)}, {"x2", Px(L.LegendLeft + 26)}, {"y1", Px(top + 9)}, {"y2", Px(top + 9)},
+                         {"stroke", GroupColour(g)}, {"stroke-width", "3"},
+                         {"stroke-dasharray", dashes.empty() ? "none" : dashes}});
+        w.Text("text", {{"x", Px(L.LegendLeft + 34)}, {"y", Px(top + 14)}, {"font-size", "14"}},
+               ShortenMiddle(SanitizeText(groups[g].Label), LegendCharacters));
+        const auto degrees = [](double value) {
+            const std::string text = FormatDegrees(value);
+            return std::isfinite(value) ? text + "\xC2\xB0"  /* degree sign, UTF-8 */ : text;
+        };
+        w.Text("text", {{"x", Px(L.LegendLeft + 34)}, {"y", Px(top + 32)}, {"font-size", "12.5"}, {"fill", MutedTextColour}},
+               "median " + degrees(groups[g].MedianMaxErrorDeg) + ", worst " +
+                   degrees(groups[g].WorstMaxErrorDeg));
+        w.Close();
+    }
+    if (shown < groups.size())
+        w.Text("text", {{"x", Px(L.LegendLeft + 34)}, {"y", Px(entriesTop + shown * LegendEntryHeight + 14)},
+                        {"fill", MutedTextColour}},
+               "and " + std::to_string(groups.size() - shown) + " more");
+    w.Close();
+    return w.Finish();
+}
+
+}  // namespace plot
