@@ -210,9 +210,11 @@ std::string ErrorPlotSvg(const std::vector<PlotGroup>& groups, const std::string
                      {"stroke-linecap", "round"},
                      {"stroke-dasharray", dashes.empty() ? "none" : dashes}});
         for (const auto& set : groups[g].Sets) {
-            std::vector<ErrorPoint> points = set.Points;
+            std::vector<ErrorPoint> points;  // those with a usable day, in time order
+            for (const auto& p : set.Points)
+                if (UsableDay(p.UtcJulianDay)) points.push_back(p);
             std::stable_sort(points.begin(), points.end(), [](const ErrorPoint& a, const ErrorPoint& b) {
-                return a.UtcJulianDay < b.UtcJulianDay;  // NaN days compare false: they stay, and are left out below
+                return a.UtcJulianDay < b.UtcJulianDay;
             });
             std::vector<std::vector<std::pair<double, double>>> runs(1);
             for (const auto& p : points) {

@@ -38,10 +38,10 @@ struct PlotGroup {
 // ticks in that colour hang from the top edge where one of its windows ends
 // and the next begins (a row for each of four groups). A legend to the right names each group with its median and worst
 // maximum error; every set line carries its name as a tooltip (<title>).
-// Given:  groups  points in UTC Julian days and degrees; a point whose day or
-//                 error is not finite, or whose day lies outside
-//                 [MinimumJulianDay, MaximumJulianDay], is left out and breaks
-//                 its line
+// Given:  groups  points in UTC Julian days and degrees; a point whose day is
+//                 not finite or lies outside [MinimumJulianDay,
+//                 MaximumJulianDay] is left out; one whose error is not
+//                 finite is left out and breaks its line
 //         title   any text; shown above the plot area
 // The y axis spans whole decades chosen by ChooseDecades; an error at or
 // below the bottom of the axis (zero, negative, or tiny) is drawn on the
