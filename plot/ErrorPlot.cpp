@@ -298,7 +298,7 @@ std::string ErrorPlotSvg(const std::vector<PlotGroup>& groups, const std::string
             const std::string text = FormatDegrees(value);
             return std::isfinite(value) ? text + "\xC2\xB0"  /* degree sign, UTF-8 */ : text;
         };
-        w.Text("text", {{"x", Px(L.LegendLeft + 34)}, {"y", Px(top + 32)}, {"font-size", "12.5"}, {"fill", MutedTextColour}},
+        w.Text("text", {{"x", Px(L.LegendLeft + 34)}, {"y", Px(top + 32)}, {"font-size", "13"}, {"fill", MutedTextColour}},
                "median " + degrees(groups[g].MedianMaxErrorDeg) + ", worst " +
                    degrees(groups[g].WorstMaxErrorDeg));
         w.Close();

@@ -46,8 +46,13 @@ struct PlotGroup {
 // The y axis spans whole decades chosen by ChooseDecades; an error at or
 // below the bottom of the axis (zero, negative, or tiny) is drawn on the
 // bottom edge, one above the top on the top edge. The x axis spans the
-// windows and points of all sets. No data gives empty axes saying so.
-// Deterministic: the same arguments give the same bytes, whatever the locale.
+// windows and points of all sets (a window day of exactly 0, the default,
+// counts as unset). No data gives empty axes saying so. The legend names up
+// to nine groups; of more, the first eight and a count of the rest.
+// Reads and writes no global state; deterministic: the same arguments give
+// the same bytes, whatever the C or C++ locale.
+// Check:  the three files of tests/PlotSampleData.h over 2026 give decades
+//         0.0001 to 100 deg and month ticks "Jan" ... "Jan"
 std::string ErrorPlotSvg(const std::vector<PlotGroup>& groups, const std::string& title);
 
 // The days the picture accepts: 4713 BC Jan 1 to about AD 22666.

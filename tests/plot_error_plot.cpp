@@ -238,6 +238,22 @@ TEST(ErrorPlot, NoDataGivesEmptyAxesThatSaySo)
     }
 }
 
+TEST(ErrorPlot, TheLegendNamesWhatFitsAndCountsTheRest)
+{
+    const auto windows = plot_samples::MonthlyWindows(2026, 1, 2);
+    for (const std::size_t count : {1u, 9u, 12u}) {
+        SCOPED_TRACE(count);
+        std::vector<PlotGroup> groups;
+        for (std::size_t g = 0; g < count; ++g)
+            groups.push_back(plot_samples::SampleGroup("file-" + std::to_string(g), windows, 0.01, 0.1, 360.0));
+        const auto document = Parse(ErrorPlotSvg(groups, "legend"));
+        const std::size_t named = count <= 9 ? count : 8;
+        EXPECT_EQ(document.select_nodes("//g[@class='legend-entry']").size(), named);
+        EXPECT_EQ(Contains(Texts(document), "and " + std::to_string(count - named) + " more"), count > 9);
+        EXPECT_EQ(document.select_nodes("//g[@class='group']").size(), count);  // every group is drawn
+    }
+}
+
 TEST(ErrorPlot, ColoursAndDegrees)
 {
     EXPECT_EQ(plot::GroupColour(0), "#0072B2");
