@@ -72,6 +72,12 @@ std::vector<std::pair<double, double>> Thin(const std::vector<std::pair<double, 
 
 PlotLayout ErrorPlotLayout() { return PlotLayout{}; }
 
+std::string ErrorPlotTitle(double startUtcJulianDay, double endUtcJulianDay, const std::string& propagator)
+{
+    return "Pointing error, " + FormatUtcDate(startUtcJulianDay) + " to " + FormatUtcDate(endUtcJulianDay) + " UTC, " +
+           propagator;
+}
+
 std::string GroupColour(std::size_t index) { return Palette[index % PaletteSize]; }
 
 std::string GroupDashes(std::size_t index)

@@ -55,6 +55,12 @@ struct PlotGroup {
 //         0.0001 to 100 deg and month ticks "Jan" ... "Jan"
 std::string ErrorPlotSvg(const std::vector<PlotGroup>& groups, const std::string& title);
 
+// ErrorPlotTitle: the title that names the period and the propagator,
+// "Pointing error, 2026 Jan 1 to 2027 Jan 1 UTC, SDP4".
+// Given:  start, end   UTC Julian days of the period, finite
+//         propagator   its name, as it should read ("SGP4", "SDP4")
+std::string ErrorPlotTitle(double startUtcJulianDay, double endUtcJulianDay, const std::string& propagator);
+
 // The days the picture accepts: 4713 BC Jan 1 to about AD 22666.
 constexpr double MinimumJulianDay = 0.0;
 constexpr double MaximumJulianDay = 1.0e7;

@@ -166,6 +166,14 @@ double JulianDayFromCivil(const CivilMinute& civil)
            (civil.Hour * 60.0 + civil.Minute) / 1440.0;
 }
 
+std::string FormatUtcDate(double utcJulianDay)
+{
+    const CivilMinute c = CivilFromJulianDay(utcJulianDay);
+    std::string text = std::to_string(c.Year) + " " + MonthDay(c);
+    if (c.Hour != 0 || c.Minute != 0) text += " " + TwoDigits(c.Hour) + ":" + TwoDigits(c.Minute);
+    return text;
+}
+
 std::vector<TimeTick> ChooseTimeTicks(double start, double end, int maxTicks)
 {
     if (maxTicks < 2) maxTicks = 2;

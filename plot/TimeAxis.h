@@ -27,6 +27,12 @@ CivilMinute CivilFromJulianDay(double utcJulianDay);
 // Check:  JulianDayFromCivil({2000, 1, 1, 12, 0}) == 2451545.0
 double JulianDayFromCivil(const CivilMinute& civil);
 
+// FormatUtcDate: "2026 Jan 1" at midnight, "2026 Jan 1 06:30" otherwise
+// (to the nearest minute), for titles.
+// Given:  utcJulianDay  days (UTC), finite
+// Check:  FormatUtcDate(2461041.5) == "2026 Jan 1"
+std::string FormatUtcDate(double utcJulianDay);
+
 struct TimeTick {
     double UtcJulianDay = 0.0;
     std::string Label;       // "06:00", "Mar 14", "Mar", "2026"

@@ -18,7 +18,7 @@ using plot::PlotGroup;
 
 namespace {
 
-const std::string Title = "Pointing error, 2026 Jan 1 to 2027 Jan 1 UTC, SDP4";
+const std::string Title = "Pointing error, 2026 Jan 1 to 2027 Jan 1 UTC, SDP4";  // as ErrorPlotTitle writes it
 
 pugi::xml_document Parse(const std::string& svg)
 {
@@ -115,10 +115,12 @@ TEST(ErrorPlot, HostileNamesComeOutAsTextAndNeverAsMarkup)
     const std::string label = "a<b & \"c\" 'd' </text><script>alert(1)</script>";
     const std::string setName = "]]></title></polyline><image href=\"x\"/>";
     const std::string title = "<!-- period --> & \x01 \xFF propagator";
+    const std::string shortLabel = "<&\"'> moon.tle";  // short enough to be shown whole
     auto groups = plot_samples::YearOfThreeFiles();
-    groups.resize(1);
+    groups.resize(2);
     groups[0].Label = label;
     groups[0].Sets[0].Name = setName;
+    groups[1].Label = shortLabel;
     const std::string svg = ErrorPlotSvg(groups, title);
     for (const char c : svg) ASSERT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << int(c);
 
@@ -130,6 +132,7 @@ TEST(ErrorPlot, HostileNamesComeOutAsTextAndNeverAsMarkup)
     ASSERT_NE(shown, label);
     const auto texts = Texts(document);
     EXPECT_TRUE(Contains(texts, shown));
+    EXPECT_TRUE(Contains(texts, shortLabel));
     EXPECT_EQ(std::string(document.select_node("//g[@class='legend-entry']/title").node().child_value()), label);
     EXPECT_EQ(std::string(document.select_node("//polyline/title").node().child_value()), setName);
     // Forbidden characters become U+FFFD, the rest stays as written.
@@ -252,6 +255,15 @@ TEST(ErrorPlot, TheLegendNamesWhatFitsAndCountsTheRest)
         EXPECT_EQ(Contains(Texts(document), "and " + std::to_string(count - named) + " more"), count > 9);
         EXPECT_EQ(document.select_nodes("//g[@class='group']").size(), count);  // every group is drawn
     }
+}
+
+TEST(ErrorPlot, TitleNamesThePeriodAndThePropagator)
+{
+    const double jan1 = plot::JulianDayFromCivil({2026, 1, 1, 0, 0});
+    EXPECT_EQ(plot::ErrorPlotTitle(jan1, plot::JulianDayFromCivil({2027, 1, 1, 0, 0}), "SDP4"),
+              "Pointing error, 2026 Jan 1 to 2027 Jan 1 UTC, SDP4");
+    EXPECT_EQ(plot::ErrorPlotTitle(jan1 + 0.25, jan1 + 1.0 + 13.5 / 24.0, "SGP4"),
+              "Pointing error, 2026 Jan 1 06:00 to 2026 Jan 2 13:30 UTC, SGP4");
 }
 
 TEST(ErrorPlot, ColoursAndDegrees)
