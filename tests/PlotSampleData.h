@@ -14,6 +14,9 @@
 
 namespace plot_samples {
 
+constexpr double Pi = 3.14159265358979323846;
+constexpr double LunarDay = 1.035;  // days, 24.84 h: the Moon returns to the same hour angle
+
 struct Window {
     double Start, End;  // UTC Julian days
 };
@@ -55,7 +58,7 @@ inline plot::PlotGroup SampleGroup(const std::string& label, const std::vector<W
         for (int k = 0; k <= steps; ++k) {
             const double t = length * k / steps;  // days into the window
             const double error = fromDeg * std::pow(toDeg / fromDeg, t / length) *
-                                 (1.0 + 0.3 * std::sin(2.0 * M_PI * t / 1.035 + i));
+                                 (1.0 + 0.3 * std::sin(2.0 * Pi * t / LunarDay + i));
             set.Points.push_back({windows[i].Start + t, error});
             maximum = std::max(maximum, error);
         }
