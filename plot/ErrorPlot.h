@@ -91,7 +91,7 @@ struct DecadeRange {
 // finite error of the groups, at least one decade wide, and clamped to
 // [10^LowestDecade, 10^HighestDecade] degrees (a millionth of a degree is far
 // below any pointing error that matters; no angle exceeds 180 degrees).
-// No positive error: 10^-4 to 10^1. Zero and negative errors play no part.
+// No positive error: 10^-4 to 10^1. Zero and negative errors are left out.
 // Check:  errors 0.0003 and 12 give Lowest -4, Highest 2
 DecadeRange ChooseDecades(const std::vector<PlotGroup>& groups);
 constexpr int LowestDecade = -6;

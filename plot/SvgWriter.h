@@ -16,7 +16,7 @@ namespace plot {
 // Returns & < > " ' as character references; tab, line feed and carriage
 //         return as a space (SVG text is one line); every other character
 //         that XML 1.0 forbids (C0 controls, surrogates, U+FFFE, U+FFFF), the
-//         invisible controls U+007F..U+009F, and every byte that is not part of a
+//         invisible controls U+007F..U+009F, and every byte that does not belong to a
 //         well-formed UTF-8 sequence (overlong forms included) as U+FFFD.
 // Check:  EscapeXml("a<b & \"c\"\x01") == "a&lt;b &amp; &quot;c&quot;\xEF\xBF\xBD"
 std::string EscapeXml(std::string_view text);

@@ -154,11 +154,11 @@ TEST(ErrorPlot, DecadesFollowTheDataWithinTheirLimits)
         {"typical", {0.0003, 12.0}, -4, 2},
         {"exact powers of ten stay on their decade", {0.001, 10.0}, -3, 1},
         {"one value gives one decade", {0.05}, -2, -1},
-        {"zero and negative play no part", {0.0, -1.0, 0.2, 3.0}, -1, 1},
+        {"zero and negative are left out", {0.0, -1.0, 0.2, 3.0}, -1, 1},
         {"tiny clamps to the bottom", {1e-12, 0.5}, -6, 0},
         {"huge clamps to the top", {0.1, 1e9}, -1, 3},
         {"no positive error", {0.0, -2.0}, -4, 1},
-        {"non-finite play no part", {nan, inf, -inf, 0.02}, -2, -1},
+        {"non-finite are left out", {nan, inf, -inf, 0.02}, -2, -1},
         {"nothing", {}, -4, 1},
     };
     for (const auto& c : cases) {

@@ -107,7 +107,7 @@ TEST_F(Rendering, EachFileShowsInItsColourInThePlotArea)
     ASSERT_EQ(image.Width, 1200);
     ASSERT_EQ(image.Height, 500);
 
-    // Not blank: lines, grid and text cover a good part of the picture.
+    // Not blank: lines, grid and text cover much of the picture.
     const int total = image.Width * image.Height;
     const int notWhite = total - Count(image, White, 8, 0, 0, image.Width, image.Height);
     EXPECT_GT(notWhite, total / 20) << "non-white pixels";
