@@ -1,0 +1,68 @@
+#pragma once
+// moonkepler-tle: element sets for SGP4/SDP4 trackers.
+//   propagate  positions and velocities of sets in TEME, in the layout of the
+//              published verification run
+//   check      how far each set points off the Moon of the ephemeris
+//   fit        least-squares Moon sets for calendar months or spans of days
+
+#include <string>
+#include <vector>
+
+namespace app {
+
+// Exit statuses of moonkepler-tle.
+inline constexpr int TleExitOk = 0;
+inline constexpr int TleExitOutputFailed = 1;   // standard output or an output file cannot be written
+inline constexpr int TleExitBadInput = 2;       // bad command line or bad element-set input
+inline constexpr int TleExitPropagationFailed = 3;  // a set stopped with a propagator error
+
+enum class TleSubcommand { None, Help, Version, Propagate, Check, Fit };
+enum class TleOutputFormat { Tle, Amsat, Omm };
+
+// What the command line asks for.
+struct TleRequest {
+    TleSubcommand Subcommand = TleSubcommand::None;
+    bool IgnoreChecksums = false;
+    std::vector<std::string> Files;  // propagate, check
+
+    // propagate: minutes from epoch; unset: each set's own window, else 0 to 1440 by 120
+    bool HasMinuteWindow = false;
+    long double FromMinutes = 0.0L;
+    long double ToMinutes = 0.0L;
+    long double StepMinutes = 0.0L;
+
+    // check: UTC Julian Days; unset: the window each set names, else seven days from its epoch
+    bool HasFrom = false;
+    bool HasTo = false;
+    long double FromUtc = 0.0L;
+    long double ToUtc = 0.0L;
+    long double CheckStepMinutes = 60.0L;
+
+    // fit
+    int Year = 0;
+    int Month = 0;     // 1..12, 0: the whole year
+    int SpanDays = 0;  // 1..31, 0: calendar months
+    TleOutputFormat Format = TleOutputFormat::Tle;
+    long CatalogNumber = 99999;
+
+    std::string TablePath;  // check, fit: every sample as CSV
+    std::string PlotPath;   // check, fit: the errors as an SVG picture
+};
+
+struct TleParseResult {
+    bool Ok = false;
+    std::string Error;  // when not Ok: one line naming the bad argument
+    TleRequest Request;
+};
+
+// Parses argv[1] .. argv[argc - 1]. Never exits and writes nothing.
+TleParseResult ParseTleArguments(int argc, const char* const argv[]);
+
+// The usage text, lines ended by "\n".
+std::string TleUsage();
+
+// The whole command on the given descriptors; the module start-ups must have
+// run. Returns one of the exit statuses above.
+int RunTleCommand(int argc, const char* const argv[], int outputFd, int errorFd);
+
+}  // namespace app

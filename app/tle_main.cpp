@@ -1,0 +1,16 @@
+#include <unistd.h>
+
+#include <csignal>
+
+#include "AstroConstants.h"
+#include "Ephemeris.h"
+#include "TleCommand.h"
+
+int main(int argc, char* argv[])
+{
+    // A closed pipe is reported as a write error (EPIPE), not a silent kill.
+    std::signal(SIGPIPE, SIG_IGN);
+    astro::InitAstroConstants();
+    ephemeris::InitEphemeris();
+    return app::RunTleCommand(argc, argv, STDOUT_FILENO, STDERR_FILENO);
+}

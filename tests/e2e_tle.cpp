@@ -1,0 +1,407 @@
+// moonkepler-tle run as a process: the published verification run through
+// `propagate`, the checks of monthly and fitted sets, bad command lines, bad
+// input and output that cannot be written.
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ProcessRunner.h"
+
+namespace {
+
+const std::string TleExecutable = MOONKEPLER_TLE_EXE;
+const std::string MoonkeplerExecutable = MOONKEPLER_EXE;
+const std::string VerificationInput = std::string(SGP4_VERIFICATION_DIR) + "/SGP4-VER.TLE";
+const std::string VerificationOutput = std::string(SGP4_VERIFICATION_DIR) + "/tcppver.out";
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::string> Split(const std::string& line, char separator)
+{
+    std::vector<std::string> fields;
+    std::string field;
+    std::istringstream in(line);
+    while (std::getline(in, field, separator)) fields.push_back(field);
+    return fields;
+}
+
+std::vector<double> Numbers(const std::string& line)
+{
+    std::vector<double> numbers;
+    std::istringstream in(line);
+    for (double value; in >> value;) numbers.push_back(value);
+    return numbers;
+}
+
+// One object of a verification-layout text: its "<number> xx" line and the
+// seven leading columns of each line after it.
+struct VerificationObject {
+    std::string Number;
+    std::vector<std::vector<double>> Rows;
+};
+
+std::vector<VerificationObject> ParseVerificationLayout(const std::string& text)
+{
+    std::vector<VerificationObject> objects;
+    for (const std::string& line : Lines(text)) {
+        if (line.size() > 3 && line.compare(line.size() - 3, 3, " xx") == 0) {
+            objects.push_back({line.substr(0, line.size() - 3), {}});
+        } else if (!objects.empty() && !line.empty()) {
+            std::vector<double> numbers = Numbers(line);
+            numbers.resize(7);
+            objects.back().Rows.push_back(numbers);
+        }
+    }
+    return objects;
+}
+
+// The error code python3-sgp4 (the reference most trackers follow, called as
+// a black box) gives a verification set at one minute.
+int ReferenceErrorCode(const std::string& number, double minutes)
+{
+    TemporaryDirectory dir;
+    const std::string script =
+        "import sys\n"
+        "from sgp4.api import Satrec, WGS72\n"
+        "lines = [l.rstrip('\\r\\n') for l in open(sys.argv[1]) if l.startswith(('1 ', '2 '))]\n"
+        "for l1, l2 in zip(lines[0::2], lines[1::2]):\n"
+        "    if l1[2:7].strip() == sys.argv[2]:\n"
+        "        s = Satrec.twoline2rv(l1[:69], l2[:69], WGS72)\n"
+        "        e, r, v = s.sgp4_tsince(float(sys.argv[3]))\n"
+        "        print(e)\n";
+    WriteFile(dir.File("code.py"), script);
+    char minuteText[32];
+    std::snprintf(minuteText, sizeof minuteText, "%.8f", minutes);
+    const ProcessResult result =
+        RunProcess("/usr/bin/python3", {dir.File("code.py"), VerificationInput, number, minuteText}, "", dir.Path());
+    EXPECT_EQ(result.ExitStatus, 0) << "python3-sgp4 is needed as the reference: " << result.Errors;
+    return std::atoi(result.Output.c_str());
+}
+
+class TleCommand : public ::testing::Test {
+protected:
+    ProcessResult Run(const std::vector<std::string>& arguments, const ProcessOptions& options = {})
+    {
+        return RunProcess(TleExecutable, arguments, "", directory_.Path(), options);
+    }
+    std::string File(const std::string& name) const { return directory_.File(name); }
+    const std::string& Directory() const { return directory_.Path(); }
+
+    // A year's element file written by moonkepler in the test's directory.
+    std::string MonthlyElements(const std::string& year)
+    {
+        const ProcessResult result = RunProcess(MoonkeplerExecutable, {}, year + "\n", directory_.Path());
+        EXPECT_EQ(result.ExitStatus, 0) << result.Errors;
+        return File(year + ".mon");
+    }
+
+private:
+    TemporaryDirectory directory_;
+};
+
+// Every line of the published verification run: minutes, TEME position and
+// velocity within 2e-7, each object with as many lines, and each object that
+// stops early stopped at the next minute with the reference's error code.
+TEST_F(TleCommand, PropagateReproducesThePublishedVerificationRun)
+{
+    ASSERT_TRUE(FileExists(VerificationInput)) << VerificationInput << " (Debian's python3-sgp4)";
+    const ProcessResult result = Run({"propagate", "--ignore-checksums", VerificationInput});
+    ASSERT_TRUE(result.ExitStatus == 0 || result.ExitStatus == 3) << result.Errors;
+    const std::vector<VerificationObject> actual = ParseVerificationLayout(result.Output);
+    const std::vector<VerificationObject> expected = ParseVerificationLayout(ReadFile(VerificationOutput));
+    ASSERT_EQ(actual.size(), expected.size());
+
+    // Stop messages by set: "...: set NAME stops at minute M: error C, meaning".
+    std::vector<std::string> stops;
+    for (const std::string& line : Lines(result.Errors)) {
+        if (line.find(" stops at minute ") != std::string::npos) stops.push_back(line);
+    }
+
+    double largest = 0.0;
+    std::size_t stopped = 0;
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        const VerificationObject& e = expected[k];
+        const VerificationObject& a = actual[k];
+        SCOPED_TRACE("object " + e.Number);
+        ASSERT_EQ(a.Number, e.Number);
+        // When the set cannot even be initialised the reference run still
+        // prints a line at minute 0, holding the previous object's last state
+        // (no state of this set was computed); the set stops at minute 0.
+        std::size_t expectedRows = e.Rows.size();
+        if (a.Rows.empty() && e.Rows.size() == 1) expectedRows = 0;
+        ASSERT_EQ(a.Rows.size(), expectedRows);
+        for (std::size_t i = 0; i < a.Rows.size(); ++i) {
+            for (int c = 0; c < 7; ++c) {
+                const double difference = std::fabs(a.Rows[i][c] - e.Rows[i][c]);
+                largest = std::max(largest, c == 0 ? 0.0 : difference);
+                ASSERT_LE(difference, 2e-7) << "line " << i + 1 << " column " << c + 1 << ": " << a.Rows[i][c]
+                                            << " against " << e.Rows[i][c];
+            }
+        }
+        // A set that stops early names itself, the minute after its last line
+        // and the reference's error code.
+        const bool stoppedEarly = std::any_of(stops.begin(), stops.end(), [&](const std::string& line) {
+            return line.find("set " + e.Number + " stops") != std::string::npos;
+        });
+        if (!stoppedEarly) continue;
+        ++stopped;
+        for (const std::string& line : stops) {
+            if (line.find("set " + e.Number + " stops") == std::string::npos) continue;
+            const std::size_t at = line.find("minute ") + 7;
+            const double minute = std::atof(line.c_str() + at);
+            const int code = std::atoi(line.c_str() + line.find("error ", at) + 6);
+            EXPECT_EQ(code, ReferenceErrorCode(e.Number, minute)) << line;
+            EXPECT_NE(code, 0) << line;
+        }
+    }
+    // The verification file provokes the decay and the error codes in its last objects.
+    EXPECT_GE(stopped, 3u);
+    EXPECT_EQ(result.ExitStatus, 3);
+    RecordProperty("largest_difference", std::to_string(largest));
+}
+
+TEST_F(TleCommand, WithoutIgnoringChecksumsTheVerificationFileIsRefused)
+{
+    const ProcessResult result = Run({"propagate", VerificationInput});
+    EXPECT_EQ(result.ExitStatus, 2);
+    EXPECT_EQ(result.Output, "");
+    EXPECT_NE(result.Errors.find(VerificationInput + ":"), std::string::npos) << result.Errors;
+    EXPECT_NE(result.Errors.find("checksum"), std::string::npos) << result.Errors;
+    EXPECT_EQ(Lines(result.Errors).size(), 1u) << result.Errors;
+}
+
+// A minute window from the command line: its steps, the last one cut at the stop.
+TEST_F(TleCommand, PropagateStepsOverAGivenWindow)
+{
+    WriteFile(File("iss.tle"),
+              "ISS (ZARYA)\n"
+              "1 25544U 98067A   08264.51782528 -.00002182  00000-0 -11606-4 0  2927\n"
+              "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.72125391563537\n");
+    const ProcessResult result = Run({"propagate", "--from", "-10", "--to", "25", "--step", "10", File("iss.tle")});
+    ASSERT_EQ(result.ExitStatus, 0) << result.Errors;
+    const std::vector<VerificationObject> objects = ParseVerificationLayout(result.Output);
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0].Number, "25544");
+    std::vector<double> minutes;
+    for (const std::vector<double>& row : objects[0].Rows) minutes.push_back(row[0]);
+    EXPECT_EQ(minutes, (std::vector<double>{-10, 0, 10, 20, 25}));
+    // A low orbit: about 6,700 km from the centre, 7.7 km/s.
+    for (const std::vector<double>& row : objects[0].Rows) {
+        EXPECT_NEAR(std::hypot(row[1], row[2], row[3]), 6720.0, 60.0);
+        EXPECT_NEAR(std::hypot(row[4], row[5], row[6]), 7.70, 0.05);
+    }
+}
+
+TEST_F(TleCommand, CheckOfMonthlyElementsPrintsOneRowPerMonth)
+{
+    const std::string mon = MonthlyElements("2025");
+    const ProcessResult result = Run({"check", "--table", File("all.csv"), mon});
+    ASSERT_EQ(result.ExitStatus, 0) << result.Errors;
+    const std::vector<std::string> lines = Lines(result.Output);
+    ASSERT_EQ(lines.size(), 13u) << result.Output;
+    EXPECT_EQ(lines[0], "set\tepoch_utc\tfrom_utc\tto_utc\tmax_error_deg\trms_error_deg\tmax_at_utc");
+    static const char* const Months[] = {"01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12"};
+    std::size_t samples = 0;
+    for (int m = 0; m < 12; ++m) {
+        SCOPED_TRACE(lines[m + 1]);
+        const std::vector<std::string> fields = Split(lines[m + 1], '\t');
+        ASSERT_EQ(fields.size(), 7u);
+        // Each block is checked over its calendar month, hourly.
+        EXPECT_EQ(fields[2], std::string("2025-") + Months[m] + "-01T00:00:00");
+        EXPECT_EQ(fields[3].substr(8), "01T00:00:00");
+        // Monthly two-body sets typed into SGP4/SDP4 miss by degrees.
+        const double maximum = std::atof(fields[4].c_str());
+        EXPECT_GT(maximum, 2.0);
+        EXPECT_LT(maximum, 25.0);
+        EXPECT_LE(std::atof(fields[5].c_str()), maximum);
+    }
+    const std::vector<std::string> table = Lines(ReadFile(File("all.csv")));
+    ASSERT_FALSE(table.empty());
+    EXPECT_EQ(table[0], "set,utc,error_deg,ra_error_deg,dec_error_deg,distance_error_km");
+    samples = table.size() - 1;
+    // 365 days and 12 month ends, hourly.
+    EXPECT_EQ(samples, 365u * 24u + 12u);
+}
+
+// Fitted sets: their names give the span that check then takes; a fitted
+// month points far better than the monthly two-body set.
+TEST_F(TleCommand, FitWritesSetsThatCheckMeasuresOverTheirSpan)
+{
+    const ProcessResult fit = Run({"fit", "--span", "7", "2025", "3"});
+    ASSERT_EQ(fit.ExitStatus, 0) << fit.Errors;
+    WriteFile(File("march.tle"), fit.Output);
+    const std::vector<std::string> tle = Lines(fit.Output);
+    ASSERT_EQ(tle.size(), 5u * 3u);  // 7, 7, 7, 7 and 3 days
+    EXPECT_EQ(tle[0], "MOON 2025-03-01 +7d");
+    EXPECT_EQ(tle[12], "MOON 2025-03-29 +3d");
+    EXPECT_EQ(tle[1].substr(0, 7), "1 99999");
+
+    const ProcessResult check = Run({"check", File("march.tle")});
+    ASSERT_EQ(check.ExitStatus, 0) << check.Errors;
+    const std::vector<std::string> rows = Lines(check.Output);
+    ASSERT_EQ(rows.size(), 6u);
+    const std::vector<std::string> fitRows = Lines(fit.Errors);
+    ASSERT_EQ(fitRows.size(), 6u) << fit.Errors;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        // check measures the printed set over the same span and gets the fit's figures.
+        EXPECT_EQ(rows[i], fitRows[i]);
+        EXPECT_LT(std::atof(Split(rows[i], '\t')[4].c_str()), 0.03);
+    }
+    EXPECT_EQ(Split(rows[1], '\t')[2], "2025-03-01T00:00:00");
+    EXPECT_EQ(Split(rows[5], '\t')[3], "2025-04-01T00:00:00");
+}
+
+TEST_F(TleCommand, FitOfATwoDigitYearFormatOutsideItsCenturyNamesOmm)
+{
+    for (const char* year : {"1956", "2057"}) {
+        SCOPED_TRACE(year);
+        const ProcessResult result = Run({"fit", year, "1"});
+        EXPECT_EQ(result.ExitStatus, 2);
+        EXPECT_EQ(result.Output, "");
+        EXPECT_NE(result.Errors.find("--format omm"), std::string::npos) << result.Errors;
+        EXPECT_EQ(Lines(result.Errors).size(), 1u) << result.Errors;
+    }
+    const ProcessResult omm = Run({"fit", "--span", "31", "--format", "omm", "2057", "1"});
+    ASSERT_EQ(omm.ExitStatus, 0) << omm.Errors;
+    EXPECT_NE(omm.Output.find("2057-01-16T12:00:00"), std::string::npos) << omm.Output;
+}
+
+TEST_F(TleCommand, BadCommandLinesAreNamedAndGiveStatus2)
+{
+    WriteFile(File("one.tle"),
+              "1 25544U 98067A   08264.51782528 -.00002182  00000-0 -11606-4 0  2927\n"
+              "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.72125391563537\n");
+    struct Case {
+        std::vector<std::string> Arguments;
+        const char* Named;
+    };
+    const Case cases[] = {
+        {{}, "no subcommand"},
+        {{"orbit"}, "'orbit'"},
+        {{"propagate"}, "no element-set file"},
+        {{"propagate", "--from", "0", File("one.tle")}, "--from, --to and --step"},
+        {{"propagate", "--from", "0", "--to", "10", "--step", "0", File("one.tle")}, "--step"},
+        {{"propagate", "--from", "10", "--to", "0", "--step", "1", File("one.tle")}, "--to"},
+        {{"propagate", "--from", "0", "--to", "1e9", "--step", "1", File("one.tle")}, "'1e9'"},
+        {{"propagate", "--from", "0", "--to", "1000000000", "--step", "0.001", File("one.tle")}, "--step"},
+        {{"propagate", "--table", "x.csv", File("one.tle")}, "--table does not apply"},
+        {{"check", "--from", "2025-02-30", File("one.tle")}, "'2025-02-30'"},
+        {{"check", "--step", "-5", File("one.tle")}, "--step"},
+        {{"check", "--bogus", File("one.tle")}, "'--bogus'"},
+        {{"fit"}, "no year"},
+        {{"fit", "20x5"}, "'20x5'"},
+        {{"fit", "2025", "13"}, "'13'"},
+        {{"fit", "2025", "1", "2"}, "too many"},
+        {{"fit", "--span", "32", "2025"}, "'32'"},
+        {{"fit", "--span", "0", "2025"}, "'0'"},
+        {{"fit", "--format", "xml", "2025"}, "'xml'"},
+        {{"fit", "--number", "100000", "2025"}, "'100000'"},
+        {{"fit", "--ignore-checksums", "2025"}, "--ignore-checksums does not apply"},
+        {{"fit", "--table", "2025"}, "--table needs a value"},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& a : c.Arguments) shown += a + " ";
+        SCOPED_TRACE(shown);
+        const ProcessResult result = Run(c.Arguments);
+        EXPECT_EQ(result.ExitStatus, 2);
+        EXPECT_EQ(result.Output, "");
+        EXPECT_EQ(result.Errors.rfind("moonkepler-tle: ", 0), 0u) << result.Errors;
+        EXPECT_NE(Lines(result.Errors)[0].find(c.Named), std::string::npos) << result.Errors;
+        EXPECT_NE(result.Errors.find("usage: moonkepler-tle"), std::string::npos);
+    }
+}
+
+TEST_F(TleCommand, HelpAndVersionGoToStandardOutput)
+{
+    const ProcessResult help = Run({"--help"});
+    EXPECT_EQ(help.ExitStatus, 0);
+    EXPECT_EQ(help.Output.rfind("usage: moonkepler-tle propagate", 0), 0u);
+    const ProcessResult version = Run({"--version"});
+    EXPECT_EQ(version.ExitStatus, 0);
+    EXPECT_EQ(version.Output, "moonkepler-tle 1.0\n");
+}
+
+// Bad sets: one line naming the file, the line and the field, status 2, and
+// nothing on standard output or in an output file.
+TEST_F(TleCommand, BadInputIsNamedAndNothingIsWritten)
+{
+    const std::string line1 = "1 25544U 98067A   08264.51782528 -.00002182  00000-0 -11606-4 0  2927";
+    const std::string line2 = "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.72125391563537";
+    struct Case {
+        std::string Text;
+        std::string Line;
+        const char* Field;
+    };
+    std::string badChecksum = line2;
+    badChecksum[68] = '8';
+    std::string notANumber = line2;
+    notANumber[9] = 'x';
+    const Case cases[] = {
+        {line1 + "\n" + badChecksum + "\n", ":2:", "checksum"},
+        {line1 + "\n" + notANumber + "\n", ":2:", "inclination"},
+        {line1 + "\n" + line2.substr(0, 60) + "\n", ":2:", "length"},
+        {"ISS\n" + line1 + "\n", ":", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        WriteFile(File("bad.tle"), c.Text);
+        for (const char* subcommand : {"propagate", "check"}) {
+            std::vector<std::string> arguments = {subcommand, File("bad.tle")};
+            if (std::string(subcommand) == "check") arguments = {"check", "--table", File("t.csv"), File("bad.tle")};
+            const ProcessResult result = Run(arguments);
+            EXPECT_EQ(result.ExitStatus, 2);
+            EXPECT_EQ(result.Output, "");
+            EXPECT_FALSE(FileExists(File("t.csv")));
+            ASSERT_EQ(Lines(result.Errors).size(), 1u) << result.Errors;
+            EXPECT_NE(result.Errors.find(File("bad.tle") + c.Line), std::string::npos) << result.Errors;
+            EXPECT_NE(result.Errors.find(c.Field), std::string::npos) << result.Errors;
+        }
+    }
+    const ProcessResult missing = Run({"check", File("none.tle")});
+    EXPECT_EQ(missing.ExitStatus, 2);
+    EXPECT_NE(missing.Errors.find(File("none.tle")), std::string::npos) << missing.Errors;
+}
+
+// An output file is written whole or not at all, and a failure is never
+// reported as success: a table path that is a directory, and standard output
+// on a full device.
+TEST_F(TleCommand, OutputThatCannotBeWrittenIsReported)
+{
+    WriteFile(File("iss.tle"),
+              "1 25544U 98067A   08264.51782528 -.00002182  00000-0 -11606-4 0  2927\n"
+              "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.72125391563537\n");
+    ASSERT_EQ(mkdir(File("table.csv").c_str(), 0755), 0);
+    const ProcessResult directory = Run({"check", "--table", File("table.csv"), File("iss.tle")});
+    EXPECT_EQ(directory.ExitStatus, 1);
+    EXPECT_NE(directory.Errors.find("cannot write " + File("table.csv")), std::string::npos) << directory.Errors;
+
+    // The file beside the target that would have replaced it is gone too.
+    const ProcessResult plot = Run({"check", "--plot", File("missing/errors.svg"), File("iss.tle")});
+    EXPECT_EQ(plot.ExitStatus, 1);
+    EXPECT_FALSE(FileExists(File("missing")));
+
+    ProcessOptions full;
+    full.OutputPath = "/dev/full";
+    const ProcessResult output = Run({"propagate", File("iss.tle")}, full);
+    EXPECT_EQ(output.ExitStatus, 1);
+    EXPECT_NE(output.Errors.find("cannot write standard output"), std::string::npos) << output.Errors;
+}
+
+}  // namespace

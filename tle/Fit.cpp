@@ -1,0 +1,71 @@
+// moonkepler-tle fit: least-squares Moon sets for the spans of a period.
+
+#include <stdexcept>
+
+#include "ErrorPlot.h"
+#include "MoonFit.h"
+#include "Spans.h"
+#include "Subcommands.h"
+#include "TleOutput.h"
+
+namespace tle {
+
+namespace {
+
+std::string SpanText(const FitOptions& options)
+{
+    std::string period = std::to_string(options.Year);
+    if (options.Month != 0) period += (options.Month < 10 ? "-0" : "-") + std::to_string(options.Month);
+    const std::string sets = options.SpanDays == 0 ? "monthly sets" : std::to_string(options.SpanDays) + "-day sets";
+    return "fitted " + sets + ", " + period;
+}
+
+}  // namespace
+
+int RunFit(const FitOptions& options, app::TextSink& output, app::TextSink& errors)
+{
+    // Every span lies inside the year, and so does every epoch.
+    if (options.Format != sgp4::TextFormat::Omm && (options.Year < 1957 || options.Year > 2056)) {
+        errors.Write("moonkepler-tle: year " + std::to_string(options.Year) +
+                     ": two-line and AMSAT sets carry a two-digit epoch year (1957 to 2056); use --format omm\n");
+        return ExitBadInput;
+    }
+    std::vector<fitting::FittedSet> fitted;
+    try {
+        fitting::FitOptions fitOptions;
+        fitOptions.Format = options.Format;
+        fitOptions.CatalogNumber = options.CatalogNumber;
+        fitted = fitting::FitSets(fitting::MakeSpans(options.Year, options.Month, options.SpanDays), fitOptions);
+    } catch (const std::invalid_argument& error) {
+        errors.Write(std::string("moonkepler-tle: ") + error.what() + "\n");
+        return ExitBadInput;
+    } catch (const std::runtime_error& error) {
+        errors.Write(std::string("moonkepler-tle: fit: ") + error.what() + "\n");
+        return ExitPropagationFailed;
+    }
+
+    std::string sets;
+    std::vector<sgp4::ElementSet> all;
+    std::string summary = TleSummaryHeader() + "\n";
+    std::string table = TleTableHeader() + "\n";
+    std::vector<CheckedWindow> windows;
+    for (const fitting::FittedSet& f : fitted) {
+        if (options.Format == sgp4::TextFormat::TwoLine) sets += sgp4::WriteTwoLine(f.Set);
+        if (options.Format == sgp4::TextFormat::Amsat) sets += sgp4::WriteAmsat(f.Set) + "\n";
+        all.push_back(f.Set);
+        summary += TleSummaryRow(f.Set, f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay, f.Check) + "\n";
+        table += TleTableRows(f.Set, f.Check);
+        windows.push_back({&f.Set, f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay, &f.Check});
+    }
+    if (options.Format == sgp4::TextFormat::Omm) sets = sgp4::WriteOmm(all);
+
+    output.Write(sets);
+    errors.Write(summary);
+    if (!options.TablePath.empty()) WriteFileWhole(options.TablePath, table, "write " + options.TablePath);
+    if (!options.PlotPath.empty()) {
+        WritePlot(options.PlotPath, {PlotGroupOf(SpanText(options), windows)});
+    }
+    return ExitOk;
+}
+
+}  // namespace tle

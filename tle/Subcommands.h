@@ -1,0 +1,63 @@
+#pragma once
+// The work of moonkepler-tle's subcommands, once the command line is read.
+// Each returns the command's exit status (app/TleCommand.h) and writes
+// through checked sinks: a failed write throws app::RuntimeError.
+
+#include <string>
+#include <vector>
+
+#include "ElementSetText.h"
+#include "TextSink.h"
+
+namespace tle {
+
+inline constexpr int ExitOk = 0;
+inline constexpr int ExitOutputFailed = 1;
+inline constexpr int ExitBadInput = 2;
+inline constexpr int ExitPropagationFailed = 3;
+
+// One input file and what was read from it.
+struct InputFile {
+    std::string Path;
+    sgp4::ReadResult Read;
+};
+
+// Reads every file before anything is written. On the first bad file writes
+// its one-line message to errors and returns false: then nothing else is
+// written. Warnings (checksums with IgnoreChecksums) go to errors as well.
+bool ReadInputs(const std::vector<std::string>& paths, bool ignoreChecksums, app::TextSink& errors,
+                std::vector<InputFile>& inputs);
+
+struct PropagateOptions {
+    std::vector<std::string> Files;
+    bool IgnoreChecksums = false;
+    bool HasWindow = false;  // else each set's verification window, else 0 to 1440 by 120
+    double FromMinutes = 0.0;
+    double ToMinutes = 0.0;
+    double StepMinutes = 0.0;
+};
+int RunPropagate(const PropagateOptions& options, app::TextSink& output, app::TextSink& errors);
+
+struct CheckOptions {
+    std::vector<std::string> Files;
+    bool IgnoreChecksums = false;
+    bool HasFrom = false, HasTo = false;
+    double FromUtc = 0.0, ToUtc = 0.0;  // Julian Days, UTC
+    double StepMinutes = 60.0;
+    std::string TablePath;
+    std::string PlotPath;
+};
+int RunCheck(const CheckOptions& options, app::TextSink& output, app::TextSink& errors);
+
+struct FitOptions {
+    int Year = 0;
+    int Month = 0;     // 0: the whole year
+    int SpanDays = 0;  // 0: calendar months
+    sgp4::TextFormat Format = sgp4::TextFormat::TwoLine;
+    long CatalogNumber = 99999;
+    std::string TablePath;
+    std::string PlotPath;
+};
+int RunFit(const FitOptions& options, app::TextSink& output, app::TextSink& errors);
+
+}  // namespace tle
