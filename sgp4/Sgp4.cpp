@@ -262,9 +262,14 @@ Sgp4Propagator::Sgp4Propagator(const ElementSet& set)
     el.BStar = set.BStar;
     const double kozaiMotion = set.MeanMotion / radPerMinPerRevPerDay;  // rad/min
 
+    // fix: the epoch as the published method takes it: the two parts added
+    // into one Julian Day (a double, resolution 4.7e-10 d = 40 us), days from
+    // 1950 Jan 0.0 from that, and the sidereal time from that again. SDP4's
+    // sidereal time and lunar-solar arguments depend on these roundings at
+    // the 1e-6 km level (highly eccentric deep-space orbits near perigee).
     const SplitJulianDay jd = EpochJulianDay(set);
-    el.Days1950 = (jd.Day - JulianDay1950) + jd.Fraction;
-    el.SiderealTime = MeanSiderealTime((jd.Day - 2451545.0) + jd.Fraction);
+    el.Days1950 = (jd.Day + jd.Fraction) - JulianDay1950;
+    el.SiderealTime = MeanSiderealTime((el.Days1950 + JulianDay1950) - 2451545.0);
 
     // Guards before any root or power of a negative number.
     if (!(el.Eccentricity >= 0.0 && el.Eccentricity < 1.0)) {
