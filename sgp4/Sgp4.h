@@ -4,6 +4,7 @@
 // improved operation mode. Output in TEME: position km, velocity km/s.
 
 #include "ElementSet.h"
+#include "Sgp4Terms.h"
 
 namespace sgp4 {
 
@@ -34,12 +35,22 @@ struct StateVector {
 class Sgp4Propagator {
 public:
     explicit Sgp4Propagator(const ElementSet& set);
+    // NoError, or why the set cannot be propagated: eccentricity outside
+    // [0, 1), mean motion not positive, or an error already at epoch.
     int InitError() const;
     bool IsDeepSpace() const;
     StateVector Propagate(double minutesSinceEpoch) const;
 
 private:
-    // the derived constants: the implementation's to choose
+    // Position and velocity in TEME, or the error code; shared by the
+    // constructor (at epoch) and Propagate.
+    StateVector Evaluate(double minutesSinceEpoch) const;
+
+    terms::EpochElements Epoch_;
+    terms::SecularTerms Secular_;
+    terms::DeepSpaceTerms Deep_;
+    bool DeepSpace_ = false;
+    int InitError_ = NoError;
 };
 
 }  // namespace sgp4
