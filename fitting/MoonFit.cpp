@@ -41,6 +41,10 @@ constexpr double DifferenceStep = 1e-7;
 
 constexpr int ParameterCount = 6;
 
+// Residual evaluations one reweighting round may take: the solver's start
+// (kept from the round before) and a few steps with the frozen Jacobian.
+constexpr int RefineRoundEvaluations = 6;
+
 double WrapDegrees(double angleRad)
 {
     double degrees = std::fmod(angleRad * DegreesPerRadian, 360.0);
@@ -95,6 +99,7 @@ public:
     }
 
     int SampleCount() const { return static_cast<int>(Directions_.size()); }
+    int ResidualCount() const { return 2 * SampleCount(); }
     long Propagations() const { return Propagations_; }
 
     Eigen::VectorXd StartParameters() const
@@ -128,14 +133,18 @@ public:
         for (std::size_t k = 0; k < weights.size(); ++k) SqrtWeights_[k] = std::sqrt(weights[k]);
     }
 
-    // Two residuals per sample, degrees: the predicted direction's offset
-    // from the true one toward east and north, scaled so that their squares
-    // add to the squared angle between the directions, times the sample's
-    // square-root weight. errorsDeg (if given) receives the unweighted
-    // angles. Returns false when the propagator failed on some sample.
-    bool Residuals(const sgp4::ElementSet& set, double* residuals, std::vector<double>* errorsDeg)
+    // Two unweighted residuals per sample, degrees: the predicted
+    // direction's offset from the true one toward east and north, scaled so
+    // that their squares add to the squared angle between the directions.
+    // The last point's residuals and angles are kept, so that asking again
+    // at the same point (as the solver does for the Jacobian, and the
+    // reweighting for the errors) costs nothing.
+    const Eigen::VectorXd& Unweighted(const Eigen::VectorXd& x)
     {
-        const sgp4::Sgp4Propagator propagator(set);
+        if (CachedX_.size() == x.size() && CachedX_ == x) return CachedF_;
+        CachedF_.resize(ResidualCount());
+        CachedErrors_.resize(Directions_.size());
+        const sgp4::Sgp4Propagator propagator(ToSet(x));
         bool ok = propagator.InitError() == sgp4::NoError;
         for (std::size_t k = 0; k < Directions_.size(); ++k) {
             double east = FailedSampleResidualDeg, north = FailedSampleResidualDeg;
@@ -154,20 +163,53 @@ public:
                     north = s > 0.0 ? b / s * angleDeg : 0.0;
                 }
             }
-            if (errorsDeg) (*errorsDeg)[k] = std::hypot(east, north);
-            residuals[2 * k] = SqrtWeights_[k] * east;
-            residuals[2 * k + 1] = SqrtWeights_[k] * north;
+            CachedF_[2 * k] = east;
+            CachedF_[2 * k + 1] = north;
+            CachedErrors_[k] = std::hypot(east, north);
         }
-        return ok;
+        CachedX_ = x;
+        return CachedF_;
     }
 
-    std::vector<double> Errors(const Eigen::VectorXd& x)
+    void Weighted(const Eigen::VectorXd& x, Eigen::VectorXd& f)
     {
-        std::vector<double> errors(Directions_.size());
-        std::vector<double> residuals(2 * Directions_.size());
-        Residuals(ToSet(x), residuals.data(), &errors);
-        return errors;
+        f = Unweighted(x);
+        for (std::size_t k = 0; k < SqrtWeights_.size(); ++k) f.segment(2 * k, 2) *= SqrtWeights_[k];
     }
+
+    // The angle of every sample (degrees) at x.
+    const std::vector<double>& Errors(const Eigen::VectorXd& x)
+    {
+        Unweighted(x);
+        return CachedErrors_;
+    }
+
+    // The Jacobian of the unweighted residuals by forward differences (six
+    // evaluations besides the one at x, which is usually kept already).
+    Eigen::MatrixXd UnweightedJacobian(const Eigen::VectorXd& x)
+    {
+        const Eigen::VectorXd base = Unweighted(x);
+        Eigen::MatrixXd jacobian(ResidualCount(), ParameterCount);
+        Eigen::VectorXd shifted = x;
+        for (int j = 0; j < ParameterCount; ++j) {
+            shifted[j] = x[j] + DifferenceStep;
+            const double step = shifted[j] - x[j];  // the step as represented
+            jacobian.col(j) = (Unweighted(shifted) - base) / step;
+            shifted[j] = x[j];
+        }
+        return jacobian;
+    }
+
+    void WeightRows(Eigen::MatrixXd& jacobian) const
+    {
+        for (std::size_t k = 0; k < SqrtWeights_.size(); ++k) jacobian.middleRows(2 * k, 2) *= SqrtWeights_[k];
+    }
+
+    // A Jacobian the reweighting rounds keep instead of forming new ones
+    // (empty: every Jacobian is formed by differences). Near the solution
+    // it changes too little over the rounds to matter for the steps, and
+    // the residuals themselves are always evaluated afresh.
+    Eigen::MatrixXd FrozenJacobian;
 
 private:
     sgp4::ElementSet Base_;
@@ -175,56 +217,43 @@ private:
     std::vector<Direction> Directions_;
     std::vector<double> SqrtWeights_;
     long Propagations_ = 0;
+    Eigen::VectorXd CachedX_;
+    Eigen::VectorXd CachedF_;
+    std::vector<double> CachedErrors_;
 };
 
 // The functor Eigen's Levenberg-Marquardt (MINPACK's lmder) calls: the
-// residuals, and their Jacobian by forward differences. lmder asks for the
-// Jacobian at the point it evaluated last, so that evaluation is kept and
-// the differences cost six evaluations, not seven.
+// weighted residuals, and their Jacobian by forward differences or the
+// problem's frozen one.
 class ResidualFunctor {
 public:
     explicit ResidualFunctor(FitProblem& problem) : Problem_(problem) {}
 
     int inputs() const { return ParameterCount; }
-    int values() const { return 2 * Problem_.SampleCount(); }
+    int values() const { return Problem_.ResidualCount(); }
 
     int operator()(const Eigen::VectorXd& x, Eigen::VectorXd& f)
     {
-        f.resize(values());
-        Problem_.Residuals(Problem_.ToSet(x), f.data(), nullptr);
-        LastX_ = x;
-        LastF_ = f;
+        Problem_.Weighted(x, f);
         return 0;
     }
 
-    // Returns the number of residual evaluations it made, as lmder counts them.
+    // Returns the number of residual evaluations it made (lmder adds them to
+    // its count), 0 for the frozen Jacobian.
     int df(const Eigen::VectorXd& x, Eigen::MatrixXd& jacobian)
     {
-        int evaluations = 0;
-        if (LastX_.size() != x.size() || LastX_ != x) {
-            LastF_.resize(values());
-            Problem_.Residuals(Problem_.ToSet(x), LastF_.data(), nullptr);
-            LastX_ = x;
-            ++evaluations;
+        if (Problem_.FrozenJacobian.size() != 0) {
+            jacobian = Problem_.FrozenJacobian;
+            Problem_.WeightRows(jacobian);
+            return 0;
         }
-        jacobian.resize(values(), ParameterCount);
-        Eigen::VectorXd shifted = x;
-        Eigen::VectorXd f(values());
-        for (int j = 0; j < ParameterCount; ++j) {
-            shifted[j] = x[j] + DifferenceStep;
-            const double step = shifted[j] - x[j];  // the step as represented
-            Problem_.Residuals(Problem_.ToSet(shifted), f.data(), nullptr);
-            ++evaluations;
-            jacobian.col(j) = (f - LastF_) / step;
-            shifted[j] = x[j];
-        }
-        return evaluations;
+        jacobian = Problem_.UnweightedJacobian(x);
+        Problem_.WeightRows(jacobian);
+        return ParameterCount;
     }
 
 private:
     FitProblem& Problem_;
-    Eigen::VectorXd LastX_;
-    Eigen::VectorXd LastF_;
 };
 
 // Least squares from x with the problem's current weights.
@@ -304,9 +333,12 @@ FittedSet FitSpanSet(const FitSpan& span, const SpanTruth& truth, int elementSet
 
     // Lawson's reweighting: each round multiplies a sample's weight by its
     // error, which drives the weighted least-squares solution toward the one
-    // of the smallest largest error. Keeps the round with the lowest maximum.
+    // of the smallest largest error. The rounds keep the Jacobian of the
+    // least-squares solution, so that a round costs only the evaluations of
+    // its few solver steps; the round with the lowest maximum is kept.
     Eigen::VectorXd refined = leastSquares;
     if (options.Refine && options.RefineRounds > 0) {
+        problem.FrozenJacobian = problem.UnweightedJacobian(x);
         std::vector<double> errors = problem.Errors(x);
         double bestMax = MaxOf(errors);
         std::vector<double> weights(errors.size(), 1.0);
@@ -317,7 +349,7 @@ FittedSet FitSpanSet(const FitSpan& span, const SpanTruth& truth, int elementSet
             const double scale = static_cast<double>(weights.size()) / sum;  // mean weight 1
             for (double& w : weights) w *= scale;
             problem.SetWeights(weights);
-            Minimise(problem, x, 60);
+            Minimise(problem, x, RefineRoundEvaluations);
             errors = problem.Errors(x);
             const double max = MaxOf(errors);
             if (max < bestMax) {

@@ -3,7 +3,7 @@
 // A development driver of the fitting library (the accuracy script and the
 // benchmarks run it); not installed.
 //
-//   moonkepler-fit-sets [--span month|DAYS] [--no-refine] [--threads N]
+//   moonkepler-fit-sets [--span month|DAYS] [--no-refine] [--refine-rounds N] [--threads N]
 //                       [--number N] [--table FILE.csv] YEAR [MONTH]
 //
 // Exit status 0, 2 for a bad argument, 1 when a fit fails.
@@ -28,7 +28,7 @@ namespace {
 int Usage(const std::string& message)
 {
     std::cerr << "moonkepler-fit-sets: " << message << "\n"
-              << "usage: moonkepler-fit-sets [--span month|DAYS] [--no-refine] [--threads N] [--number N]"
+              << "usage: moonkepler-fit-sets [--span month|DAYS] [--no-refine] [--refine-rounds N] [--threads N] [--number N]"
                  " [--table FILE.csv] YEAR [MONTH]\n";
     return 2;
 }
@@ -65,6 +65,7 @@ int main(int argc, char** argv)
             };
             if (argument == "--span") spanDays = fitting::ParseSpanArgument(value());
             else if (argument == "--no-refine") options.Refine = false;
+            else if (argument == "--refine-rounds") options.RefineRounds = static_cast<int>(Number(argument, value(), 0, 1000));
             else if (argument == "--threads") options.Threads = static_cast<unsigned>(Number(argument, value(), 1, 1024));
             else if (argument == "--number") options.CatalogNumber = Number(argument, value(), 0, 99999);
             else if (argument == "--table") tablePath = value();
