@@ -5,6 +5,7 @@
 #include <cmath>
 #include <exception>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include <Eigen/Core>
@@ -407,13 +408,15 @@ std::vector<FittedSet> FitSets(const std::vector<FitSpan>& spans, const FitOptio
     };
     unsigned threads = options.Threads != 0 ? options.Threads : std::thread::hardware_concurrency();
     threads = std::max(1u, std::min<unsigned>(threads, static_cast<unsigned>(spans.size())));
-    if (threads == 1) {
-        work();
-    } else {
-        std::vector<std::thread> pool;
-        for (unsigned t = 0; t < threads; ++t) pool.emplace_back(work);
-        for (std::thread& thread : pool) thread.join();
+    // The calling thread works too; a thread that cannot be started leaves
+    // its share to the others.
+    std::vector<std::thread> pool;
+    try {
+        for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+    } catch (const std::system_error&) {
     }
+    work();
+    for (std::thread& thread : pool) thread.join();
     for (const std::exception_ptr& failure : failures)
         if (failure) std::rethrow_exception(failure);
     return results;
