@@ -1,0 +1,107 @@
+#include "PointingError.h"
+
+#include <erfa.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "Sgp4.h"
+
+namespace tracking {
+
+namespace {
+
+constexpr double DegreesPerRadian = 57.295779513082320876798154814105170;
+constexpr double MinutesPerDay = 1440.0;
+
+struct Direction {
+    double Ra, Dec, Distance;  // rad (-pi, pi], rad, km
+};
+
+Direction ToDirection(const double r[3])
+{
+    const double rho = std::hypot(r[0], r[1]);
+    return {std::atan2(r[1], r[0]), std::atan2(r[2], rho), std::hypot(rho, r[2])};
+}
+
+// An angle in degrees wrapped to (-180, 180].
+double WrapDegrees(double a)
+{
+    a = std::fmod(a, 360.0);
+    if (a > 180.0) a -= 360.0;
+    if (a <= -180.0) a += 360.0;
+    return a;
+}
+
+}  // namespace
+
+PointingError ComparePositions(const double truthKm[3], const double predictedKm[3])
+{
+    const Direction t = ToDirection(truthKm);
+    const Direction p = ToDirection(predictedKm);
+    // The angle from atan2(|a x b|, a . b): accurate for small and for large angles alike.
+    const double cross[3] = {truthKm[1] * predictedKm[2] - truthKm[2] * predictedKm[1],
+                             truthKm[2] * predictedKm[0] - truthKm[0] * predictedKm[2],
+                             truthKm[0] * predictedKm[1] - truthKm[1] * predictedKm[0]};
+    const double dot = truthKm[0] * predictedKm[0] + truthKm[1] * predictedKm[1] + truthKm[2] * predictedKm[2];
+    const double sine = std::hypot(std::hypot(cross[0], cross[1]), cross[2]);
+    PointingError e;
+    e.ErrorDeg = std::atan2(sine, dot) * DegreesPerRadian;
+    e.RaErrorDeg = WrapDegrees((t.Ra - p.Ra) * DegreesPerRadian);
+    e.DecErrorDeg = (t.Dec - p.Dec) * DegreesPerRadian;
+    e.DistanceErrorKm = t.Distance - p.Distance;
+    return e;
+}
+
+SetCheckResult CheckSet(const sgp4::ElementSet& set, const std::vector<MoonSample>& truth)
+{
+    const sgp4::Sgp4Propagator propagator(set);
+    const sgp4::SplitJulianDay epoch = sgp4::EpochJulianDay(set);
+    SetCheckResult result;
+    result.Rows.reserve(truth.size());
+    double sumOfSquares = 0.0;
+    for (const MoonSample& sample : truth) {
+        // The sample's day less the epoch's 0h is exact (two nearby Julian
+        // Days); the epoch's fraction comes off the small difference.
+        const double minutes = ((sample.UtcJulianDay - epoch.Day) - epoch.Fraction) * MinutesPerDay;
+        const sgp4::StateVector state = propagator.Propagate(minutes);
+        if (state.Error != sgp4::NoError) {
+            result.PropagationError = state.Error;
+            result.FailedAtMinutes = minutes;
+            break;
+        }
+        SetCheckRow row;
+        row.UtcJulianDay = sample.UtcJulianDay;
+        row.Error = ComparePositions(sample.Position, state.Position);
+        if (result.Rows.empty() || row.Error.ErrorDeg > result.MaxErrorDeg) {
+            result.MaxErrorDeg = row.Error.ErrorDeg;
+            result.MaxAtUtcJulianDay = row.UtcJulianDay;
+        }
+        sumOfSquares += row.Error.ErrorDeg * row.Error.ErrorDeg;
+        result.Rows.push_back(row);
+    }
+    if (!result.Rows.empty()) result.RmsErrorDeg = std::sqrt(sumOfSquares / static_cast<double>(result.Rows.size()));
+    return result;
+}
+
+void DefaultCheckWindow(const sgp4::ElementSet& set, double& fromUtcJulianDay, double& toUtcJulianDay)
+{
+    if (set.Span) {
+        const sgp4::NamedSpan& span = *set.Span;
+        double djm0, djm;
+        if (span.Days < 1 || eraCal2jd(span.Year, span.Month, span.Day, &djm0, &djm) != 0) {
+            throw std::invalid_argument("check window: no such span " + std::to_string(span.Year) + "-" +
+                                        std::to_string(span.Month) + "-" + std::to_string(span.Day) + " +" +
+                                        std::to_string(span.Days) + "d");
+        }
+        fromUtcJulianDay = djm0 + djm;
+        toUtcJulianDay = fromUtcJulianDay + span.Days;
+        return;
+    }
+    const sgp4::SplitJulianDay epoch = sgp4::EpochJulianDay(set);
+    fromUtcJulianDay = epoch.Day + epoch.Fraction;
+    toUtcJulianDay = fromUtcJulianDay + 7.0;
+}
+
+}  // namespace tracking
