@@ -5,6 +5,7 @@
 // check uses) on the angular error of the direction, then rounded to the
 // output format's digits and measured again.
 
+#include <string>
 #include <vector>
 
 #include "ElementSet.h"
@@ -70,5 +71,13 @@ FittedSet FitSpanSet(const FitSpan& span, const SpanTruth& truth, int elementSet
 // run), then fits the spans on options.Threads threads. The sets do not
 // depend on the number of threads.
 std::vector<FittedSet> FitSets(const std::vector<FitSpan>& spans, const FitOptions& options);
+
+// The figures of fitted sets as CSV, one header line and one row per set,
+// lines ending with "\n": name, first day (yyyy-mm-dd), days, epoch (UTC
+// Julian Day), the printed set's largest and rms error and the instant of
+// the largest (UTC Julian Day), the printed least-squares set's largest and
+// rms error, whether the refined set was kept (1/0), propagations. Angles in
+// degrees with 6 decimals, Julian Days with 5.
+std::string FitTableCsv(const std::vector<FittedSet>& sets);
 
 }  // namespace fitting

@@ -8,7 +8,6 @@
 //
 // Exit status 0, 2 for a bad argument, 1 when a fit fails.
 
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <fstream>
@@ -101,14 +100,7 @@ int main(int argc, char** argv)
     std::cout << text << std::flush;
     if (!tablePath.empty()) {
         std::ofstream table(tablePath);
-        table << "name,least_squares_max_deg,least_squares_rms_deg,max_deg,rms_deg,refined,propagations\n";
-        char row[256];
-        for (const fitting::FittedSet& fitted : sets) {
-            std::snprintf(row, sizeof row, "%s,%.6f,%.6f,%.6f,%.6f,%d,%ld\n", fitted.Set.Name.c_str(),
-                          fitted.LeastSquaresMaxErrorDeg, fitted.LeastSquaresRmsErrorDeg, fitted.Check.MaxErrorDeg,
-                          fitted.Check.RmsErrorDeg, fitted.Refined ? 1 : 0, fitted.Propagations);
-            table << row;
-        }
+        table << fitting::FitTableCsv(sets);
         if (!table.flush()) {
             std::cerr << "moonkepler-fit-sets: " << tablePath << ": cannot be written\n";
             return 1;
