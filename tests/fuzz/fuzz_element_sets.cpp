@@ -1,0 +1,70 @@
+// Fuzz target: the element-set reader over every format. Any input must
+// either read or give ElementSetError; every set read must pass the readers'
+// checks; whatever a writer prints for it must read back, and rounding to a
+// format twice must give what rounding once gave.
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+#include "ElementSetText.h"
+
+namespace {
+
+bool SameElements(const sgp4::ElementSet& a, const sgp4::ElementSet& b)
+{
+    return a.Name == b.Name && a.CatalogNumber == b.CatalogNumber && a.Classification == b.Classification &&
+           a.InternationalDesignator == b.InternationalDesignator && a.EpochYear == b.EpochYear &&
+           a.EpochDay == b.EpochDay && a.MeanMotionDot == b.MeanMotionDot && a.MeanMotionDdot == b.MeanMotionDdot &&
+           a.BStar == b.BStar && a.EphemerisType == b.EphemerisType && a.ElementSetNumber == b.ElementSetNumber &&
+           a.Inclination == b.Inclination && a.RightAscension == b.RightAscension &&
+           a.Eccentricity == b.Eccentricity && a.ArgumentOfPerigee == b.ArgumentOfPerigee &&
+           a.MeanAnomaly == b.MeanAnomaly && a.MeanMotion == b.MeanMotion &&
+           a.RevolutionNumber == b.RevolutionNumber;
+}
+
+void CheckFormat(const sgp4::ElementSet& set, sgp4::TextFormat format)
+{
+    sgp4::ElementSet once;
+    try {
+        once = sgp4::RoundToFormat(set, format);
+    } catch (const std::invalid_argument&) {
+        return;  // outside what the format can print
+    } catch (...) {
+        std::abort();  // printed text that does not read back
+    }
+    try {
+        const sgp4::ElementSet twice = sgp4::RoundToFormat(once, format);
+        if (!SameElements(once, twice)) std::abort();
+    } catch (...) {
+        std::abort();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    for (const bool ignore : {false, true}) {
+        sgp4::ReadResult result;
+        try {
+            result = sgp4::ReadElementSets(text, "fuzz", sgp4::ReadOptions{ignore});
+        } catch (const sgp4::ElementSetError& error) {
+            if (error.File() != "fuzz" || error.Field().empty()) std::abort();
+            continue;
+        }
+        if (result.Sets.empty()) std::abort();
+        for (const sgp4::ElementSet& set : result.Sets) {
+            if (!(set.Eccentricity >= 0.0 && set.Eccentricity < 1.0) || !(set.MeanMotion > 0.0)) std::abort();
+            if (set.SourceLine < 1 || set.SourceFile != "fuzz") std::abort();
+            if (set.Span && (set.Span->Days < 1 || set.Span->Month < 1 || set.Span->Month > 12)) std::abort();
+            for (const auto format : {sgp4::TextFormat::TwoLine, sgp4::TextFormat::Amsat, sgp4::TextFormat::Omm,
+                                      sgp4::TextFormat::MonthlyElements})
+                CheckFormat(set, format);
+        }
+    }
+    return 0;
+}
