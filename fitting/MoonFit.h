@@ -1,0 +1,83 @@
+#pragma once
+// Least-squares element sets of the Moon for SGP4/SDP4: for each span one
+// set, epoch at the span's middle, the six mean elements fitted through the
+// propagator to the Moon of the project's ephemeris in TEME (the truth that
+// check uses) on the angular error of the direction, then rounded to the
+// output format's digits and measured again.
+
+#include <string>
+#include <vector>
+
+#include "ElementSet.h"
+#include "ElementSetText.h"
+#include "MoonTruth.h"
+#include "PointingError.h"
+#include "Spans.h"
+
+namespace fitting {
+
+struct FitOptions {
+    sgp4::TextFormat Format = sgp4::TextFormat::TwoLine;  // the digits the set is rounded to
+    long CatalogNumber = 99999;                           // 0..99999
+    // After the least-squares fit, reweight the samples toward the largest
+    // errors (Lawson's iteratively reweighted least squares, a step toward
+    // the minimax fit) and keep the result when the printed set's largest
+    // error is lower.
+    bool Refine = true;
+    int RefineRounds = 8;   // beyond 8 the largest errors of 2025 fall by less than 1%
+    double SampleStepMinutes = 60.0;  // truth samples for the fit and the check, (0, 60]
+    unsigned Threads = 0;             // 0: std::thread::hardware_concurrency()
+};
+
+// The truth one span's fit needs, sampled on the calling thread.
+struct SpanTruth {
+    std::vector<tracking::MoonSample> Samples;  // From..To every SampleStepMinutes, To included
+    double EpochUtcJulianDay = 0.0;             // middle of the span
+    double EpochPositionKm[3] = {};             // TEME
+    double EpochVelocityKmPerS[3] = {};         // TEME, central difference of positions
+};
+
+// SampleSpanTruth: the Moon over one span and at its epoch.
+// Reads and overwrites the ephemeris' global tables (tracking::SampleMoon):
+// call from one thread only, after the astro and ephemeris start-ups.
+SpanTruth SampleSpanTruth(const FitSpan& span, double sampleStepMinutes);
+
+// The set before any fit: name, catalogue and set numbers, epoch at the
+// span's middle, B*, ndot, nddot and revolution number 0, elements from
+// the osculating ellipse of the truth at the epoch (WGS-72 mu).
+// Throws std::runtime_error when the truth at the epoch is no ellipse.
+sgp4::ElementSet StartingSet(const FitSpan& span, const SpanTruth& truth, int elementSetNumber,
+                             long catalogNumber);
+
+struct FittedSet {
+    FitSpan Span;
+    sgp4::ElementSet Set;            // as printed: rounded to FitOptions::Format
+    tracking::SetCheckResult Check;  // Set against the span's truth samples
+    double LeastSquaresMaxErrorDeg = 0.0;  // the printed least-squares set's largest error
+    double LeastSquaresRmsErrorDeg = 0.0;  // and its rms
+    bool Refined = false;            // Set is the refined set (else the least-squares one)
+    long Propagations = 0;           // SGP4/SDP4 calls the fit and checks took
+};
+
+// FitSpanSet: one span's set from its truth. Reads no global state: may run
+// on several threads at once. The result depends on its arguments alone.
+// Throws std::runtime_error when the starting set cannot be formed or the
+// propagator fails on the fitted set.
+FittedSet FitSpanSet(const FitSpan& span, const SpanTruth& truth, int elementSetNumber, const FitOptions& options);
+
+// FitSets: every span's set, element set numbers 1, 2, ... in span order.
+// Samples all the truth first on the calling thread (reads and overwrites
+// the ephemeris' global tables: the astro and ephemeris start-ups must have
+// run), then fits the spans on options.Threads threads. The sets do not
+// depend on the number of threads.
+std::vector<FittedSet> FitSets(const std::vector<FitSpan>& spans, const FitOptions& options);
+
+// The figures of fitted sets as CSV, one header line and one row per set,
+// lines ending with "\n": name, first day (yyyy-mm-dd), days, epoch (UTC
+// Julian Day), the printed set's largest and rms error and the instant of
+// the largest (UTC Julian Day), the printed least-squares set's largest and
+// rms error, whether the refined set was kept (1/0), propagations. Angles in
+// degrees with 6 decimals, Julian Days with 5.
+std::string FitTableCsv(const std::vector<FittedSet>& sets);
+
+}  // namespace fitting

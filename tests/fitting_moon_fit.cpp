@@ -1,0 +1,160 @@
+// The fitted Moon sets: their accuracy measured by an independent
+// propagator (python3-sgp4) against an independent Moon (ERFA), their own
+// check, the fields every set carries, and sets that do not depend on the
+// number of threads.
+
+#include <cmath>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "AstroConstants.h"
+#include "ElementSetText.h"
+#include "Ephemeris.h"
+#include "MoonFit.h"
+#include "ProcessRunner.h"
+#include "Spans.h"
+
+namespace {
+
+class FittingMoonFit : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static const bool started = [] {
+            astro::InitAstroConstants();
+            ephemeris::InitEphemeris();
+            return true;
+        }();
+        (void)started;
+    }
+};
+
+// "NAME max DEG rms DEG" rows of the accuracy script, by set name.
+std::map<std::string, double> ScriptMaxima(const std::string& output)
+{
+    std::map<std::string, double> maxima;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t at = line.find(" max ");
+        if (line.rfind("MOON ", 0) != 0 || at == std::string::npos) continue;
+        std::string name = line.substr(0, at);
+        name.erase(name.find_last_not_of(' ') + 1);
+        maxima[name] = std::stod(line.substr(at + 5));
+    }
+    return maxima;
+}
+
+struct AccuracyCase {
+    int Year, Month, Day, Days;
+    double BoundDeg;  // the pointing error a set of that length must stay within
+};
+
+// The bounds a tracker user is promised: 1.2 degrees for a month (the
+// worst month of a year), 0.03 for a week, 0.005 for a day. The
+// independent side differs from the project's Moon by a few arcseconds
+// (ERFA's Moon against the ephemeris), which the bounds leave room for.
+TEST_F(FittingMoonFit, SetsPointWithinBoundsByAnIndependentPropagatorAndMoon)
+{
+    const AccuracyCase cases[] = {
+        {2025, 3, 1, 31, 1.2},
+        {2025, 6, 2, 7, 0.03},
+        {2025, 9, 15, 1, 0.005},
+    };
+    std::vector<fitting::FitSpan> spans;
+    for (const AccuracyCase& c : cases) spans.push_back(fitting::SpanFromDays(c.Year, c.Month, c.Day, c.Days));
+    const std::vector<fitting::FittedSet> sets = fitting::FitSets(spans, fitting::FitOptions{});
+    ASSERT_EQ(sets.size(), spans.size());
+
+    TemporaryDirectory work;
+    std::string text;
+    for (const fitting::FittedSet& fitted : sets) text += sgp4::WriteTwoLine(fitted.Set);
+    WriteFile(work.File("sets.tle"), text);
+    const ProcessResult run = RunProcess("/usr/bin/python3", {FIT_ACCURACY_SCRIPT, "sets.tle"}, "", work.Path());
+    ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
+    const std::map<std::string, double> independent = ScriptMaxima(run.Output);
+
+    for (std::size_t i = 0; i < sets.size(); ++i) {
+        const fitting::FittedSet& fitted = sets[i];
+        SCOPED_TRACE(fitted.Set.Name);
+        EXPECT_LE(fitted.Check.MaxErrorDeg, cases[i].BoundDeg);
+        EXPECT_LE(fitted.Check.MaxErrorDeg, fitted.LeastSquaresMaxErrorDeg);  // the refinement never loses
+        const auto found = independent.find(fitted.Set.Name);
+        ASSERT_NE(found, independent.end()) << run.Output;
+        EXPECT_LE(found->second, cases[i].BoundDeg);
+    }
+}
+
+TEST_F(FittingMoonFit, SetsCarryTheirSpanNumbersAndNoDrag)
+{
+    const std::vector<fitting::FitSpan> spans = fitting::MakeSpans(2025, 2, 10);
+    fitting::FitOptions options;
+    options.CatalogNumber = 12345;
+    options.Refine = false;
+    const std::vector<fitting::FittedSet> sets = fitting::FitSets(spans, options);
+    ASSERT_EQ(sets.size(), 3u);
+    const double epochDays[] = {37.0, 47.0, 56.0};  // 6, 16 and 25 February 0h; 1.0 = 1 January 0h
+    for (std::size_t i = 0; i < sets.size(); ++i) {
+        const sgp4::ElementSet& set = sets[i].Set;
+        SCOPED_TRACE(set.Name);
+        EXPECT_EQ(set.Name, fitting::SpanName(spans[i].Span));
+        ASSERT_TRUE(set.Span.has_value());
+        EXPECT_EQ(set.Span->Day, spans[i].Span.Day);
+        EXPECT_EQ(set.Span->Days, spans[i].Span.Days);
+        EXPECT_EQ(set.CatalogNumber, 12345);
+        EXPECT_EQ(set.ElementSetNumber, static_cast<int>(i) + 1);
+        EXPECT_EQ(set.RevolutionNumber, 0);
+        EXPECT_EQ(set.BStar, 0.0);
+        EXPECT_EQ(set.MeanMotionDot, 0.0);
+        EXPECT_EQ(set.MeanMotionDdot, 0.0);
+        EXPECT_EQ(set.EpochYear, 2025);
+        EXPECT_EQ(set.EpochDay, epochDays[i]);  // the middle of the span (the last one has 8 days)
+        // The Moon's orbit: about 0.0366 rev/day, e near 0.055.
+        EXPECT_NEAR(set.MeanMotion, 0.0366, 0.002);
+        EXPECT_NEAR(set.Eccentricity, 0.055, 0.03);
+        EXPECT_EQ(sets[i].Check.Rows.size(), static_cast<std::size_t>(24 * spans[i].Span.Days + 1));
+        EXPECT_EQ(sets[i].Check.PropagationError, 0);
+        EXPECT_GT(sets[i].Propagations, 0);
+    }
+}
+
+TEST_F(FittingMoonFit, SetsDoNotDependOnTheNumberOfThreads)
+{
+    const std::vector<fitting::FitSpan> spans = fitting::MakeSpans(2025, 1, 7);  // 5 spans
+    fitting::FitOptions one;
+    one.Threads = 1;
+    fitting::FitOptions many;
+    many.Threads = 4;
+    const std::vector<fitting::FittedSet> a = fitting::FitSets(spans, one);
+    const std::vector<fitting::FittedSet> b = fitting::FitSets(spans, many);
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        SCOPED_TRACE(a[i].Set.Name);
+        EXPECT_EQ(sgp4::WriteTwoLine(a[i].Set), sgp4::WriteTwoLine(b[i].Set));
+        for (double sgp4::ElementSet::*field : {&sgp4::ElementSet::MeanMotion, &sgp4::ElementSet::Eccentricity,
+                                                  &sgp4::ElementSet::Inclination, &sgp4::ElementSet::RightAscension,
+                                                  &sgp4::ElementSet::ArgumentOfPerigee, &sgp4::ElementSet::MeanAnomaly,
+                                                  &sgp4::ElementSet::EpochDay})
+            EXPECT_EQ(a[i].Set.*field, b[i].Set.*field);
+        EXPECT_EQ(a[i].Check.MaxErrorDeg, b[i].Check.MaxErrorDeg);
+        EXPECT_EQ(a[i].Propagations, b[i].Propagations);
+        EXPECT_EQ(a[i].Refined, b[i].Refined);
+    }
+}
+
+TEST(FittingDriver, BadSpanIsRejectedWithStatusTwoAndNoSets)
+{
+    for (const char* span : {"0", "32", "week"}) {
+        SCOPED_TRACE(span);
+        TemporaryDirectory work;
+        const ProcessResult run = RunProcess(FIT_SETS_EXE, {"--span", span, "2025"}, "", work.Path());
+        EXPECT_EQ(run.ExitStatus, 2);
+        EXPECT_EQ(run.Output, "");
+        EXPECT_NE(run.Errors.find(std::string("span: \"") + span + "\""), std::string::npos) << run.Errors;
+    }
+}
+
+}  // namespace
