@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Angles.h"
+#include "CommandLine.h"
 #include "Ephemeris.h"
 #include "RuntimeError.h"
 #include "TextOutput.h"
@@ -41,35 +42,13 @@ const char* NameOf(BodyIndex body)
     return "?";
 }
 
-// The argument between quotes, with control characters, quotes and bytes
-// above 126 written as \xNN: the message stays one line and can carry no
-// terminal control sequence.
-std::string Quoted(std::string_view text)
-{
-    static constexpr char Hex[] = "0123456789abcdef";
-    std::string quoted = "'";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte > 0x7e || c == '\'' || c == '\\') {
-            quoted += "\\x";
-            quoted += Hex[byte >> 4];
-            quoted += Hex[byte & 0x0f];
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + "'";
-}
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // Exactly `count` decimal digits at text[position].
 bool ReadDigits(std::string_view text, std::size_t position, std::size_t count, int& value)
 {
     if (position + count > text.size()) return false;
     value = 0;
     for (std::size_t i = position; i < position + count; ++i) {
-        if (!IsDigit(text[i])) return false;
+        if (!IsDecimalDigit(text[i])) return false;
         value = value * 10 + (text[i] - '0');
     }
     return true;
@@ -83,25 +62,6 @@ int DaysInMonth(int month, int year)
     return month == 2 && IsLeapYear(year) ? 29 : days[month - 1];
 }
 
-// [+|-] digits [. digits] or [+|-] . digits: no exponent, no NaN or infinity.
-bool IsDecimalNumber(std::string_view text)
-{
-    std::size_t i = 0;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    std::size_t digits = 0;
-    bool point = false;
-    for (; i < text.size(); ++i) {
-        if (IsDigit(text[i])) {
-            ++digits;
-        } else if (text[i] == '.' && !point) {
-            point = true;
-        } else {
-            return false;
-        }
-    }
-    return digits > 0;
-}
-
 std::string RangeText()
 {
     return "outside the ephemeris range JD " + FormatReal(EarliestJulianDay, 0, 0) + " to " +
@@ -112,7 +72,7 @@ std::string RangeText()
 bool ParseCalendarInstant(std::string_view text, astro::JulianDay& jd, std::string& error)
 {
     std::size_t yearDigits = 0;
-    while (yearDigits < text.size() && IsDigit(text[yearDigits])) ++yearDigits;
+    while (yearDigits < text.size() && IsDecimalDigit(text[yearDigits])) ++yearDigits;
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     const std::size_t p = yearDigits;
     bool shape = yearDigits >= 1 && yearDigits <= 5 && ReadDigits(text, 0, yearDigits, year) &&
@@ -173,14 +133,8 @@ bool ParseBody(std::string_view name, EphemRequest& request, std::string& error)
         }
         return true;
     }
-    error = "unknown body " + Quoted(name) + " (one of Sun, Mercury, Venus, Mars, Jupiter, Saturn, Uranus, Neptune, Moon)";
+    error = "unknown body " + QuotedArgument(name) + " (one of Sun, Mercury, Venus, Mars, Jupiter, Saturn, Uranus, Neptune, Moon)";
     return false;
-}
-
-// A leading "-" followed by a digit or "." starts a negative Julian Day, not an option.
-bool LooksLikeOption(std::string_view arg)
-{
-    return arg.size() >= 2 && arg[0] == '-' && !IsDigit(arg[1]) && arg[1] != '.';
 }
 
 EphemParseResult Failure(std::string error)
@@ -207,7 +161,7 @@ std::string AngleText(long double radians, bool inRadians)
 
 bool ParseInstant(std::string_view text, astro::JulianDay& jd, std::string& error)
 {
-    if (IsDecimalNumber(text)) {
+    if (IsPlainDecimal(text)) {
         // The decimal point of the "C" locale: the program never sets another.
         const std::string copy(text);
         jd = std::strtold(copy.c_str(), nullptr);
@@ -246,13 +200,13 @@ EphemParseResult ParseEphemArguments(int argc, const char* const argv[])
             } else if (arg.substr(0, 7) == "--body=") {
                 if (!ParseBody(arg.substr(7), request, error)) return Failure(error);
             } else {
-                return Failure("unknown option " + Quoted(arg));
+                return Failure("unknown option " + QuotedArgument(arg));
             }
             continue;
         }
         astro::JulianDay jd = 0.0L;
         std::string error;
-        if (!ParseInstant(arg, jd, error)) return Failure("bad instant " + Quoted(arg) + ": " + error);
+        if (!ParseInstant(arg, jd, error)) return Failure("bad instant " + QuotedArgument(arg) + ": " + error);
         request.Instants.push_back(jd);
     }
     if (request.Instants.empty()) return Failure("no instant given");

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "CommandLine.h"
 #include "EphemCommand.h"
 #include "RuntimeError.h"
 #include "Subcommands.h"
@@ -17,44 +18,10 @@ namespace {
 
 constexpr const char* Version = "moonkepler-tle 1.0";
 
-// The argument between quotes, with control characters, quotes and bytes
-// above 126 written as \xNN, so that a message stays one line.
-std::string Quoted(std::string_view text)
-{
-    static constexpr char Hex[] = "0123456789abcdef";
-    std::string quoted = "'";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte > 0x7e || c == '\'' || c == '\\') {
-            quoted += "\\x";
-            quoted += Hex[byte >> 4];
-            quoted += Hex[byte & 0x0f];
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + "'";
-}
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// [+|-] digits [. digits] or [+|-] . digits: no exponent, no NaN or infinity.
+// A plain decimal number of at most 40 characters (no exponent, NaN or infinity).
 bool ReadReal(std::string_view text, long double& value)
 {
-    std::size_t i = 0;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    std::size_t digits = 0;
-    bool point = false;
-    for (; i < text.size(); ++i) {
-        if (IsDigit(text[i])) {
-            ++digits;
-        } else if (text[i] == '.' && !point) {
-            point = true;
-        } else {
-            return false;
-        }
-    }
-    if (digits == 0 || digits > 30) return false;
+    if (!IsPlainDecimal(text) || text.size() > 40) return false;
     const std::string copy(text);
     value = std::strtold(copy.c_str(), nullptr);
     return std::isfinite(value);
@@ -66,16 +33,10 @@ bool ReadInteger(std::string_view text, long low, long high, long& value)
     if (text.empty() || text.size() > 9) return false;
     value = 0;
     for (const char c : text) {
-        if (!IsDigit(c)) return false;
+        if (!IsDecimalDigit(c)) return false;
         value = value * 10 + (c - '0');
     }
     return value >= low && value <= high;
-}
-
-// A leading "-" followed by a digit or "." starts a negative number, not an option.
-bool LooksLikeOption(std::string_view arg)
-{
-    return arg.size() >= 2 && arg[0] == '-' && !IsDigit(arg[1]) && arg[1] != '.';
 }
 
 TleParseResult Failure(std::string error)
@@ -123,7 +84,7 @@ const char* SubcommandName(TleSubcommand subcommand)
 bool ApplyOption(const std::string& name, std::string_view value, TleRequest& request, bool& hasFromMinutes,
                  bool& hasToMinutes, bool& hasStep, std::string& error)
 {
-    const std::string what = "option " + name + " " + Quoted(value);
+    const std::string what = "option " + name + " " + QuotedArgument(value);
     const bool propagate = request.Subcommand == TleSubcommand::Propagate;
     if (name == "--ignore-checksums") {
         request.IgnoreChecksums = true;
@@ -238,11 +199,11 @@ bool CheckRequest(TleRequest& request, bool hasFromMinutes, bool hasToMinutes, b
             return false;
         }
         if (!ReadInteger(operands[0], 1, 9999, year)) {
-            error = "bad year " + Quoted(operands[0]) + ": a year from 1 to 9999";
+            error = "bad year " + QuotedArgument(operands[0]) + ": a year from 1 to 9999";
             return false;
         }
         if (operands.size() == 2 && !ReadInteger(operands[1], 1, 12, month)) {
-            error = "bad month " + Quoted(operands[1]) + ": a month from 1 to 12";
+            error = "bad month " + QuotedArgument(operands[1]) + ": a month from 1 to 12";
             return false;
         }
         request.Year = static_cast<int>(year);
@@ -279,7 +240,7 @@ TleParseResult ParseTleArguments(int argc, const char* const argv[])
     } else if (first == "fit") {
         request.Subcommand = TleSubcommand::Fit;
     } else {
-        return Failure("unknown subcommand " + Quoted(first) + " (propagate, check or fit)");
+        return Failure("unknown subcommand " + QuotedArgument(first) + " (propagate, check or fit)");
     }
 
     bool hasFromMinutes = false, hasToMinutes = false, hasStep = false;
@@ -306,7 +267,7 @@ TleParseResult ParseTleArguments(int argc, const char* const argv[])
         for (const OptionRule& r : OptionRules) {
             if (name == r.Name) rule = &r;
         }
-        if (rule == nullptr) return Failure("unknown option " + Quoted(arg));
+        if (rule == nullptr) return Failure("unknown option " + QuotedArgument(arg));
         if (!Applies(*rule, request.Subcommand)) {
             return Failure("option " + name + " does not apply to " + SubcommandName(request.Subcommand));
         }

@@ -313,7 +313,7 @@ TEST_F(TleCommand, BadCommandLinesAreNamedAndGiveStatus2)
         {{"fit", "--format", "xml", "2025"}, "'xml'"},
         {{"fit", "--number", "100000", "2025"}, "'100000'"},
         {{"fit", "--ignore-checksums", "2025"}, "--ignore-checksums does not apply"},
-        {{"fit", "--table", "2025"}, "--table needs a value"},
+        {{"fit", "2025", "--table"}, "--table needs a value"},
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -351,12 +351,16 @@ TEST_F(TleCommand, BadInputIsNamedAndNothingIsWritten)
     };
     std::string badChecksum = line2;
     badChecksum[68] = '8';
+    // A letter in the inclination, with the checksum made to tally again.
     std::string notANumber = line2;
     notANumber[9] = 'x';
+    int sum = 0;
+    for (int i = 0; i < 68; ++i) sum += notANumber[i] >= '0' && notANumber[i] <= '9' ? notANumber[i] - '0' : notANumber[i] == '-';
+    notANumber[68] = static_cast<char>('0' + sum % 10);
     const Case cases[] = {
         {line1 + "\n" + badChecksum + "\n", ":2:", "checksum"},
         {line1 + "\n" + notANumber + "\n", ":2:", "inclination"},
-        {line1 + "\n" + line2.substr(0, 60) + "\n", ":2:", "length"},
+        {line1 + "\n" + line2.substr(0, 60) + "\n", ":2:", "60 characters"},
         {"ISS\n" + line1 + "\n", ":", ""},
     };
     for (const Case& c : cases) {

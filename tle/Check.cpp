@@ -1,6 +1,7 @@
 // moonkepler-tle check: how far each set points off the Moon of the ephemeris.
 
 #include "MoonTruth.h"
+#include "Sgp4.h"
 #include "PointingError.h"
 #include "Subcommands.h"
 #include "TleOutput.h"

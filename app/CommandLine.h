@@ -1,0 +1,22 @@
+#pragma once
+// Pieces that the command lines of moonkepler-ephem and moonkepler-tle share.
+
+#include <string>
+#include <string_view>
+
+namespace app {
+
+// The argument between quotes, with control characters, quotes, backslashes
+// and bytes above 126 written as \xNN: a message stays one line and can
+// carry no terminal control sequence.
+std::string QuotedArgument(std::string_view text);
+
+bool IsDecimalDigit(char c);
+
+// [+|-] digits [. digits] or [+|-] . digits: no exponent, no NaN or infinity.
+bool IsPlainDecimal(std::string_view text);
+
+// A leading "-" followed by a digit or "." starts a negative number, not an option.
+bool LooksLikeOption(std::string_view arg);
+
+}  // namespace app
