@@ -12,7 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <pugixml.hpp>
+
+#include "ErrorPlot.h"
 #include "ProcessRunner.h"
+#include "Screenshot.h"
 
 namespace {
 
@@ -101,6 +105,7 @@ protected:
         return RunProcess(TleExecutable, arguments, "", directory_.Path(), options);
     }
     std::string File(const std::string& name) const { return directory_.File(name); }
+
     const std::string& Directory() const { return directory_.Path(); }
 
     // A year's element file written by moonkepler in the test's directory.
@@ -406,6 +411,55 @@ TEST_F(TleCommand, OutputThatCannotBeWrittenIsReported)
     const ProcessResult output = Run({"propagate", File("iss.tle")}, full);
     EXPECT_EQ(output.ExitStatus, 1);
     EXPECT_NE(output.Errors.find("cannot write standard output"), std::string::npos) << output.Errors;
+}
+
+// The pictures of check and fit: well-formed XML, drawn by a browser with
+// each file's colour in the plot area, and a hostile file name kept as text.
+TEST_F(TleCommand, PlotsOfCheckAndFitRenderWithEachFilesColour)
+{
+    ASSERT_TRUE(FileExists(ChromiumExecutable)) << ChromiumExecutable << " is missing: run scripts/install-deps";
+    const std::string mon = MonthlyElements("2025");
+    const std::string hostile = File("<b>&\"moon'.tle");
+    const ProcessResult fit = Run({"fit", "2025", "--plot", File("monthly.svg")});
+    ASSERT_EQ(fit.ExitStatus, 0) << fit.Errors;
+    WriteFile(hostile, fit.Output);
+    const ProcessResult check = Run({"check", mon, hostile, "--plot", File("errors.svg")});
+    ASSERT_EQ(check.ExitStatus, 0) << check.Errors;
+    const ProcessResult weekly = Run({"fit", "2025", "--span", "7", "--plot", File("weekly.svg")});
+    ASSERT_EQ(weekly.ExitStatus, 0) << weekly.Errors;
+
+    const plot::PlotLayout L = plot::ErrorPlotLayout();
+    const struct {
+        const char* Name;
+        std::size_t Groups;
+    } pictures[] = {{"errors.svg", 2}, {"weekly.svg", 1}, {"monthly.svg", 1}};
+    for (const auto& picture : pictures) {
+        SCOPED_TRACE(picture.Name);
+        pugi::xml_document document;
+        ASSERT_TRUE(document.load_file(File(picture.Name).c_str())) << "not well-formed XML";
+        if (picture.Groups == 2) {
+            // The file name comes out whole as the text of a legend entry.
+            const std::string name = "<b>&\"moon'.tle";
+            bool found = false;
+            for (const pugi::xpath_node& node : document.select_nodes("//*[local-name()='text']")) {
+                found = found || std::string(node.node().child_value()).find(name) != std::string::npos;
+            }
+            EXPECT_TRUE(found);
+        }
+        const TemporaryDirectory browser;  // a profile of its own for each picture
+        const PngImage image = RenderSvg(browser, File(picture.Name));
+        ASSERT_EQ(image.Width, 1200);
+        ASSERT_EQ(image.Height, 500);
+        const int total = image.Width * image.Height;
+        EXPECT_GT(total - CountPixels(image, RgbPixel{255, 255, 255}, 8, 0, 0, image.Width, image.Height), total / 20);
+        for (std::size_t g = 0; g < picture.Groups; ++g) {
+            EXPECT_GT(CountPixels(image, ParseHexColour(plot::GroupColour(g)), ColourTolerance,
+                                  static_cast<int>(L.PlotLeft) + 2, static_cast<int>(L.PlotTop) + 2,
+                                  static_cast<int>(L.PlotRight) - 2, static_cast<int>(L.PlotBottom) - 2),
+                      1000)
+                << "group " << g;
+        }
+    }
 }
 
 }  // namespace

@@ -8,68 +8,34 @@
 #include "PlotSampleData.h"
 #include "PngImage.h"
 #include "ProcessRunner.h"
+#include "Screenshot.h"
 
 // The picture as a browser draws it: headless Chromium renders the SVG to a
 // 1200 x 500 PNG screenshot, which is decoded here and its pixels counted.
 
 namespace {
 
-const std::string Chromium = CHROMIUM_EXE;
-
-// Renders svg (written to dir) to a screenshot; the browser gets a private
-// profile, home and cache inside dir, and each try a time limit.
+// Renders svg, written to dir under name, to a screenshot.
 PngImage Render(const TemporaryDirectory& dir, const std::string& name, const std::string& svg)
 {
-    const std::string svgPath = dir.File(name + ".svg"), pngPath = dir.File(name + ".png");
+    const std::string svgPath = dir.File(name + ".svg");
     WriteFile(svgPath, svg);
-    const std::vector<std::string> arguments = {
-        "HOME=" + dir.File("home"), "XDG_CONFIG_HOME=" + dir.File("config"), "XDG_CACHE_HOME=" + dir.File("cache"),
-        Chromium, "--headless", "--no-sandbox",  // the tests run as root, where the sandbox refuses to start
-        "--disable-gpu", "--disable-dev-shm-usage", "--no-first-run", "--no-default-browser-check",
-        "--disable-extensions", "--disable-background-networking", "--disable-component-update", "--disable-sync",
-        "--hide-scrollbars", "--force-device-scale-factor=1", "--user-data-dir=" + dir.File("profile"),
-        "--window-size=1200,500", "--screenshot=" + pngPath, "file://" + svgPath};
-    std::string failures;
-    for (int attempt = 1; attempt <= 3; ++attempt) {  // a browser start can fail for passing reasons (a busy machine)
-        ProcessOptions options;
-        options.TimeoutSeconds = 90;
-        const ProcessResult result = RunProcess("/usr/bin/env", arguments, "", dir.Path(), options);
-        const std::string png = ReadFile(pngPath);
-        if (result.ExitStatus == 0 && !png.empty()) return DecodePng(png);
-        failures += "attempt " + std::to_string(attempt) + ": exit status " + std::to_string(result.ExitStatus) +
-                    ", last errors: " + result.Errors.substr(result.Errors.size() > 600 ? result.Errors.size() - 600 : 0) +
-                    "\n";
-    }
-    ADD_FAILURE() << "Chromium gave no screenshot of " << svgPath << "\n" << failures;
-    return {};
+    return RenderSvg(dir, svgPath);
 }
 
-bool Near(const RgbPixel& a, const RgbPixel& b, int tolerance)
-{
-    return std::abs(a.R - b.R) <= tolerance && std::abs(a.G - b.G) <= tolerance && std::abs(a.B - b.B) <= tolerance;
-}
-
-// Pixels within tolerance (per channel, of 255) of a colour in [x0, x1) x [y0, y1).
 int Count(const PngImage& image, const RgbPixel& colour, int tolerance, int x0, int y0, int x1, int y1)
 {
-    int count = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            if (Near(image.At(x, y), colour, tolerance)) ++count;
-    return count;
+    return CountPixels(image, colour, tolerance, x0, y0, x1, y1);
 }
 
 const RgbPixel White{255, 255, 255};
-// Antialiasing mixes a line's edge with the background; its core keeps the
-// colour to a few levels (the browser's colour handling rounds).
-constexpr int ColourTolerance = 6;
 
 class Rendering : public ::testing::Test {
 protected:
     void SetUp() override
     {
         // Missing, the browser is a fault of the set-up (scripts/install-deps), never a reason to skip.
-        ASSERT_TRUE(FileExists(Chromium)) << Chromium << " is missing: run scripts/install-deps";
+        ASSERT_TRUE(FileExists(ChromiumExecutable)) << ChromiumExecutable << " is missing: run scripts/install-deps";
     }
     TemporaryDirectory Dir;
 };
@@ -94,7 +60,7 @@ TEST_F(Rendering, ScreenshotsShowTheDocumentPixelForPixel)
                  {1199, 499, vermilion}, {1100, 400, vermilion}, {1099, 450, White}, {0, 0, White}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
-        EXPECT_TRUE(Near(image.At(c.x, c.y), c.colour, 1));
+        EXPECT_TRUE(NearColour(image.At(c.x, c.y), c.colour, 1));
     }
     EXPECT_EQ(Count(image, blue, 1, 0, 0, 1200, 500), 200 * 100);
 }
