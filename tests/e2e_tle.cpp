@@ -17,6 +17,7 @@
 #include "ErrorPlot.h"
 #include "ProcessRunner.h"
 #include "Screenshot.h"
+#include "VerificationRun.h"
 
 namespace {
 
@@ -45,59 +46,6 @@ std::vector<std::string> Split(const std::string& line, char separator)
     return fields;
 }
 
-std::vector<double> Numbers(const std::string& line)
-{
-    std::vector<double> numbers;
-    std::istringstream in(line);
-    for (double value; in >> value;) numbers.push_back(value);
-    return numbers;
-}
-
-// One object of a verification-layout text: its "<number> xx" line and the
-// seven leading columns of each line after it.
-struct VerificationObject {
-    std::string Number;
-    std::vector<std::vector<double>> Rows;
-};
-
-std::vector<VerificationObject> ParseVerificationLayout(const std::string& text)
-{
-    std::vector<VerificationObject> objects;
-    for (const std::string& line : Lines(text)) {
-        if (line.size() > 3 && line.compare(line.size() - 3, 3, " xx") == 0) {
-            objects.push_back({line.substr(0, line.size() - 3), {}});
-        } else if (!objects.empty() && !line.empty()) {
-            std::vector<double> numbers = Numbers(line);
-            numbers.resize(7);
-            objects.back().Rows.push_back(numbers);
-        }
-    }
-    return objects;
-}
-
-// The error code python3-sgp4 (the reference most trackers follow, called as
-// a black box) gives a verification set at one minute.
-int ReferenceErrorCode(const std::string& number, double minutes)
-{
-    TemporaryDirectory dir;
-    const std::string script =
-        "import sys\n"
-        "from sgp4.api import Satrec, WGS72\n"
-        "lines = [l.rstrip('\\r\\n') for l in open(sys.argv[1]) if l.startswith(('1 ', '2 '))]\n"
-        "for l1, l2 in zip(lines[0::2], lines[1::2]):\n"
-        "    if l1[2:7].strip() == sys.argv[2]:\n"
-        "        s = Satrec.twoline2rv(l1[:69], l2[:69], WGS72)\n"
-        "        e, r, v = s.sgp4_tsince(float(sys.argv[3]))\n"
-        "        print(e)\n";
-    WriteFile(dir.File("code.py"), script);
-    char minuteText[32];
-    std::snprintf(minuteText, sizeof minuteText, "%.8f", minutes);
-    const ProcessResult result =
-        RunProcess("/usr/bin/python3", {dir.File("code.py"), VerificationInput, number, minuteText}, "", dir.Path());
-    EXPECT_EQ(result.ExitStatus, 0) << "python3-sgp4 is needed as the reference: " << result.Errors;
-    return std::atoi(result.Output.c_str());
-}
-
 class TleCommand : public ::testing::Test {
 protected:
     ProcessResult Run(const std::vector<std::string>& arguments, const ProcessOptions& options = {})
@@ -122,63 +70,34 @@ private:
 
 // Every line of the published verification run: minutes, TEME position and
 // velocity within 2e-7, each object with as many lines, and each object that
-// stops early stopped at the next minute with the reference's error code.
+// stops early stopped at the same minute with the same error code, named on
+// standard error.
 TEST_F(TleCommand, PropagateReproducesThePublishedVerificationRun)
 {
     ASSERT_TRUE(FileExists(VerificationInput)) << VerificationInput << " (Debian's python3-sgp4)";
     const ProcessResult result = Run({"propagate", "--ignore-checksums", VerificationInput});
-    ASSERT_TRUE(result.ExitStatus == 0 || result.ExitStatus == 3) << result.Errors;
-    const std::vector<VerificationObject> actual = ParseVerificationLayout(result.Output);
-    const std::vector<VerificationObject> expected = ParseVerificationLayout(ReadFile(VerificationOutput));
-    ASSERT_EQ(actual.size(), expected.size());
+    EXPECT_EQ(result.ExitStatus, 3) << result.Errors;
+    const VerificationComparison comparison = CompareVerificationRuns(
+        ReadVerificationRun(VerificationOutput), ParseVerificationRun(result.Output, "propagate's output"), 2e-7);
+    for (const std::string& fault : comparison.Faults) ADD_FAILURE() << fault;
+    RecordProperty("max_position_deviation_km", std::to_string(comparison.MaxPositionDeviation));
 
-    // Stop messages by set: "...: set NAME stops at minute M: error C, meaning".
+    // One line per stop: "FILE:LINE: set N stops at minute M: error C, meaning".
     std::vector<std::string> stops;
     for (const std::string& line : Lines(result.Errors)) {
         if (line.find(" stops at minute ") != std::string::npos) stops.push_back(line);
     }
-
-    double largest = 0.0;
-    std::size_t stopped = 0;
-    for (std::size_t k = 0; k < expected.size(); ++k) {
-        const VerificationObject& e = expected[k];
-        const VerificationObject& a = actual[k];
-        SCOPED_TRACE("object " + e.Number);
-        ASSERT_EQ(a.Number, e.Number);
-        // When the set cannot even be initialised the reference run still
-        // prints a line at minute 0, holding the previous object's last state
-        // (no state of this set was computed); the set stops at minute 0.
-        std::size_t expectedRows = e.Rows.size();
-        if (a.Rows.empty() && e.Rows.size() == 1) expectedRows = 0;
-        ASSERT_EQ(a.Rows.size(), expectedRows);
-        for (std::size_t i = 0; i < a.Rows.size(); ++i) {
-            for (int c = 0; c < 7; ++c) {
-                const double difference = std::fabs(a.Rows[i][c] - e.Rows[i][c]);
-                largest = std::max(largest, c == 0 ? 0.0 : difference);
-                ASSERT_LE(difference, 2e-7) << "line " << i + 1 << " column " << c + 1 << ": " << a.Rows[i][c]
-                                            << " against " << e.Rows[i][c];
-            }
-        }
-        // A set that stops early names itself, the minute after its last line
-        // and the reference's error code.
-        const bool stoppedEarly = std::any_of(stops.begin(), stops.end(), [&](const std::string& line) {
-            return line.find("set " + e.Number + " stops") != std::string::npos;
-        });
-        if (!stoppedEarly) continue;
-        ++stopped;
-        for (const std::string& line : stops) {
-            if (line.find("set " + e.Number + " stops") == std::string::npos) continue;
-            const std::size_t at = line.find("minute ") + 7;
-            const double minute = std::atof(line.c_str() + at);
-            const int code = std::atoi(line.c_str() + line.find("error ", at) + 6);
-            EXPECT_EQ(code, ReferenceErrorCode(e.Number, minute)) << line;
-            EXPECT_NE(code, 0) << line;
-        }
+    const std::vector<VerificationStop>& expected = PublishedVerificationStops();
+    ASSERT_EQ(stops.size(), expected.size()) << result.Errors;
+    for (std::size_t i = 0; i < stops.size(); ++i) {
+        SCOPED_TRACE(stops[i]);
+        const std::size_t at = stops[i].find(" stops at minute ");
+        EXPECT_NE(stops[i].rfind("set " + std::to_string(expected[i].CatalogNumber), at), std::string::npos);
+        EXPECT_NEAR(std::atof(stops[i].c_str() + at + 17), expected[i].Minutes, 1e-8);
+        const std::size_t code = stops[i].find(": error ", at);
+        ASSERT_NE(code, std::string::npos);
+        EXPECT_EQ(std::atoi(stops[i].c_str() + code + 8), expected[i].Code);
     }
-    // The verification file provokes the decay and the error codes in its last objects.
-    EXPECT_GE(stopped, 3u);
-    EXPECT_EQ(result.ExitStatus, 3);
-    RecordProperty("largest_difference", std::to_string(largest));
 }
 
 TEST_F(TleCommand, WithoutIgnoringChecksumsTheVerificationFileIsRefused)
@@ -200,16 +119,16 @@ TEST_F(TleCommand, PropagateStepsOverAGivenWindow)
               "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.72125391563537\n");
     const ProcessResult result = Run({"propagate", "--from", "-10", "--to", "25", "--step", "10", File("iss.tle")});
     ASSERT_EQ(result.ExitStatus, 0) << result.Errors;
-    const std::vector<VerificationObject> objects = ParseVerificationLayout(result.Output);
+    const std::vector<VerificationObject> objects = ParseVerificationRun(result.Output, "output");
     ASSERT_EQ(objects.size(), 1u);
-    EXPECT_EQ(objects[0].Number, "25544");
+    EXPECT_EQ(objects[0].CatalogNumber, 25544);
     std::vector<double> minutes;
-    for (const std::vector<double>& row : objects[0].Rows) minutes.push_back(row[0]);
+    for (const VerificationLine& line : objects[0].Lines) minutes.push_back(line.Minutes);
     EXPECT_EQ(minutes, (std::vector<double>{-10, 0, 10, 20, 25}));
     // A low orbit: about 6,700 km from the centre, 7.7 km/s.
-    for (const std::vector<double>& row : objects[0].Rows) {
-        EXPECT_NEAR(std::hypot(row[1], row[2], row[3]), 6720.0, 60.0);
-        EXPECT_NEAR(std::hypot(row[4], row[5], row[6]), 7.70, 0.05);
+    for (const VerificationLine& line : objects[0].Lines) {
+        EXPECT_NEAR(std::hypot(line.Position[0], line.Position[1], line.Position[2]), 6720.0, 60.0);
+        EXPECT_NEAR(std::hypot(line.Velocity[0], line.Velocity[1], line.Velocity[2]), 7.70, 0.05);
     }
 }
 
