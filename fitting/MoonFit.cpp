@@ -276,6 +276,18 @@ double MaxOf(const std::vector<double>& values) { return *std::max_element(value
 
 }  // namespace
 
+void CheckFitOptions(const FitOptions& options)
+{
+    if (options.CatalogNumber < 0 || options.CatalogNumber > 99999)
+        throw std::invalid_argument("catalogue number: " + std::to_string(options.CatalogNumber) +
+                                    " is not in 0..99999");
+    if (options.RefineRounds < 0)
+        throw std::invalid_argument("refine rounds: " + std::to_string(options.RefineRounds) + " is negative");
+    if (!(options.SampleStepMinutes > 0.0 && options.SampleStepMinutes <= 60.0))
+        throw std::invalid_argument("sample step: " + std::to_string(options.SampleStepMinutes) +
+                                    " minutes is not in (0, 60]");
+}
+
 SpanTruth SampleSpanTruth(const FitSpan& span, double sampleStepMinutes)
 {
     if (!(sampleStepMinutes > 0.0 && sampleStepMinutes <= 60.0))
@@ -325,6 +337,7 @@ sgp4::ElementSet StartingSet(const FitSpan& span, const SpanTruth& truth, int el
 
 FittedSet FitSpanSet(const FitSpan& span, const SpanTruth& truth, int elementSetNumber, const FitOptions& options)
 {
+    CheckFitOptions(options);
     const sgp4::ElementSet start = StartingSet(span, truth, elementSetNumber, options.CatalogNumber);
     FitProblem problem(start, truth);
 
@@ -389,6 +402,7 @@ FittedSet FitSpanSet(const FitSpan& span, const SpanTruth& truth, int elementSet
 
 std::vector<FittedSet> FitSets(const std::vector<FitSpan>& spans, const FitOptions& options)
 {
+    CheckFitOptions(options);
     // The ephemeris' tables are global: every sample is taken here, on the
     // calling thread, before any fit starts.
     std::vector<SpanTruth> truths;

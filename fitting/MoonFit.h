@@ -29,6 +29,10 @@ struct FitOptions {
     unsigned Threads = 0;             // 0: std::thread::hardware_concurrency()
 };
 
+// Throws std::invalid_argument naming the field when an option is out of
+// range (catalogue number, rounds < 0, sample step outside (0, 60]).
+void CheckFitOptions(const FitOptions& options);
+
 // The truth one span's fit needs, sampled on the calling thread.
 struct SpanTruth {
     std::vector<tracking::MoonSample> Samples;  // From..To every SampleStepMinutes, To included
@@ -61,7 +65,8 @@ struct FittedSet {
 
 // FitSpanSet: one span's set from its truth. Reads no global state: may run
 // on several threads at once. The result depends on its arguments alone.
-// Throws std::runtime_error when the starting set cannot be formed or the
+// Throws std::invalid_argument for bad options (CheckFitOptions), and
+// std::runtime_error when the starting set cannot be formed or the
 // propagator fails on the fitted set.
 FittedSet FitSpanSet(const FitSpan& span, const SpanTruth& truth, int elementSetNumber, const FitOptions& options);
 
@@ -69,7 +74,8 @@ FittedSet FitSpanSet(const FitSpan& span, const SpanTruth& truth, int elementSet
 // Samples all the truth first on the calling thread (reads and overwrites
 // the ephemeris' global tables: the astro and ephemeris start-ups must have
 // run), then fits the spans on options.Threads threads. The sets do not
-// depend on the number of threads.
+// depend on the number of threads. Throws as FitSpanSet does (the first
+// failing span's error, in span order), before any fit for bad options.
 std::vector<FittedSet> FitSets(const std::vector<FitSpan>& spans, const FitOptions& options);
 
 // The figures of fitted sets as CSV, one header line and one row per set,
