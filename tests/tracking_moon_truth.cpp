@@ -190,7 +190,8 @@ TEST_F(MoonTruth, EphemerisRunsOnTerrestrialTime)
 // IAU 1976/1980 precession-nutation eraPnm80 (it takes J2000 mean equator
 // and equinox; GCRS lies within 23 mas of it) and the equation of the
 // equinoxes. Hourly over a week. The TT here is written out from the leap
-// seconds of the date, not taken from the code under test. The bound is
+// seconds of the date (before 1960 from the observed Delta T, which the
+// model meets within 0.1 s), not taken from the code under test. The bound is
 // the two theories' agreement (this lunar series keeps 125 terms; Moon98
 // is within 18" of ELP/MPP02): 25" in direction, 100 km in distance.
 TEST_F(MoonTruth, WeekAgreesWithErfasMoonInTeme)
@@ -198,20 +199,21 @@ TEST_F(MoonTruth, WeekAgreesWithErfasMoonInTeme)
     struct Case {
         const char* What;
         double FirstUtc;
-        double TtMinusUtc;  // s
+        double TtMinusUtc;    // s, at the first instant
+        double LeapSecondAt;  // UTC JD from which TT - UTC is 1 s more; 0 for none
     };
     const Case cases[] = {
-        {"2025-03-01, 37 leap seconds", 2460735.5, 69.184},
-        {"1990-07-01, 25 leap seconds", 2448073.5, 57.184},
-        {"2012-06-25, across the leap second of June 30", 2456103.5, 66.184},
+        {"2025-03-01, 37 leap seconds", 2460735.5, 69.184, 0.0},
+        {"1990-07-01, 25 leap seconds", 2448073.5, 57.184, 0.0},
+        {"2012-06-25, across the leap second of June 30", 2456103.5, 66.184, 2456109.5},
+        {"1955-01-01, before UTC: Delta T as observed, 31.1 s", 2435108.5, 31.1, 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
         double maxArcsec = 0.0, maxKm = 0.0;
         for (int hour = 0; hour <= 7 * 24; ++hour) {
             const double utc = c.FirstUtc + hour / 24.0;
-            // 2012-07-01 0h UTC: one more second.
-            const double ttMinusUtc = c.TtMinusUtc + (utc >= 2456109.5 && c.FirstUtc == 2456103.5 ? 1.0 : 0.0);
+            const double ttMinusUtc = c.TtMinusUtc + (c.LeapSecondAt > 0.0 && utc >= c.LeapSecondAt ? 1.0 : 0.0);
             const double tt = utc + ttMinusUtc / 86400.0;
             const tracking::MoonSample truth = tracking::MoonInTeme(utc);
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "AstroConstants.h"
+#include "Calendar.h"
 #include "Ephemeris.h"
 #include "EphemerisTables.h"
 #include "TimeScales.h"
@@ -78,9 +79,7 @@ void MeanOfDateToTeme(double ttJulianDay, double eps, double m[3][3])
 MoonSample MoonInTeme(double utcJulianDay)
 {
     const double tt = UtcToTtJulianDay(utcJulianDay);
-    const long double T =
-        (static_cast<long double>(tt) - astro::AstroConstants.JulianDay1900) / astro::AstroConstants.DaysPerCentury;
-    ephemeris::ComputeSunAndMoon(T, true);
+    ephemeris::ComputeSunAndMoon(astro::CenturiesSince1900(static_cast<long double>(tt)), true);
     const double lambda = static_cast<double>(ephemeris::GeoLongitude[ephemeris::Moon]);
     const double beta = static_cast<double>(ephemeris::GeoLatitude[ephemeris::Moon]);
     const double km = static_cast<double>(ephemeris::GeoDistance[ephemeris::Moon] *
