@@ -148,9 +148,10 @@ bool ParseEpoch(std::string_view text, int& year, double& epochDay)
     return true;
 }
 
-// "1998-067A" -> "98067A"; other designators stay as they are.
+// "1998-067A" -> "98067A"; "UNKNOWN" -> none; others stay as they are.
 std::string DesignatorFromObjectId(std::string_view id)
 {
+    if (id == "UNKNOWN") return "";
     if (id.size() >= 9 && id.size() <= 11 && Digits(id, 0, 4) && id[4] == '-' && Digits(id, 5, 3)) {
         bool letters = true;
         for (std::size_t i = 8; i < id.size(); ++i) letters = letters && id[i] >= 'A' && id[i] <= 'Z';
@@ -159,9 +160,11 @@ std::string DesignatorFromObjectId(std::string_view id)
     return std::string(id);
 }
 
-// "98067A" -> "1998-067A" (57-99 -> 19xx); other designators stay.
+// "98067A" -> "1998-067A" (57-99 -> 19xx); none -> "UNKNOWN", the value
+// OMM gives an object without designator; other designators stay.
 std::string ObjectIdFromDesignator(const std::string& designator)
 {
+    if (designator.empty()) return "UNKNOWN";
     if (designator.size() >= 6 && designator.size() <= 8 && Digits(designator, 0, 5)) {
         bool letters = true;
         for (std::size_t i = 5; i < designator.size(); ++i) letters = letters && designator[i] >= 'A' && designator[i] <= 'Z';
