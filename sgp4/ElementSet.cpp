@@ -1,4 +1,4 @@
-// The epoch of an element set as a two-part UTC Julian Day.
+// The epoch of an element set as a UTC Julian Day split into day and fraction.
 
 #include "ElementSet.h"
 

@@ -80,7 +80,7 @@ struct EpochShape {
 // Near earth: Brouwer elements, drag and gravity secular terms.
 
 // Brouwer mean motion n0'' (rad/min) from the Kozai mean motion n0 (rad/min),
-// removing the J2 part that the Kozai value contains.
+// removing the J2 share that the Kozai value contains.
 // Check:  catalog 88888 (16.05824518 rev/day = 0.07006 rad/min Kozai):
 //         0.07010615567 rad/min.
 double BrouwerMeanMotion(double kozaiMotion, const EpochShape& shape)

@@ -137,14 +137,17 @@ VerificationComparison CompareVerificationRuns(const std::vector<VerificationObj
             const double dt = std::fabs(a.Minutes - b.Minutes);
             result.MaxMinutesDeviation = std::max(result.MaxMinutesDeviation, dt);
             double lineWorst = dt;
+            bool notANumber = std::isnan(dt);  // std::max would drop a NaN
             for (int c = 0; c < 3; ++c) {
                 const double dr = std::fabs(a.Position[c] - b.Position[c]);
                 const double dv = std::fabs(a.Velocity[c] - b.Velocity[c]);
+                notANumber = notANumber || std::isnan(dr) || std::isnan(dv);
                 result.MaxPositionDeviation = std::max(result.MaxPositionDeviation, dr);
                 result.MaxVelocityDeviation = std::max(result.MaxVelocityDeviation, dv);
                 lineWorst = std::max(lineWorst, std::max(dr, dv));
             }
-            // NaN never compares: a NaN column is a fault.
+            if (notANumber)
+                lineWorst = std::nan("");
             if (!(lineWorst <= tolerance)) {
                 char text[256];
                 std::snprintf(text, sizeof text,

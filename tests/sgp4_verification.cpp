@@ -186,3 +186,51 @@ TEST(Sgp4Verification, PublishedRunIsReproduced)
         EXPECT_EQ(stops[k].Code, expected[k].Code) << sgp4::Sgp4ErrorText(stops[k].Code);
     }
 }
+
+// The comparison itself: a run that differs from the reference in one
+// column, misses a line, carries a NaN or names another object is reported.
+TEST(Sgp4Verification, ComparisonReportsEveryKindOfDifference)
+{
+    const std::string reference =
+        "5 xx\n"
+        "       0.00000000    7022.46529266   -1400.08296755       0.03995155  1.893841015  6.405893759  4.534807250\n"
+        "     360.00000000   -7154.03120202   -3783.17682504   -3536.19412294  4.741887409 -4.151817765 -2.093935425"
+        "    8635.341424 0.185684\n"
+        "4632 xx\n"
+        "       0.00000000    2334.11450085  -41920.44035349      -0.03867437  2.826321032 -0.065091664  0.570936053\n";
+    const std::vector<VerificationObject> ref = ParseVerificationRun(reference, "ref.out");
+    ASSERT_EQ(ref.size(), 2u);
+    ASSERT_EQ(ref[0].Lines.size(), 2u);
+    EXPECT_EQ(ref[0].Lines[1].Velocity[2], -2.093935425);
+    EXPECT_EQ(ref[1].Lines[0].SourceLine, 5);
+
+    EXPECT_TRUE(CompareVerificationRuns(ref, ref, Tolerance).Faults.empty());
+
+    struct Row {
+        const char* What;
+        void (*Change)(std::vector<VerificationObject>&);
+    };
+    const Row rows[] = {
+        {"position 3e-7 km off", [](std::vector<VerificationObject>& run) { run[0].Lines[1].Position[1] += 3e-7; }},
+        {"velocity 3e-7 km/s off", [](std::vector<VerificationObject>& run) { run[1].Lines[0].Velocity[2] -= 3e-7; }},
+        {"time off", [](std::vector<VerificationObject>& run) { run[0].Lines[1].Minutes = 361.0; }},
+        {"NaN", [](std::vector<VerificationObject>& run) { run[0].Lines[0].Position[0] = std::nan(""); }},
+        {"line missing", [](std::vector<VerificationObject>& run) { run[0].Lines.pop_back(); }},
+        {"object missing", [](std::vector<VerificationObject>& run) { run.pop_back(); }},
+        {"other object", [](std::vector<VerificationObject>& run) { run[1].CatalogNumber = 4633; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.What);
+        std::vector<VerificationObject> run = ref;
+        row.Change(run);
+        EXPECT_FALSE(CompareVerificationRuns(ref, run, Tolerance).Faults.empty());
+    }
+
+    // A malformed line is named by file and line.
+    try {
+        ParseVerificationRun("5 xx\n  0.0 1.0 2.0\n", "bad.out");
+        ADD_FAILURE() << "no error for a short line";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()).rfind("bad.out:2: ", 0), 0u) << error.what();
+    }
+}
