@@ -387,7 +387,9 @@ FittedSet FitSpanSet(const FitSpan& span, const SpanTruth& truth, int elementSet
         const sgp4::ElementSet printedRefined = sgp4::RoundToFormat(problem.ToSet(refined), options.Format);
         tracking::SetCheckResult refinedCheck = tracking::CheckSet(printedRefined, truth.Samples);
         propagations += static_cast<long>(refinedCheck.Rows.size());
-        if (refinedCheck.PropagationError == 0 && refinedCheck.MaxErrorDeg < leastSquaresCheck.MaxErrorDeg) {
+        const bool better = leastSquaresCheck.PropagationError != 0 ||
+                            refinedCheck.MaxErrorDeg < leastSquaresCheck.MaxErrorDeg;
+        if (refinedCheck.PropagationError == 0 && better) {
             result.Set = printedRefined;
             result.Check = std::move(refinedCheck);
             result.Refined = true;

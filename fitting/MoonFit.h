@@ -75,7 +75,9 @@ struct FittedSet {
 //        refined, 0.011216 deg by least squares.
 // Throws std::invalid_argument for bad options (CheckFitOptions), and
 // std::runtime_error when the starting set cannot be formed or the
-// propagator fails on the fitted set.
+// propagator fails on the fitted set; sgp4::RoundToFormat's
+// std::invalid_argument when the format cannot print the set (two-line and
+// AMSAT epochs lie in 1957-2056).
 FittedSet FitSpanSet(const FitSpan& span, const SpanTruth& truth, int elementSetNumber, const FitOptions& options);
 
 // FitSets: every span's set, element set numbers 1, 2, ... in span order.
