@@ -143,6 +143,14 @@ TEST_F(FittingMoonFit, SetsDoNotDependOnTheNumberOfThreads)
         EXPECT_EQ(a[i].Check.MaxErrorDeg, b[i].Check.MaxErrorDeg);
         EXPECT_EQ(a[i].Propagations, b[i].Propagations);
         EXPECT_EQ(a[i].Refined, b[i].Refined);
+        // The reweighting pays for a full week: the printed refined set's
+        // largest error is below the least-squares one's (by about 45% over
+        // 2025). The last span, 3 days, fits to 0.0003 degree either way,
+        // where the printed digits set the error.
+        if (a[i].Set.Span->Days == 7) {
+            EXPECT_TRUE(a[i].Refined);
+            EXPECT_LT(a[i].Check.MaxErrorDeg, 0.8 * a[i].LeastSquaresMaxErrorDeg);
+        }
     }
 }
 
