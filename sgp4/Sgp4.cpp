@@ -63,6 +63,23 @@ double MeanSiderealTime(double julianDay)
     return theta;
 }
 
+// J3 long-period factors for inclination i: the coefficient of L (times
+// a_xN / p) and of a_yN (divided by p), p the semi-latus rectum.
+struct LongPeriodFactors {
+    double L;
+    double Y;
+};
+LongPeriodFactors LongPeriod(double sinI, double cosI)
+{
+    LongPeriodFactors f;
+    if (std::fabs(cosI + 1.0) > RetrogradeGuard)
+        f.L = -0.25 * J3OverJ2 * sinI * (3.0 + 5.0 * cosI) / (1.0 + cosI);
+    else
+        f.L = -0.25 * J3OverJ2 * sinI * (3.0 + 5.0 * cosI) / RetrogradeGuard;
+    f.Y = -0.5 * J3OverJ2 * sinI;
+    return f;
+}
+
 // The epoch orbit's shape that the initialisation steps share.
 struct EpochShape {
     double E;          // e0
@@ -189,12 +206,9 @@ SecularTerms NearEarthTerms(const EpochElements& el, const EpochShape& shape, De
     s.Delta0 = delta0Root * delta0Root * delta0Root;
     s.SinM0 = std::sin(el.MeanAnomaly);
 
-    // Long-period J3 factors.
-    if (std::fabs(cosI0 + 1.0) > RetrogradeGuard)
-        s.LongPeriodL = -0.25 * J3OverJ2 * sinI0 * (3.0 + 5.0 * cosI0) / (1.0 + cosI0);
-    else
-        s.LongPeriodL = -0.25 * J3OverJ2 * sinI0 * (3.0 + 5.0 * cosI0) / RetrogradeGuard;
-    s.LongPeriodY = -0.5 * J3OverJ2 * sinI0;
+    const LongPeriodFactors longPeriod = LongPeriod(sinI0, cosI0);
+    s.LongPeriodL = longPeriod.L;
+    s.LongPeriodY = longPeriod.Y;
     return s;
 }
 
@@ -1023,14 +1037,9 @@ StateVector Sgp4Propagator::Evaluate(double t) const
     // The J3 factors and inclination functions for the perturbed inclination.
     const double sinI = std::sin(p.Inclination);
     const double cosI = std::cos(p.Inclination);
-    const double longY = -0.5 * J3OverJ2 * sinI;
-    double longL;
-    if (std::fabs(cosI + 1.0) > RetrogradeGuard)
-        longL = -0.25 * J3OverJ2 * sinI * (3.0 + 5.0 * cosI) / (1.0 + cosI);
-    else
-        longL = -0.25 * J3OverJ2 * sinI * (3.0 + 5.0 * cosI) / RetrogradeGuard;
+    const LongPeriodFactors longPeriod = LongPeriod(sinI, cosI);
     const double cosI2 = cosI * cosI;
-    return OsculatingState(p, longL, longY, 3.0 * cosI2 - 1.0, 1.0 - cosI2, 7.0 * cosI2 - 1.0);
+    return OsculatingState(p, longPeriod.L, longPeriod.Y, 3.0 * cosI2 - 1.0, 1.0 - cosI2, 7.0 * cosI2 - 1.0);
 }
 
 }  // namespace sgp4
