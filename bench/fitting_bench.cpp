@@ -47,7 +47,7 @@ BENCHMARK(BM_FitSevenDays)->ArgName("Refine")->Arg(0)->Arg(1)->Unit(benchmark::k
 void BM_FitMonth(benchmark::State& state) { FitOneSpan(state, fitting::SpanFromDays(2025, 3, 1, 31)); }
 BENCHMARK(BM_FitMonth)->ArgName("Refine")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The truth of one month, hourly: the part of a fit that must run on one
+// The truth of one month, hourly: the share of a fit that must run on one
 // thread.
 void BM_SampleMonthTruth(benchmark::State& state)
 {

@@ -276,6 +276,18 @@ double MaxOf(const std::vector<double>& values) { return *std::max_element(value
 
 }  // namespace
 
+void CheckFitOptions(const FitOptions& options)
+{
+    if (options.CatalogNumber < 0 || options.CatalogNumber > 99999)
+        throw std::invalid_argument("catalogue number: " + std::to_string(options.CatalogNumber) +
+                                    " is not in 0..99999");
+    if (options.RefineRounds < 0)
+        throw std::invalid_argument("refine rounds: " + std::to_string(options.RefineRounds) + " is negative");
+    if (!(options.SampleStepMinutes > 0.0 && options.SampleStepMinutes <= 60.0))
+        throw std::invalid_argument("sample step: " + std::to_string(options.SampleStepMinutes) +
+                                    " minutes is not in (0, 60]");
+}
+
 SpanTruth SampleSpanTruth(const FitSpan& span, double sampleStepMinutes)
 {
     if (!(sampleStepMinutes > 0.0 && sampleStepMinutes <= 60.0))
@@ -325,6 +337,7 @@ sgp4::ElementSet StartingSet(const FitSpan& span, const SpanTruth& truth, int el
 
 FittedSet FitSpanSet(const FitSpan& span, const SpanTruth& truth, int elementSetNumber, const FitOptions& options)
 {
+    CheckFitOptions(options);
     const sgp4::ElementSet start = StartingSet(span, truth, elementSetNumber, options.CatalogNumber);
     FitProblem problem(start, truth);
 
@@ -374,7 +387,9 @@ FittedSet FitSpanSet(const FitSpan& span, const SpanTruth& truth, int elementSet
         const sgp4::ElementSet printedRefined = sgp4::RoundToFormat(problem.ToSet(refined), options.Format);
         tracking::SetCheckResult refinedCheck = tracking::CheckSet(printedRefined, truth.Samples);
         propagations += static_cast<long>(refinedCheck.Rows.size());
-        if (refinedCheck.PropagationError == 0 && refinedCheck.MaxErrorDeg < leastSquaresCheck.MaxErrorDeg) {
+        const bool better = leastSquaresCheck.PropagationError != 0 ||
+                            refinedCheck.MaxErrorDeg < leastSquaresCheck.MaxErrorDeg;
+        if (refinedCheck.PropagationError == 0 && better) {
             result.Set = printedRefined;
             result.Check = std::move(refinedCheck);
             result.Refined = true;
@@ -389,6 +404,7 @@ FittedSet FitSpanSet(const FitSpan& span, const SpanTruth& truth, int elementSet
 
 std::vector<FittedSet> FitSets(const std::vector<FitSpan>& spans, const FitOptions& options)
 {
+    CheckFitOptions(options);
     // The ephemeris' tables are global: every sample is taken here, on the
     // calling thread, before any fit starts.
     std::vector<SpanTruth> truths;

@@ -29,6 +29,10 @@ struct FitOptions {
     unsigned Threads = 0;             // 0: std::thread::hardware_concurrency()
 };
 
+// Throws std::invalid_argument naming the field when an option is out of
+// range (catalogue number, rounds < 0, sample step outside (0, 60]).
+void CheckFitOptions(const FitOptions& options);
+
 // The truth one span's fit needs, sampled on the calling thread.
 struct SpanTruth {
     std::vector<tracking::MoonSample> Samples;  // From..To every SampleStepMinutes, To included
@@ -40,12 +44,18 @@ struct SpanTruth {
 // SampleSpanTruth: the Moon over one span and at its epoch.
 // Reads and overwrites the ephemeris' global tables (tracking::SampleMoon):
 // call from one thread only, after the astro and ephemeris start-ups.
+// Throws std::invalid_argument for a step outside (0, 60] minutes.
+// Check: 2025-06-02 +7d, 60 minutes: 169 samples, epoch JD 2460832.0,
+//        velocity (0.164273, -0.841365, -0.454274) km/s.
 SpanTruth SampleSpanTruth(const FitSpan& span, double sampleStepMinutes);
 
 // The set before any fit: name, catalogue and set numbers, epoch at the
 // span's middle, B*, ndot, nddot and revolution number 0, elements from
 // the osculating ellipse of the truth at the epoch (WGS-72 mu).
 // Throws std::runtime_error when the truth at the epoch is no ellipse.
+// Check: 2025-06-02 +7d: epoch 2025 day 156.5, n 0.03628317 rev/day,
+//        e 0.0533186, i 28.4619 deg (the fit moves n to 0.0382: SDP4's
+//        mean motion is not the osculating one).
 sgp4::ElementSet StartingSet(const FitSpan& span, const SpanTruth& truth, int elementSetNumber,
                              long catalogNumber);
 
@@ -61,15 +71,21 @@ struct FittedSet {
 
 // FitSpanSet: one span's set from its truth. Reads no global state: may run
 // on several threads at once. The result depends on its arguments alone.
-// Throws std::runtime_error when the starting set cannot be formed or the
-// propagator fails on the fitted set.
+// Check: 2025-06-02 +7d, two-line digits: largest error 0.005726 deg
+//        refined, 0.011216 deg by least squares.
+// Throws std::invalid_argument for bad options (CheckFitOptions), and
+// std::runtime_error when the starting set cannot be formed or the
+// propagator fails on the fitted set; sgp4::RoundToFormat's
+// std::invalid_argument when the format cannot print the set (two-line and
+// AMSAT epochs lie in 1957-2056).
 FittedSet FitSpanSet(const FitSpan& span, const SpanTruth& truth, int elementSetNumber, const FitOptions& options);
 
 // FitSets: every span's set, element set numbers 1, 2, ... in span order.
 // Samples all the truth first on the calling thread (reads and overwrites
 // the ephemeris' global tables: the astro and ephemeris start-ups must have
 // run), then fits the spans on options.Threads threads. The sets do not
-// depend on the number of threads.
+// depend on the number of threads. Throws as FitSpanSet does (the first
+// failing span's error, in span order), before any fit for bad options.
 std::vector<FittedSet> FitSets(const std::vector<FitSpan>& spans, const FitOptions& options);
 
 // The figures of fitted sets as CSV, one header line and one row per set,

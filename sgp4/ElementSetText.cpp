@@ -208,6 +208,10 @@ void CheckPrintableName(const std::string& name)
     for (const char c : name)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
             throw std::invalid_argument("element set name holds a control character: cannot be written");
+    NamedSpan span;
+    bool looksLikeSpan = false;
+    if (!ParseSpanName(Trim(name), span, looksLikeSpan) && looksLikeSpan)
+        throw std::invalid_argument("element set name '" + name + "' names no valid span (MOON yyyy-mm-dd +Nd)");
 }
 
 }  // namespace text
@@ -316,14 +320,9 @@ ElementSet RoundToFormat(const ElementSet& set, TextFormat format)
         printed = text::WriteMonthlyBlock(set);
         break;
     }
-    ElementSet rounded;
-    try {
-        rounded = ReadElementSets(printed, "(printed set)", ReadOptions{}).Sets.at(0);
-    } catch (const ElementSetError& error) {
-        // The printed digits leave the format's range (an epoch day that
-        // rounds past the year's end in a monthly block).
-        throw std::invalid_argument(std::string("the set as printed cannot be read back: ") + error.what());
-    }
+    // The writers print only what their readers take back, so reading cannot
+    // fail here.
+    ElementSet rounded = ReadElementSets(printed, "(printed set)", ReadOptions{}).Sets.at(0);
     // Bookkeeping that is no part of the elements stays as it was.
     rounded.Window = set.Window;
     rounded.SourceFile = set.SourceFile;

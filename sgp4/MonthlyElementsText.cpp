@@ -20,7 +20,9 @@
 // B*, ndot/2 and nddot/6 zero (the file writes Drag and NDTO2 as fixed 0).
 // The header lines before the first "Month:" are passed over.
 
+#include <cmath>
 #include <cstdio>
+#include <stdexcept>
 
 #include "ElementSetText.h"
 #include "EpochText.h"
@@ -142,9 +144,25 @@ ReadResult ReadMonthlyElements(const std::vector<Line>& lines, const Place& plac
 
 std::string WriteMonthlyBlock(const ElementSet& set)
 {
+    // Only what the block reader takes back.
+    if (set.EpochYear < -99999 || set.EpochYear > 99999)
+        throw std::invalid_argument("epoch year is outside -99999..99999");
+    for (const double value : {set.EpochDay, set.MeanAnomaly, set.ArgumentOfPerigee, set.RightAscension,
+                               set.Inclination, set.Eccentricity, set.MeanMotion})
+        if (!std::isfinite(value) || std::fabs(value) >= 1e15)
+            throw std::invalid_argument("an element is not finite or out of range");
+    const double day = ReadBack(Fixed(set.EpochDay, 11));
+    if (day < 1.0 || day >= DaysInYear(set.EpochYear) + 1.0)
+        throw std::invalid_argument("epoch day is outside its year at 11 decimals");
+    const double eccentricity = ReadBack(Fixed(set.Eccentricity, 4));
+    if (!(eccentricity >= 0.0 && eccentricity < 1.0))
+        throw std::invalid_argument("eccentricity is outside [0, 1) at 4 decimals");
+    if (!(ReadBack(Fixed(set.MeanMotion, 12)) > 0.0))
+        throw std::invalid_argument("mean motion is not positive at 12 decimals");
     int year = set.EpochYear;
     int month = 1;
-    if (set.Span && set.Span->Month >= 1 && set.Span->Month <= 12) {
+    if (set.Span && set.Span->Month >= 1 && set.Span->Month <= 12 && set.Span->Year >= -99999 &&
+        set.Span->Year <= 99999) {
         year = set.Span->Year;
         month = set.Span->Month;
     }

@@ -302,10 +302,11 @@ std::string WriteOmm(const std::vector<ElementSet>& sets)
             throw std::invalid_argument("element set number is outside 0..999999");
         if (set.RevolutionNumber < 0 || set.RevolutionNumber > 999999999)
             throw std::invalid_argument("revolution number is outside 0..999999999");
+        if (set.EpochYear < 1 || set.EpochYear > 9999) throw std::invalid_argument("epoch year is outside 1..9999");
         if (!std::isfinite(set.EpochDay) || set.EpochDay < 1.0 || set.EpochDay >= DaysInYear(set.EpochYear) + 1.0)
             throw std::invalid_argument("epoch day is outside its year");
         const CalendarEpoch epoch = EpochToCalendar(set.EpochYear, set.EpochDay);
-        if (epoch.Year < 1 || epoch.Year > 9999) throw std::invalid_argument("epoch year is outside 1..9999");
+        if (epoch.Year > 9999) throw std::invalid_argument("epoch year is outside 1..9999");
         if (!(set.Eccentricity >= 0.0 && set.Eccentricity < 1.0))
             throw std::invalid_argument("eccentricity is outside [0, 1)");
         if (Fixed(set.Eccentricity, 7)[0] != '0') throw std::invalid_argument("eccentricity rounds to 1");

@@ -256,6 +256,9 @@ void TwoDigitEpoch(const ElementSet& set, int decimals, int& yy, std::string& da
     if (!std::isfinite(set.EpochDay) || set.EpochDay < 1.0 || set.EpochDay >= DaysInYear(set.EpochYear) + 1.0)
         throw std::invalid_argument("epoch day " + Fixed(set.EpochDay, 8) + " is outside year " +
                                     std::to_string(set.EpochYear));
+    if (set.EpochYear < 1956 || set.EpochYear > 2056)
+        throw std::invalid_argument("epoch year " + std::to_string(set.EpochYear) +
+                                    " has no two-digit form (1957-2056)");
     int year = set.EpochYear;
     day = Fixed(set.EpochDay, decimals);
     if (ReadBack(day) >= DaysInYear(year) + 1.0) {
@@ -334,7 +337,7 @@ std::string WriteTwoLine(const ElementSet& set)
         const std::string_view trimmed = Trim(set.Name);
         // A name that a reader would take for a set line or a comment gets
         // the catalogue's "0 " prefix.
-        const bool ambiguous = StartsWith(trimmed, "1 ") || StartsWith(trimmed, "2 ") || StartsWith(trimmed, "#") ||
+        const bool ambiguous = StartsWith(trimmed, "\xEF\xBB\xBF") || StartsWith(trimmed, "1 ") || StartsWith(trimmed, "2 ") || StartsWith(trimmed, "#") ||
                                StartsWith(trimmed, "0 ") || StartsWith(trimmed, "<") ||
                                StartsWith(trimmed, "Satellite:") || StartsWith(trimmed, "Month:") ||
                                StartsWith(trimmed, "Kepler-elements");

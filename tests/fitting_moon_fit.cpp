@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <map>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -142,6 +143,59 @@ TEST_F(FittingMoonFit, SetsDoNotDependOnTheNumberOfThreads)
         EXPECT_EQ(a[i].Check.MaxErrorDeg, b[i].Check.MaxErrorDeg);
         EXPECT_EQ(a[i].Propagations, b[i].Propagations);
         EXPECT_EQ(a[i].Refined, b[i].Refined);
+        // The reweighting pays for a full week: the printed refined set's
+        // largest error is below the least-squares one's (by about 45% over
+        // 2025). The last span, 3 days, fits to 0.0003 degree either way,
+        // where the printed digits set the error.
+        if (a[i].Set.Span->Days == 7) {
+            EXPECT_TRUE(a[i].Refined);
+            EXPECT_LT(a[i].Check.MaxErrorDeg, 0.8 * a[i].LeastSquaresMaxErrorDeg);
+        }
+    }
+}
+
+TEST_F(FittingMoonFit, BadOptionsAreRejectedBeforeAnyFit)
+{
+    const std::vector<fitting::FitSpan> spans = fitting::MakeSpans(2025, 1, 7);
+    const struct {
+        const char* Field;
+        void (*Spoil)(fitting::FitOptions&);
+    } cases[] = {
+        {"catalogue number", [](fitting::FitOptions& o) { o.CatalogNumber = 100000; }},
+        {"catalogue number", [](fitting::FitOptions& o) { o.CatalogNumber = -1; }},
+        {"refine rounds", [](fitting::FitOptions& o) { o.RefineRounds = -1; }},
+        {"sample step", [](fitting::FitOptions& o) { o.SampleStepMinutes = 0.0; }},
+        {"sample step", [](fitting::FitOptions& o) { o.SampleStepMinutes = 61.0; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Field);
+        fitting::FitOptions options;
+        c.Spoil(options);
+        try {
+            fitting::FitSets(spans, options);
+            ADD_FAILURE() << "accepted";
+        } catch (const std::invalid_argument& error) {
+            EXPECT_EQ(std::string(error.what()).rfind(c.Field, 0), 0u) << error.what();
+        }
+    }
+}
+
+// Every output format's digits: the set is the printed one (rounding it
+// again changes nothing) and still points within the weekly bound.
+TEST_F(FittingMoonFit, SetsAreRoundedToTheOutputFormat)
+{
+    const std::vector<fitting::FitSpan> spans = {fitting::SpanFromDays(2025, 6, 2, 7)};
+    for (sgp4::TextFormat format : {sgp4::TextFormat::TwoLine, sgp4::TextFormat::Amsat, sgp4::TextFormat::Omm}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        fitting::FitOptions options;
+        options.Format = format;
+        const fitting::FittedSet fitted = fitting::FitSets(spans, options).front();
+        const sgp4::ElementSet again = sgp4::RoundToFormat(fitted.Set, format);
+        EXPECT_EQ(again.MeanMotion, fitted.Set.MeanMotion);
+        EXPECT_EQ(again.Eccentricity, fitted.Set.Eccentricity);
+        EXPECT_EQ(again.MeanAnomaly, fitted.Set.MeanAnomaly);
+        EXPECT_EQ(again.RightAscension, fitted.Set.RightAscension);
+        EXPECT_LE(fitted.Check.MaxErrorDeg, 0.03);
     }
 }
 

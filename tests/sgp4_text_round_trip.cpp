@@ -133,6 +133,26 @@ TEST(RoundTrip, WhatEachFormatCarries)
     EXPECT_EQ(monthly.CatalogNumber, 99999);
 }
 
+TEST(RoundTrip, SetsAFormatCannotPrint)
+{
+    ElementSet set = FittedMoon();
+    set.EpochYear = 2023;
+    set.EpochDay = 365.9999999999999;  // a monthly block's 11 decimals give day 366 of a 365-day year
+    EXPECT_THROW(sgp4::RoundToFormat(set, TextFormat::MonthlyElements), std::invalid_argument);
+    EXPECT_EQ(sgp4::RoundToFormat(set, TextFormat::TwoLine).EpochYear, 2024);  // the two-line form carries the year
+    set = FittedMoon();
+    set.Eccentricity = 0.99999996;  // 1.0000000 at 7 decimals
+    EXPECT_THROW(sgp4::RoundToFormat(set, TextFormat::TwoLine), std::invalid_argument);
+    EXPECT_THROW(sgp4::RoundToFormat(set, TextFormat::Omm), std::invalid_argument);
+    set = FittedMoon();
+    set.Name = "MOON 2025-02-30 +7d";  // claims a span that does not exist
+    EXPECT_THROW(sgp4::WriteOmm({set}), std::invalid_argument);
+    set = FittedMoon();
+    set.EpochYear = 2147483647;
+    EXPECT_THROW(sgp4::WriteOmm({set}), std::invalid_argument);
+    EXPECT_THROW(sgp4::WriteAmsat(set), std::invalid_argument);
+}
+
 TEST(EpochText, CalendarConversions)
 {
     struct Case {
