@@ -62,6 +62,8 @@ constexpr OptionRule OptionRules[] = {
     {"--span", true, false, false, true},
     {"--format", true, false, false, true},
     {"--number", true, false, false, true},
+    {"--least-squares", false, false, false, true},
+    {"--threads", true, false, false, true},
 };
 
 bool Applies(const OptionRule& rule, TleSubcommand subcommand)
@@ -143,6 +145,15 @@ bool ApplyOption(const std::string& name, std::string_view value, TleRequest& re
             error = what + ": the format is tle, amsat or omm";
             return false;
         }
+    } else if (name == "--least-squares") {
+        request.LeastSquaresOnly = true;
+    } else if (name == "--threads") {
+        long threads = 0;
+        if (!ReadInteger(value, 1, 1024, threads)) {
+            error = what + ": the number of threads is 1 to 1024";
+            return false;
+        }
+        request.Threads = static_cast<int>(threads);
     } else if (name == "--number") {
         long number = 0;
         if (!ReadInteger(value, 0, 99999, number)) {
@@ -298,7 +309,8 @@ std::string TleUsage()
            "       moonkepler-tle check [--from INSTANT] [--to INSTANT] [--step MIN] [--table FILE.csv]\n"
            "                            [--plot FILE.svg] [--ignore-checksums] FILE...\n"
            "       moonkepler-tle fit [--span month|DAYS] [--format tle|amsat|omm] [--number N]\n"
-           "                          [--table FILE.csv] [--plot FILE.svg] YEAR [MONTH]\n"
+           "                          [--least-squares] [--threads N] [--table FILE.csv] [--plot FILE.svg]\n"
+           "                          YEAR [MONTH]\n"
            "       moonkepler-tle --help | --version\n"
            "Element sets for SGP4/SDP4 trackers. FILE holds two- or three-line sets, AMSAT\n"
            "sets, an OMM XML document or a moonkepler element file (yyyy.mon).\n"
@@ -316,6 +328,9 @@ std::string TleUsage()
            "                      dec_error_deg,distance_error_km\n"
            "  --plot FILE.svg     a picture of the error of every set against time\n"
            "  --number N          catalogue number of fitted sets (default 99999)\n"
+           "  --least-squares     plain least squares, without the reweighting that lowers\n"
+           "                      each set's largest error\n"
+           "  --threads N         fit on N threads (default: every core)\n"
            "Exit status: 0 done, 1 output not written, 2 bad argument or input,\n"
            "3 a set stopped with a propagator error.\n";
 }
@@ -374,6 +389,8 @@ int RunTleCommand(int argc, const char* const argv[], int outputFd, int errorFd)
                              : request.Format == TleOutputFormat::Omm ? sgp4::TextFormat::Omm
                                                                       : sgp4::TextFormat::TwoLine;
             options.CatalogNumber = request.CatalogNumber;
+            options.LeastSquaresOnly = request.LeastSquaresOnly;
+            options.Threads = static_cast<unsigned>(request.Threads);
             options.TablePath = request.TablePath;
             options.PlotPath = request.PlotPath;
             return tle::RunFit(options, output, errors);

@@ -44,6 +44,8 @@ struct TleRequest {
     int SpanDays = 0;  // 1..31, 0: calendar months
     TleOutputFormat Format = TleOutputFormat::Tle;
     long CatalogNumber = 99999;
+    bool LeastSquaresOnly = false;  // no reweighting toward the smallest largest error
+    int Threads = 0;                // 0: every core
 
     std::string TablePath;  // check, fit: every sample as CSV
     std::string PlotPath;   // check, fit: the errors as an SVG picture

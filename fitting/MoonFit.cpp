@@ -439,22 +439,4 @@ std::vector<FittedSet> FitSets(const std::vector<FitSpan>& spans, const FitOptio
     return results;
 }
 
-std::string FitTableCsv(const std::vector<FittedSet>& sets)
-{
-    std::string text =
-        "name,first_day,days,epoch_utc_jd,max_error_deg,rms_error_deg,max_at_utc_jd,"
-        "least_squares_max_error_deg,least_squares_rms_error_deg,refined,propagations\n";
-    for (const FittedSet& fitted : sets) {
-        const sgp4::NamedSpan& span = fitted.Span.Span;
-        char row[320];
-        std::snprintf(row, sizeof row, "%s,%04d-%02d-%02d,%d,%.5f,%.6f,%.6f,%.5f,%.6f,%.6f,%d,%ld\n",
-                      fitted.Set.Name.c_str(), span.Year, span.Month, span.Day, span.Days,
-                      fitted.Span.FromUtcJulianDay + span.Days / 2.0, fitted.Check.MaxErrorDeg,
-                      fitted.Check.RmsErrorDeg, fitted.Check.MaxAtUtcJulianDay, fitted.LeastSquaresMaxErrorDeg,
-                      fitted.LeastSquaresRmsErrorDeg, fitted.Refined ? 1 : 0, fitted.Propagations);
-        text += row;
-    }
-    return text;
-}
-
 }  // namespace fitting

@@ -88,12 +88,4 @@ FittedSet FitSpanSet(const FitSpan& span, const SpanTruth& truth, int elementSet
 // failing span's error, in span order), before any fit for bad options.
 std::vector<FittedSet> FitSets(const std::vector<FitSpan>& spans, const FitOptions& options);
 
-// The figures of fitted sets as CSV, one header line and one row per set,
-// lines ending with "\n": name, first day (yyyy-mm-dd), days, epoch (UTC
-// Julian Day), the printed set's largest and rms error and the instant of
-// the largest (UTC Julian Day), the printed least-squares set's largest and
-// rms error, whether the refined set was kept (1/0), propagations. Angles in
-// degrees with 6 decimals, Julian Days with 5.
-std::string FitTableCsv(const std::vector<FittedSet>& sets);
-
 }  // namespace fitting

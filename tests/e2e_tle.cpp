@@ -238,6 +238,8 @@ TEST_F(TleCommand, BadCommandLinesAreNamedAndGiveStatus2)
         {{"fit", "--number", "100000", "2025"}, "'100000'"},
         {{"fit", "--ignore-checksums", "2025"}, "--ignore-checksums does not apply"},
         {{"fit", "2025", "--table"}, "--table needs a value"},
+        {{"fit", "--threads", "0", "2025"}, "'0'"},
+        {{"fit", "--least-squares=1", "2025"}, "takes no value"},
     };
     for (const Case& c : cases) {
         std::string shown;

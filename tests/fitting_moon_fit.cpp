@@ -199,16 +199,4 @@ TEST_F(FittingMoonFit, SetsAreRoundedToTheOutputFormat)
     }
 }
 
-TEST(FittingDriver, BadSpanIsRejectedWithStatusTwoAndNoSets)
-{
-    for (const char* span : {"0", "32", "week"}) {
-        SCOPED_TRACE(span);
-        TemporaryDirectory work;
-        const ProcessResult run = RunProcess(FIT_SETS_EXE, {"--span", span, "2025"}, "", work.Path());
-        EXPECT_EQ(run.ExitStatus, 2);
-        EXPECT_EQ(run.Output, "");
-        EXPECT_NE(run.Errors.find(std::string("span: \"") + span + "\""), std::string::npos) << run.Errors;
-    }
-}
-
 }  // namespace

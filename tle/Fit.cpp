@@ -17,7 +17,7 @@ std::string SpanText(const FitOptions& options)
     std::string period = std::to_string(options.Year);
     if (options.Month != 0) period += (options.Month < 10 ? "-0" : "-") + std::to_string(options.Month);
     const std::string sets = options.SpanDays == 0 ? "monthly sets" : std::to_string(options.SpanDays) + "-day sets";
-    return "fitted " + sets + ", " + period;
+    return std::string(options.LeastSquaresOnly ? "least-squares " : "fitted ") + sets + ", " + period;
 }
 
 }  // namespace
@@ -35,6 +35,8 @@ int RunFit(const FitOptions& options, app::TextSink& output, app::TextSink& erro
         fitting::FitOptions fitOptions;
         fitOptions.Format = options.Format;
         fitOptions.CatalogNumber = options.CatalogNumber;
+        fitOptions.Refine = !options.LeastSquaresOnly;
+        fitOptions.Threads = options.Threads;
         fitted = fitting::FitSets(fitting::MakeSpans(options.Year, options.Month, options.SpanDays), fitOptions);
     } catch (const std::invalid_argument& error) {
         errors.Write(std::string("moonkepler-tle: ") + error.what() + "\n");

@@ -55,6 +55,8 @@ struct FitOptions {
     int SpanDays = 0;  // 0: calendar months
     sgp4::TextFormat Format = sgp4::TextFormat::TwoLine;
     long CatalogNumber = 99999;
+    bool LeastSquaresOnly = false;
+    unsigned Threads = 0;  // 0: every core
     std::string TablePath;
     std::string PlotPath;
 };
