@@ -50,8 +50,7 @@ void WriteDailyComparison(std::int16_t year, std::uint8_t month, astro::JulianDa
     for (std::uint8_t d = 0; d <= LastDayOffset; ++d) {
         const astro::JulianDay t = JD1 + d;
         const astro::JulianCenturies T = astro::CenturiesSince1900(t);
-        ephemeris::ComputeAllBodies(T, true);
-        ephemeris::ConvertAllToEquatorial();
+        EvaluateMoon(t);  // the row reads the Moon's right ascension and declination only
         const long double alphaE = ephemeris::RightAscension[Moon];
         const long double deltaE = ephemeris::Declination[Moon];
         kepler::PredictedPosition position{};

@@ -52,16 +52,16 @@ void WriteAngleLine(const char* label, long double radians, TextSink& elementFil
 void EvaluateMoon(astro::JulianDay t)
 {
     const astro::JulianCenturies T = astro::CenturiesSince1900(t);
-    ephemeris::ComputeAllBodies(T, true);
-    ephemeris::ConvertAllToEquatorial();
+    ephemeris::ComputeSunAndMoon(T, true);
+    ephemeris::ConvertToEquatorial(ephemeris::Moon);
 }
 
 namespace {
 
 // The elements read at the epoch (mean anomaly, perigee, node) and the
 // inclination of the loop's month, with lines 7 to 10 of the block. The
-// inclination takes the obliquity of date that the evaluation at tE left, so
-// no ephemeris call may come between the two.
+// inclination takes the obliquity of date that the evaluation at tE left (its
+// solar computation writes it), so no ephemeris call may come between the two.
 void FitAtEpoch(astro::JulianDay tE, long double e1, astro::JulianDay J15, TextSink& elementFile,
                 kepler::KeplerElementSet& elements)
 {

@@ -20,4 +20,12 @@ void ComputeAllBodies(long double T, bool Full);
 // ecliptic entries, with the current Obliquity.
 void ConvertAllToEquatorial();
 
+// RightAscension[body] rad [0, 2pi) and Declination[body] rad from
+// GeoLongitude[body] and GeoLatitude[body], with the current Obliquity:
+// bit for bit what ConvertAllToEquatorial writes for that body. Reads and
+// writes no other body's entries. Check value: after ComputeSunAndMoon(T =
+// 0.922778918548939, true), the Moon's right ascension 2.3506547 rad and
+// declination 0.2403266 rad.
+void ConvertToEquatorial(BodyIndex body);
+
 }  // namespace ephemeris
