@@ -52,7 +52,7 @@ void WriteAngleLine(const char* label, long double radians, TextSink& elementFil
 void EvaluateMoon(astro::JulianDay t)
 {
     const astro::JulianCenturies T = astro::CenturiesSince1900(t);
-    ephemeris::ComputeSunAndMoon(T, true);
+    ephemeris::ComputeMoonAlone(T, true);
     ephemeris::ConvertToEquatorial(ephemeris::Moon);
 }
 
@@ -118,10 +118,11 @@ void FitMonthlyElements(std::int16_t year, std::uint8_t month, astro::JulianDay 
 
 namespace {
 
-// Mean anomaly and distance of the Moon at t, from the Sun-and-Moon driver.
+// Mean anomaly and distance of the Moon at t, from the lunar theory alone
+// (the Sun's place and the conversion to the equator are not read).
 void MoonAnomalyAndDistance(astro::JulianDay t, long double& x, long double& r)
 {
-    ephemeris::ComputeSunAndMoon(astro::CenturiesSince1900(t), true);
+    ephemeris::ComputeMoonAlone(astro::CenturiesSince1900(t), true);
     x = ephemeris::MeanAnomaly[ephemeris::Moon];
     r = ephemeris::GeoDistance[ephemeris::Moon];
 }

@@ -24,16 +24,18 @@ inline constexpr long double LunarMeanMotion = 0.036600996L;  // revolutions/day
 inline constexpr long NodeRoundLimit = 20000;
 
 // Evaluates the Moon at the instant t (JD, UT taken as the time argument):
-// ComputeSunAndMoon(T, true), then ConvertToEquatorial(Moon). The planets are
-// not computed: no entry of the Sun or the Moon reads them, and nothing the
-// epoch search, the fit at the epoch or the daily comparison reads is written
-// by them, so the Moon's entries are bit for bit those of ComputeAllBodies(T,
-// true) and ConvertAllToEquatorial.
-// Writes: the Sun's and the Moon's entries of EphemerisTables (as
-//         ComputeSunAndMoon), RightAscension[Moon] rad [0, 2pi) and
-//         Declination[Moon] rad; AstroConstants.Obliquity, TSquared, TCubed.
-//         The planets' entries and the other bodies' right ascension and
-//         declination keep whatever an earlier evaluation left.
+// ComputeMoonAlone(T, true), then ConvertToEquatorial(Moon). The epoch
+// search, the fit at the epoch and the daily comparison read the Moon's
+// entries and the obliquity of date only. Neither the planets nor the Sun's
+// place (true longitude, distance) feed them, so they are not computed; the
+// Moon's entries and the obliquity are bit for bit those of
+// ComputeAllBodies(T, true) and ConvertAllToEquatorial.
+// Writes: the Moon's entries of EphemerisTables (as ComputeMoon),
+//         RightAscension[Moon] rad [0, 2pi) and Declination[Moon] rad;
+//         MeanLongitude[Sun], MeanAnomaly[Sun]; AstroConstants.Obliquity,
+//         TSquared, TCubed. Every other entry keeps whatever an earlier
+//         evaluation left: a caller that reads the Sun's place or the planets
+//         takes ComputeAllBodies instead.
 void EvaluateMoon(astro::JulianDay t);
 
 // The epoch's date, time of day and day of the year, as the element block

@@ -36,6 +36,12 @@ void ComputeSunAndMoon(long double T, bool Full)
     ComputeMoon(T, Full);
 }
 
+void ComputeMoonAlone(long double T, bool Full)
+{
+    ComputeSolarArguments(T);
+    ComputeMoon(T, Full);
+}
+
 void ComputeAllBodies(long double T, bool Full)
 {
     ComputeSun(T);

@@ -13,6 +13,13 @@ void InitEphemeris();
 // T: Julian centuries from 1899 Dec 31 12h. Full: all series rows, or the short ones.
 void ComputeSunAndMoon(long double T, bool Full);
 
+// ComputeSolarArguments(T), then ComputeMoon(T, Full): the Moon's entries,
+// the Sun's mean anomaly and mean longitude and AstroConstants' Obliquity,
+// TSquared and TCubed bit for bit as ComputeSunAndMoon leaves them, without
+// the Sun's place (its geocentric and the Earth's heliocentric entries keep
+// whatever an earlier call left).
+void ComputeMoonAlone(long double T, bool Full);
+
 // ComputeSun, ComputeMoon, ComputePlanets, then the Moon's heliocentric place.
 void ComputeAllBodies(long double T, bool Full);
 

@@ -3,6 +3,7 @@
 // the start-up zeroing.
 
 #include <cmath>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -194,6 +195,35 @@ TEST_F(EphemerisDrivers, OneBodyConversionIsTheAllBodiesConversionForThatBody)
     ConvertToEquatorial(Moon);
     EXPECT_LD_NEAR(RightAscension[Moon], 2.3506547L, 5e-8L);  // rad, check value to 8 digits
     EXPECT_LD_NEAR(Declination[Moon], 0.2403266L, 5e-8L);
+}
+
+TEST_F(EphemerisDrivers, MoonAloneIsTheSunAndMoonWithoutTheSunsPlace)
+{
+    for (const long double T : {-327.0L, -1.0L, WorkedT, 2.5L, 300.0L}) {
+        for (const bool full : {true, false}) {
+            SCOPED_TRACE(LongDoubleText(T) + (full ? " full" : " short"));
+            ComputeSunAndMoon(T, full);
+            const long double expected[] = {GeoLongitude[Moon],   GeoLatitude[Moon],        GeoDistance[Moon],
+                                            MeanAnomaly[Moon],    MeanLongitude[Moon],      NodeLongitude[Moon],
+                                            MeanAnomaly[Sun],     MeanLongitude[Sun],       AstroConstants.Obliquity,
+                                            AstroConstants.TSquared, AstroConstants.TCubed};
+            ComputeSunAndMoon(T + 0.37L, full);  // another instant's values everywhere
+            GeoLongitude[Sun] = GeoDistance[Sun] = HelioLongitude[Earth] = HelioDistance[Earth] = Sentinel;
+            ComputeMoonAlone(T, full);
+            const long double actual[] = {GeoLongitude[Moon],   GeoLatitude[Moon],        GeoDistance[Moon],
+                                          MeanAnomaly[Moon],    MeanLongitude[Moon],      NodeLongitude[Moon],
+                                          MeanAnomaly[Sun],     MeanLongitude[Sun],       AstroConstants.Obliquity,
+                                          AstroConstants.TSquared, AstroConstants.TCubed};
+            for (std::size_t i = 0; i < std::size(expected); ++i) {
+                EXPECT_EQ(actual[i], expected[i]) << "entry " << i;  // bit for bit
+            }
+            // The Sun's place is not computed.
+            EXPECT_EQ(GeoLongitude[Sun], Sentinel);
+            EXPECT_EQ(GeoDistance[Sun], Sentinel);
+            EXPECT_EQ(HelioLongitude[Earth], Sentinel);
+            EXPECT_EQ(HelioDistance[Earth], Sentinel);
+        }
+    }
 }
 
 }  // namespace
