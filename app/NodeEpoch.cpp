@@ -92,10 +92,12 @@ astro::JulianDay BisectNodeEpoch(astro::JulianDay start, long double startDelta)
 
 }  // namespace
 
-NodeSearchResult SearchNodeEpoch(astro::JulianDay t0)
+NodeSearchResult SearchNodeEpoch(astro::JulianDay t0) { return SearchNodeEpoch(MoonPlaceAt(t0)); }
+
+NodeSearchResult SearchNodeEpoch(const MoonPlace& atT0)
 {
-    astro::JulianDay t = t0;
-    const long double delta = MoonDeclinationAt(t);
+    astro::JulianDay t = atT0.Instant;
+    const long double delta = atT0.Declination;
     // Start south of the equator: half a period back, into the northern half
     // of the previous cycle; delta keeps its value.
     const bool jumped = delta < 0.0L;
