@@ -14,7 +14,7 @@ namespace {
 
 // as-is: day offsets 0 to 30, 31 rows whatever the month's length; the last
 // rows of a shorter month belong to the next one.
-constexpr std::uint8_t LastDayOffset = 30;
+constexpr std::uint8_t LastDayOffset = DailyRowCount - 1;
 
 void WriteTableHeading(std::int16_t year, std::uint8_t month, TextSink& comparisonFile)
 {
@@ -39,10 +39,10 @@ std::string DayRowText(int dayNumber, long double a, long double b, long double 
            FormatReal(astro::RadToDeg(b), 10, 4) + gap + FormatReal(astro::RadToDeg(s), 10, 4);
 }
 
-void WriteDailyComparison(std::int16_t year, std::uint8_t month, astro::JulianDay JD1,
-                          const kepler::KeplerElementSet& elements, TextSink& comparisonFile)
+void WriteDailyComparison(std::int16_t year, std::uint8_t month, const MoonPlace& atJD1,
+                          const kepler::KeplerElementSet& elements, TextSink& comparisonFile, DailyPlaces& places)
 {
-    using ephemeris::Moon;
+    const astro::JulianDay JD1 = atJD1.Instant;
     const astro::JulianCenturies T1 = astro::CenturiesSince1900(JD1);
     WriteTableHeading(year, month, comparisonFile);
     kepler::OrbitState state{};
@@ -50,10 +50,10 @@ void WriteDailyComparison(std::int16_t year, std::uint8_t month, astro::JulianDa
     for (std::uint8_t d = 0; d <= LastDayOffset; ++d) {
         const astro::JulianDay t = JD1 + d;
         const astro::JulianCenturies T = astro::CenturiesSince1900(t);
-        ephemeris::ComputeAllBodies(T, true);
-        ephemeris::ConvertAllToEquatorial();
-        const long double alphaE = ephemeris::RightAscension[Moon];
-        const long double deltaE = ephemeris::Declination[Moon];
+        // The row reads the Moon's right ascension and declination only.
+        places[d] = d == 0 ? atJD1 : MoonPlaceAt(t);
+        const long double alphaE = places[d].RightAscension;
+        const long double deltaE = places[d].Declination;
         kepler::PredictedPosition position{};
         kepler::PredictPosition(T, elements, state, position);
         const long double s = astro::AngularDistance(alphaE, deltaE, position.RightAscension, position.Declination);
@@ -64,6 +64,21 @@ void WriteDailyComparison(std::int16_t year, std::uint8_t month, astro::JulianDa
     }
     comparisonFile.WriteLine();
     comparisonFile.WriteLine();
+}
+
+void WriteDailyComparison(std::int16_t year, std::uint8_t month, astro::JulianDay JD1,
+                          const kepler::KeplerElementSet& elements, TextSink& comparisonFile)
+{
+    DailyPlaces places{};
+    WriteDailyComparison(year, month, MoonPlaceAt(JD1), elements, comparisonFile, places);
+}
+
+MoonPlace PlaceFromRowsOrEvaluate(astro::JulianDay t, const DailyPlaces& places)
+{
+    for (const MoonPlace& place : places) {
+        if (place.Instant == t) return place;
+    }
+    return MoonPlaceAt(t);
 }
 
 }  // namespace app

@@ -272,6 +272,8 @@ int RunEphemCommand(int argc, const char* const argv[], int outputFd, int errorF
         }
         output.Write(EphemHeader() + "\n");
         for (const astro::JulianDay jd : request.Instants) {
+            // The full evaluation: the lines of the planets read their
+            // geocentric entries, which only ComputeAllBodies writes.
             ephemeris::ComputeAllBodies(astro::CenturiesSince1900(jd), request.Full);
             ephemeris::ConvertAllToEquatorial();
             std::string block;

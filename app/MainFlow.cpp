@@ -110,11 +110,16 @@ void WriteElementFileHeader(std::int16_t year, TextSink& elementFile)
 void WriteMonths(std::int16_t year, TextSink& console, TextSink& elementFile, TextSink& comparisonFile)
 {
     kepler::KeplerElementSet elements{};
+    // The Moon at the first of the month serves the fit's searches and the
+    // table's first row; after a shorter month it is a row of that month's
+    // table. Evaluated once either way.
+    DailyPlaces rows{};
     for (std::uint8_t month = 1; month <= 12; ++month) {
         const astro::JulianDay JD1 = astro::DateToJulianDay(1, month, year);
+        const MoonPlace atJD1 = month == 1 ? MoonPlaceAt(JD1) : PlaceFromRowsOrEvaluate(JD1, rows);
         WriteMonthHeadings(year, month, console, elementFile);
-        FitMonthlyElements(year, month, JD1, elementFile, elements);
-        WriteDailyComparison(year, month, JD1, elements, comparisonFile);
+        FitMonthlyElements(year, month, atJD1, elementFile, elements);
+        WriteDailyComparison(year, month, atJD1, elements, comparisonFile, rows);
     }
 }
 

@@ -52,16 +52,24 @@ void WriteAngleLine(const char* label, long double radians, TextSink& elementFil
 void EvaluateMoon(astro::JulianDay t)
 {
     const astro::JulianCenturies T = astro::CenturiesSince1900(t);
-    ephemeris::ComputeAllBodies(T, true);
-    ephemeris::ConvertAllToEquatorial();
+    ephemeris::ComputeMoonAlone(T, true);
+    ephemeris::ConvertToEquatorial(ephemeris::Moon);
+}
+
+MoonPlace MoonPlaceAt(astro::JulianDay t)
+{
+    using ephemeris::Moon;
+    EvaluateMoon(t);
+    return MoonPlace{t, ephemeris::MeanAnomaly[Moon], ephemeris::GeoDistance[Moon], ephemeris::RightAscension[Moon],
+                     ephemeris::Declination[Moon]};
 }
 
 namespace {
 
 // The elements read at the epoch (mean anomaly, perigee, node) and the
 // inclination of the loop's month, with lines 7 to 10 of the block. The
-// inclination takes the obliquity of date that the evaluation at tE left, so
-// no ephemeris call may come between the two.
+// inclination takes the obliquity of date that the evaluation at tE left (its
+// solar computation writes it), so no ephemeris call may come between the two.
 void FitAtEpoch(astro::JulianDay tE, long double e1, astro::JulianDay J15, TextSink& elementFile,
                 kepler::KeplerElementSet& elements)
 {
@@ -96,12 +104,12 @@ void FitEccentricity(astro::JulianDay J15, TextSink& elementFile, kepler::Kepler
 
 }  // namespace
 
-void FitMonthlyElements(std::int16_t year, std::uint8_t month, astro::JulianDay JD1, TextSink& elementFile,
+void FitMonthlyElements(std::int16_t year, std::uint8_t month, const MoonPlace& atJD1, TextSink& elementFile,
                         kepler::KeplerElementSet& elements)
 {
-    const long double e1 = ApsidalEccentricity(JD1);
+    const long double e1 = ApsidalEccentricity(atJD1);
     elements.DecayRate = 0.0L;
-    const astro::JulianDay tE = FindNodeEpoch(JD1);
+    const astro::JulianDay tE = SearchNodeEpoch(atJD1).Epoch;
 
     const EpochOfElements epoch = DescribeEpoch(tE);
     elements.EpochYear = epoch.Year;
@@ -116,26 +124,38 @@ void FitMonthlyElements(std::int16_t year, std::uint8_t month, astro::JulianDay 
     elementFile.WriteLine("Mean motion        :       " + FormatReal(elements.MeanMotion, 14, 12));
 }
 
+void FitMonthlyElements(std::int16_t year, std::uint8_t month, astro::JulianDay JD1, TextSink& elementFile,
+                        kepler::KeplerElementSet& elements)
+{
+    FitMonthlyElements(year, month, MoonPlaceAt(JD1), elementFile, elements);
+}
+
 namespace {
 
-// Mean anomaly and distance of the Moon at t, from the Sun-and-Moon driver.
+// Mean anomaly and distance of the Moon at t, from the lunar theory alone
+// (the Sun's place and the conversion to the equator are not read).
 void MoonAnomalyAndDistance(astro::JulianDay t, long double& x, long double& r)
 {
-    ephemeris::ComputeSunAndMoon(astro::CenturiesSince1900(t), true);
+    ephemeris::ComputeMoonAlone(astro::CenturiesSince1900(t), true);
     x = ephemeris::MeanAnomaly[ephemeris::Moon];
     r = ephemeris::GeoDistance[ephemeris::Moon];
 }
 
-}  // namespace
-
-long double ApsidalEccentricity(astro::JulianDay t0)
+// The apsis searches from t0; atT0, where given, is the Moon at t0, which
+// the first round then takes instead of evaluating it again.
+long double ApsidalEccentricityFrom(astro::JulianDay t0, const MoonPlace* atT0)
 {
     const long double twoPi = AstroConstants.TwoPi;
     astro::JulianDay t = t0;
     long double x = AstroConstants.HalfPi;  // anything above the tolerance
     long double rp = 0.0L;
-    while (std::fabs(x) > ApsisTolerance) {
-        MoonAnomalyAndDistance(t, x, rp);
+    for (bool first = true; std::fabs(x) > ApsisTolerance; first = false) {
+        if (first && atT0 != nullptr) {
+            x = atT0->MeanAnomaly;
+            rp = atT0->Distance;
+        } else {
+            MoonAnomalyAndDistance(t, x, rp);
+        }
         if (x > twoPi - 0.05L) x = x - twoPi;  // just short of a full turn: a small negative angle
         t = t - x * SearchPeriod / twoPi;
     }
@@ -148,6 +168,12 @@ long double ApsidalEccentricity(astro::JulianDay t0)
     }
     return (ra - rp) / (rp + ra);
 }
+
+}  // namespace
+
+long double ApsidalEccentricity(astro::JulianDay t0) { return ApsidalEccentricityFrom(t0, nullptr); }
+
+long double ApsidalEccentricity(const MoonPlace& atT0) { return ApsidalEccentricityFrom(atT0.Instant, &atT0); }
 
 // The fit solves Kepler's equation and turns the eccentric anomaly into the
 // true anomaly exactly as the planetary theory does.

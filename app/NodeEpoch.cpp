@@ -34,16 +34,22 @@ astro::JulianDay NodeStep(astro::JulianDay t, long double delta)
 // would leave them to the round limit.
 // Returns false where it stopped without meeting the tolerance: on an exact
 // cycle, or after NodeRoundLimit rounds. With mustStep the first round runs
-// whatever delta says.
-bool IterateNodeEpoch(astro::JulianDay& t, long double delta, bool mustStep, long& rounds)
+// whatever delta says. With deltaAtT, delta is already the declination at t
+// (the start was not moved), and the first round takes it instead of
+// evaluating the Moon at t a second time. firstDelta: the declination at the
+// instant of the first round, for the fallback's bracket.
+bool IterateNodeEpoch(astro::JulianDay& t, long double delta, bool mustStep, bool deltaAtT, long& rounds,
+                      long double& firstDelta)
 {
     std::unordered_set<astro::JulianDay> visited;
     rounds = 0;
+    firstDelta = delta;
     while (mustStep || std::fabs(delta) > NodeTolerance) {
         mustStep = false;
         if (rounds == NodeRoundLimit) return false;
         visited.insert(t);
-        delta = MoonDeclinationAt(t);
+        if (rounds != 0 || !deltaAtT) delta = MoonDeclinationAt(t);
+        if (rounds == 0) firstDelta = delta;
         t = NodeStep(t, delta);
         ++rounds;
         if (std::fabs(delta) > NodeTolerance && visited.count(t) != 0) return false;
@@ -55,12 +61,13 @@ bool IterateNodeEpoch(astro::JulianDay& t, long double delta, bool mustStep, lon
 // >= 0 (forward from a negative one) to a sign change, then bisection with the
 // declination negative at the early end and >= 0 at the late end, until the
 // declination at the midpoint is within the tolerance. Ends with the
-// iteration's own last step.
-astro::JulianDay BisectNodeEpoch(astro::JulianDay start)
+// iteration's own last step. startDelta: the declination at start, which the
+// iteration's first round found.
+astro::JulianDay BisectNodeEpoch(astro::JulianDay start, long double startDelta)
 {
     astro::JulianDay early = start;
     astro::JulianDay late = start;
-    if (MoonDeclinationAt(start) >= 0.0L) {
+    if (startDelta >= 0.0L) {
         do {
             late = early;
             early = early - 1.0L;
@@ -85,10 +92,12 @@ astro::JulianDay BisectNodeEpoch(astro::JulianDay start)
 
 }  // namespace
 
-NodeSearchResult SearchNodeEpoch(astro::JulianDay t0)
+NodeSearchResult SearchNodeEpoch(astro::JulianDay t0) { return SearchNodeEpoch(MoonPlaceAt(t0)); }
+
+NodeSearchResult SearchNodeEpoch(const MoonPlace& atT0)
 {
-    astro::JulianDay t = t0;
-    const long double delta = MoonDeclinationAt(t);
+    astro::JulianDay t = atT0.Instant;
+    const long double delta = atT0.Declination;
     // Start south of the equator: half a period back, into the northern half
     // of the previous cycle; delta keeps its value.
     const bool jumped = delta < 0.0L;
@@ -101,8 +110,10 @@ NodeSearchResult SearchNodeEpoch(astro::JulianDay t0)
     const bool mustStep = jumped && std::fabs(delta) <= NodeTolerance;
 
     NodeSearchResult result{};
-    result.FallbackUsed = !IterateNodeEpoch(t, delta, mustStep, result.Rounds);
-    result.Epoch = result.FallbackUsed ? BisectNodeEpoch(start) : t;
+    long double startDelta = 0.0L;
+    result.FallbackUsed = !IterateNodeEpoch(t, delta, mustStep, !jumped, result.Rounds, startDelta);
+    // The fallback comes only after at least one round, which evaluated start.
+    result.Epoch = result.FallbackUsed ? BisectNodeEpoch(start, startDelta) : t;
     return result;
 }
 

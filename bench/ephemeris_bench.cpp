@@ -52,6 +52,19 @@ void BM_ComputeAllBodies(benchmark::State& state)
 }
 BENCHMARK(BM_ComputeAllBodies)->ArgName("Full")->Arg(1)->Arg(0);
 
+// One evaluation of the epoch search, the fit at the epoch and the daily
+// table: the Moon at an instant with its right ascension and declination.
+void BM_EvaluateMoon(benchmark::State& state)
+{
+    StartUp();
+    int i = 0;
+    for (auto _ : state) {
+        app::EvaluateMoon(Instant(i++ % InstantCount));
+        benchmark::DoNotOptimize(ephemeris::Declination[ephemeris::Moon]);
+    }
+}
+BENCHMARK(BM_EvaluateMoon);
+
 void BM_FitMonthlyElements(benchmark::State& state)
 {
     StartUp();

@@ -36,6 +36,12 @@ void ComputeSunAndMoon(long double T, bool Full)
     ComputeMoon(T, Full);
 }
 
+void ComputeMoonAlone(long double T, bool Full)
+{
+    ComputeSolarArguments(T);
+    ComputeMoon(T, Full);
+}
+
 void ComputeAllBodies(long double T, bool Full)
 {
     ComputeSun(T);
@@ -44,16 +50,31 @@ void ComputeAllBodies(long double T, bool Full)
     ComputeMoonHeliocentric();
 }
 
+namespace {
+
+// One body's conversion, from the sine and cosine of the obliquity.
+void ConvertBody(int body, long double sinEps, long double cosEps)
+{
+    astro::EclipticToEquatorial(GeoLongitude[body], GeoLatitude[body], sinEps, cosEps, RightAscension[body],
+                                Declination[body]);
+    RightAscension[body] = astro::NormalizeAngle(RightAscension[body]);
+}
+
+}  // namespace
+
 void ConvertAllToEquatorial()
 {
     // One obliquity for all bodies.
     long double sinEps, cosEps;
     astro::SinCos(astro::AstroConstants.Obliquity, sinEps, cosEps);
-    for (int body = 0; body < BodyCount; ++body) {
-        astro::EclipticToEquatorial(GeoLongitude[body], GeoLatitude[body], sinEps, cosEps, RightAscension[body],
-                                    Declination[body]);
-        RightAscension[body] = astro::NormalizeAngle(RightAscension[body]);
-    }
+    for (int body = 0; body < BodyCount; ++body) ConvertBody(body, sinEps, cosEps);
+}
+
+void ConvertToEquatorial(BodyIndex body)
+{
+    long double sinEps, cosEps;
+    astro::SinCos(astro::AstroConstants.Obliquity, sinEps, cosEps);
+    ConvertBody(body, sinEps, cosEps);
 }
 
 }  // namespace ephemeris

@@ -30,7 +30,7 @@ long double RadiusVector(long double e, long double v)
 
 }  // namespace
 
-void ComputeSun(long double T)
+void ComputeSolarArguments(long double T)
 {
     auto& K = astro::AstroConstants;
     K.TSquared = T * T;
@@ -38,10 +38,17 @@ void ComputeSun(long double T)
     const long double T2 = K.TSquared;
     const long double T3 = K.TCubed;
 
-    const long double L = astro::NormalizeAngle(S::L0 + S::L1 * T + S::L2 * T2);
-    MeanLongitude[Sun] = L;
-    const long double M = astro::NormalizeAngle(S::M0 + S::M1 * T + S::M2 * T2 + S::M3 * T3);
-    MeanAnomaly[Sun] = M;
+    MeanLongitude[Sun] = astro::NormalizeAngle(S::L0 + S::L1 * T + S::L2 * T2);
+    MeanAnomaly[Sun] = astro::NormalizeAngle(S::M0 + S::M1 * T + S::M2 * T2 + S::M3 * T3);
+    K.Obliquity = S::Eps0 - S::Eps1 * T - S::Eps2 * T2 + S::Eps3 * T3;
+}
+
+void ComputeSun(long double T)
+{
+    ComputeSolarArguments(T);
+    const long double T2 = astro::AstroConstants.TSquared;
+    const long double L = MeanLongitude[Sun];
+    const long double M = MeanAnomaly[Sun];
     HelioLatitude[Sun] = 0.0L;
     GeoLatitude[Sun] = 0.0L;
 
@@ -59,8 +66,6 @@ void ComputeSun(long double T)
     HelioLatitude[Earth] = 0.0L;  // minus the Sun's geocentric latitude, which is zero here
     HelioLongitude[Earth] = astro::NormalizeAngle(astro::Pi + trueLongitude);
     GeoDistance[Earth] = 0.0L;
-
-    K.Obliquity = S::Eps0 - S::Eps1 * T - S::Eps2 * T2 + S::Eps3 * T3;
 }
 
 }  // namespace ephemeris

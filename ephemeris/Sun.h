@@ -37,6 +37,17 @@ struct SolarTheory {
     static constexpr long double Eps3 = 8.779e-9L;
 };
 
+// ComputeSolarArguments: the work values of the other theories for one
+// instant, without the Sun's place (its equation of the centre and radius
+// vector).
+// Given:  T  Julian centuries from 1899 Dec 31 12h (any real)
+// Writes: AstroConstants.TSquared, TCubed (T^2, T^3) and Obliquity (mean
+//         obliquity of date, rad); MeanLongitude[Sun], MeanAnomaly[Sun] rad
+//         [0, 2pi); each bit for bit as ComputeSun(T) writes it.
+// Reads nothing from the tables. Check value: T = 0.922778918548939 (JD
+// 2448724.5) gives M = 1.7041422, Obliquity 0.40911016.
+void ComputeSolarArguments(long double T);
+
 // ComputeSun: the Sun for one instant, and the work values of the other theories.
 // Given:  T  Julian centuries from 1899 Dec 31 12h (any real)
 // Writes: AstroConstants.TSquared, TCubed (T^2, T^3) and Obliquity (mean
@@ -46,7 +57,8 @@ struct SolarTheory {
 //         GeoDistance[Sun] AU (radius vector), OrbitEccentricity[Sun];
 //         HelioLongitude[Earth] = GeoLongitude[Sun] + pi reduced, HelioLatitude[Earth] = 0,
 //         HelioDistance[Earth] = GeoDistance[Sun]; HelioLatitude[Sun] = 0, GeoDistance[Earth] = 0.
-// Reads nothing from the tables. Check value: T = 0.922778918548939 (JD 2448724.5)
+// Reads nothing from the tables; ComputeSolarArguments(T) first, then the
+// Sun's place. Check value: T = 0.922778918548939 (JD 2448724.5)
 // gives M = 1.7041422, true longitude 0.38990631, R = 1.0024955 AU, Obliquity 0.40911016.
 void ComputeSun(long double T);
 

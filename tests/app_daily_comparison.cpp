@@ -139,4 +139,50 @@ TEST_F(DailyComparisonTable, FebruaryHas31RowsRunningIntoMarch)
     }
 }
 
+// The month's run evaluates each first of the month once: a shorter month's
+// table hands the row that falls on the next first to that month. The
+// handed-over place must be the evaluation itself, bit for bit, and a table
+// without that day must leave the evaluation to the caller.
+TEST_F(DailyComparisonTable, RowsHandTheNextFirstOverBitForBit)
+{
+    const struct {
+        const char* name;
+        std::int16_t year;
+        std::uint8_t month;
+        bool nextFirstInTable;
+    } cases[] = {
+        {"February 1995 runs into March", 1995, 2, true},
+        {"February 2024, a leap year", 2024, 2, true},
+        {"April 2025 ends on 1 May", 2025, 4, true},
+        {"January 2025 ends on 31 January", 2025, 1, false},
+        {"November -6089", -6089, 11, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kepler::KeplerElementSet elements{};
+        const app::MoonPlace atJD1 = app::MoonPlaceAt(astro::DateToJulianDay(1, c.month, c.year));
+        app::StringSink elementFile, comparisonFile, reference;
+        app::FitMonthlyElements(c.year, c.month, atJD1, elementFile, elements);
+        app::DailyPlaces rows{};
+        app::WriteDailyComparison(c.year, c.month, atJD1, elements, comparisonFile, rows);
+        // The same table as with the first evaluated inside.
+        app::WriteDailyComparison(c.year, c.month, atJD1.Instant, elements, reference);
+        EXPECT_EQ(comparisonFile.Text(), reference.Text());
+        for (int d = 0; d < app::DailyRowCount; ++d) EXPECT_EQ(rows[d].Instant, atJD1.Instant + d) << "row " << d;
+
+        const astro::JulianDay nextFirst = astro::DateToJulianDay(1, c.month + 1, c.year);
+        bool inTable = false;
+        for (const app::MoonPlace& row : rows) inTable = inTable || row.Instant == nextFirst;
+        EXPECT_EQ(inTable, c.nextFirstInTable);
+        const app::MoonPlace handedOver = app::PlaceFromRowsOrEvaluate(nextFirst, rows);
+        ephemeris::ComputeAllBodies(astro::CenturiesSince1900(nextFirst - 3.0L), true);  // another instant's tables
+        const app::MoonPlace evaluated = app::MoonPlaceAt(nextFirst);
+        EXPECT_EQ(handedOver.Instant, nextFirst);
+        EXPECT_EQ(handedOver.MeanAnomaly, evaluated.MeanAnomaly);
+        EXPECT_EQ(handedOver.Distance, evaluated.Distance);
+        EXPECT_EQ(handedOver.RightAscension, evaluated.RightAscension);
+        EXPECT_EQ(handedOver.Declination, evaluated.Declination);
+    }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,46 @@ TEST_F(MonthlyFitPieces, ElementBlockHasTwelveLabelledLines)
         long double dM = astro::NormalizeAngle(v - elements.MeanAnomaly);
         if (dM > astro::Pi) dM = dM - AstroConstants.TwoPi;
         EXPECT_LT(std::fabs(dM), 2.2L * elements.Eccentricity);  // equation of centre, at most about 2e
+    }
+}
+
+// The searches and the daily table read the Moon's right ascension,
+// declination, mean anomaly and distance and the obliquity of date. The Moon
+// alone, without the planets, must give each of them bit for bit as the
+// evaluation of all bodies does, also where the tables still hold another
+// instant's planets and conversions.
+TEST_F(MonthlyFitPieces, MoonAloneGivesEveryEntryTheFitReadsBitForBit)
+{
+    using namespace ephemeris;
+    const struct {
+        const char* name;
+        astro::JulianDay t;
+    } cases[] = {
+        {"1 January -32768", astro::DateToJulianDay(1, 1, -32768)},
+        {"a fallback month around -6089", astro::DateToJulianDay(14, 7, -6089) + 0.3L},
+        {"5 March 1995, 17h", 2449782.5L + 17.0L / 24.0L},
+        {"a crossing in 2025", 2460740.123456789L},
+        {"31 December 32767", astro::DateToJulianDay(31, 12, 32767)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long double T = astro::CenturiesSince1900(c.t);
+        ComputeAllBodies(T, true);
+        ConvertAllToEquatorial();
+        const long double full[] = {RightAscension[Moon], Declination[Moon], MeanAnomaly[Moon],
+                                    GeoDistance[Moon],    GeoLongitude[Moon], GeoLatitude[Moon],
+                                    AstroConstants.Obliquity};
+        // Another instant's planets and conversions stay in the tables.
+        ComputeAllBodies(astro::CenturiesSince1900(c.t + 1234.5L), true);
+        ConvertAllToEquatorial();
+        app::EvaluateMoon(c.t);
+        const long double alone[] = {RightAscension[Moon], Declination[Moon], MeanAnomaly[Moon],
+                                     GeoDistance[Moon],    GeoLongitude[Moon], GeoLatitude[Moon],
+                                     AstroConstants.Obliquity};
+        for (std::size_t i = 0; i < std::size(full); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(alone[i], full[i]) << LongDoubleText(alone[i]) << " vs " << LongDoubleText(full[i]);
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 // the start-up zeroing.
 
 #include <cmath>
+#include <iterator>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -167,6 +169,61 @@ TEST_F(EphemerisDrivers, ConversionUsesTheObliquityOfTheLastSolarComputation)
     long double x, y, z;
     EquatorialDirection(Sun, earlierObliquity, x, y, z);
     EXPECT_LD_NEAR(Declination[Sun], std::asin(z), 1e-15L);
+}
+
+TEST_F(EphemerisDrivers, OneBodyConversionIsTheAllBodiesConversionForThatBody)
+{
+    for (const long double T : {-25.0L, -1.0L, WorkedT, 2.5L, 300.0L}) {
+        for (const int body : {Sun, Mars, Moon}) {
+            SCOPED_TRACE(LongDoubleText(T) + " body " + std::to_string(body));
+            ComputeAllBodies(T, true);
+            ConvertAllToEquatorial();
+            const long double alpha = RightAscension[body];
+            const long double delta = Declination[body];
+            for (int other = 0; other < BodyCount; ++other) RightAscension[other] = Declination[other] = Sentinel;
+            ConvertToEquatorial(static_cast<BodyIndex>(body));
+            EXPECT_EQ(RightAscension[body], alpha);  // bit for bit: the same operations
+            EXPECT_EQ(Declination[body], delta);
+            for (int other = 0; other < BodyCount; ++other) {
+                if (other == body) continue;
+                EXPECT_EQ(RightAscension[other], Sentinel) << "body " << other;
+                EXPECT_EQ(Declination[other], Sentinel) << "body " << other;
+            }
+        }
+    }
+    ComputeSunAndMoon(WorkedT, true);
+    ConvertToEquatorial(Moon);
+    EXPECT_LD_NEAR(RightAscension[Moon], 2.3506547L, 5e-8L);  // rad, check value to 8 digits
+    EXPECT_LD_NEAR(Declination[Moon], 0.2403266L, 5e-8L);
+}
+
+TEST_F(EphemerisDrivers, MoonAloneIsTheSunAndMoonWithoutTheSunsPlace)
+{
+    for (const long double T : {-327.0L, -1.0L, WorkedT, 2.5L, 300.0L}) {
+        for (const bool full : {true, false}) {
+            SCOPED_TRACE(LongDoubleText(T) + (full ? " full" : " short"));
+            ComputeSunAndMoon(T, full);
+            const long double expected[] = {GeoLongitude[Moon],   GeoLatitude[Moon],        GeoDistance[Moon],
+                                            MeanAnomaly[Moon],    MeanLongitude[Moon],      NodeLongitude[Moon],
+                                            MeanAnomaly[Sun],     MeanLongitude[Sun],       AstroConstants.Obliquity,
+                                            AstroConstants.TSquared, AstroConstants.TCubed};
+            ComputeSunAndMoon(T + 0.37L, full);  // another instant's values everywhere
+            GeoLongitude[Sun] = GeoDistance[Sun] = HelioLongitude[Earth] = HelioDistance[Earth] = Sentinel;
+            ComputeMoonAlone(T, full);
+            const long double actual[] = {GeoLongitude[Moon],   GeoLatitude[Moon],        GeoDistance[Moon],
+                                          MeanAnomaly[Moon],    MeanLongitude[Moon],      NodeLongitude[Moon],
+                                          MeanAnomaly[Sun],     MeanLongitude[Sun],       AstroConstants.Obliquity,
+                                          AstroConstants.TSquared, AstroConstants.TCubed};
+            for (std::size_t i = 0; i < std::size(expected); ++i) {
+                EXPECT_EQ(actual[i], expected[i]) << "entry " << i;  // bit for bit
+            }
+            // The Sun's place is not computed.
+            EXPECT_EQ(GeoLongitude[Sun], Sentinel);
+            EXPECT_EQ(GeoDistance[Sun], Sentinel);
+            EXPECT_EQ(HelioLongitude[Earth], Sentinel);
+            EXPECT_EQ(HelioDistance[Earth], Sentinel);
+        }
+    }
 }
 
 }  // namespace
