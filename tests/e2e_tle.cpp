@@ -383,4 +383,55 @@ TEST_F(TleCommand, PlotsOfCheckAndFitRenderWithEachFilesColour)
     }
 }
 
+// Every set fit writes is read by python3-sgp4 (the reference most trackers
+// follow, as a black box), in two-line and in OMM form with the same
+// elements; the AMSAT form is read back by check with the same figures.
+TEST_F(TleCommand, EveryFittedSetIsReadByTheReferenceInEachFormat)
+{
+    const ProcessResult tle = Run({"fit", "--span", "7", "2025"});
+    const ProcessResult omm = Run({"fit", "--span", "7", "--format", "omm", "2025"});
+    const ProcessResult amsat = Run({"fit", "--span", "7", "--format", "amsat", "2025"});
+    ASSERT_EQ(tle.ExitStatus, 0) << tle.Errors;
+    ASSERT_EQ(omm.ExitStatus, 0) << omm.Errors;
+    ASSERT_EQ(amsat.ExitStatus, 0) << amsat.Errors;
+    WriteFile(File("sets.tle"), tle.Output);
+    WriteFile(File("sets.xml"), omm.Output);
+    WriteFile(File("sets.amsat"), amsat.Output);
+    const std::string script =
+        "import sys\n"
+        "from sgp4.api import Satrec, WGS72\n"
+        "from sgp4 import omm\n"
+        "def show(s):\n"
+        "    return (s.satnum, s.elnum, s.jdsatepoch + s.jdsatepochF, s.no_kozai, s.ecco, s.inclo, s.nodeo, s.argpo, s.mo)\n"
+        "lines = open(sys.argv[1]).read().splitlines()\n"
+        "tle = [show(Satrec.twoline2rv(a, b, WGS72)) for a, b in zip(lines[1::3], lines[2::3])]\n"
+        "xml = []\n"
+        "for fields in omm.parse_xml(open(sys.argv[2])):\n"
+        "    s = Satrec()\n"
+        "    omm.initialize(s, fields)\n"
+        "    xml.append(show(s))\n"
+        "worst = max(abs(x - y) for a, b in zip(tle, xml) for x, y in zip(a, b))\n"
+        "print(len(tle), len(xml), sorted(set(t[0] for t in tle)), [t[1] for t in tle] == list(range(1, len(tle) + 1)), worst)\n";
+    WriteFile(File("read.py"), script);
+    const ProcessResult read =
+        RunProcess("/usr/bin/python3", {File("read.py"), File("sets.tle"), File("sets.xml")}, "", Directory());
+    ASSERT_EQ(read.ExitStatus, 0) << "python3-sgp4 is needed as the reference: " << read.Errors;
+    std::istringstream fields(read.Output);
+    std::string tleCount, ommCount, numbers, counted;
+    double worst = 1.0;
+    fields >> tleCount >> ommCount >> numbers >> counted >> worst;
+    EXPECT_EQ(tleCount, "53") << read.Output;
+    EXPECT_EQ(ommCount, "53") << read.Output;
+    EXPECT_EQ(numbers, "[99999]") << read.Output;
+    EXPECT_EQ(counted, "True") << read.Output;
+    // The same digits in both forms; the epoch's two parts add to a day
+    // count whose last bits may differ.
+    EXPECT_LT(worst, 1e-8) << read.Output;
+
+    const ProcessResult checkTle = Run({"check", File("sets.tle")});
+    const ProcessResult checkAmsat = Run({"check", File("sets.amsat")});
+    ASSERT_EQ(checkAmsat.ExitStatus, 0) << checkAmsat.Errors;
+    EXPECT_EQ(checkAmsat.Output, checkTle.Output);
+}
+
 }  // namespace
