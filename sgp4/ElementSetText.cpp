@@ -323,7 +323,7 @@ ElementSet RoundToFormat(const ElementSet& set, TextFormat format)
     // The writers print only what their readers take back, so reading cannot
     // fail here.
     ElementSet rounded = ReadElementSets(printed, "(printed set)", ReadOptions{}).Sets.at(0);
-    // Bookkeeping that is no part of the elements stays as it was.
+    // Bookkeeping beside the elements stays as it was.
     rounded.Window = set.Window;
     rounded.SourceFile = set.SourceFile;
     rounded.SourceLine = set.SourceLine;

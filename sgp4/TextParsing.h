@@ -22,7 +22,7 @@ std::vector<Line> SplitLines(std::string_view text);
 
 std::string_view Trim(std::string_view text);
 bool IsBlank(std::string_view text);
-// A comment ('#' first) or a blank line: no part of any set.
+// A comment ('#' first) or a blank line: belongs to no set.
 bool IsIgnorable(std::string_view text);
 bool StartsWith(std::string_view text, std::string_view prefix);
 

@@ -58,7 +58,7 @@ void Compare(const ElementSet& set, const PythonSet& p, bool ommPath)
     constexpr double Pi = 3.14159265358979323846;
     constexpr double Radian = Pi / 180.0;
     const double perMinute = 2.0 * Pi / 1440.0;  // rev/day -> rad/min
-    // Epoch: the date part exactly, the fraction to 1e-11 day (0.86 us, under
+    // Epoch: the date exactly, the fraction to 1e-11 day (0.86 us, under
     // the OMM's last digit): the module rebuilds it from hours, minutes and
     // float seconds (3e-12 day seen).
     const double whole = std::floor(set.EpochDay);
