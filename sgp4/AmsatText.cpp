@@ -11,10 +11,10 @@
 //   Checksum:       the sum of every digit on the lines Satellite: to Epoch
 //                   rev: (labels and units included, so "rev/day^2" adds 2),
 //                   plus 1 per minus sign and 2 per plus sign.
-// Decay rate is the first time derivative of the mean motion, rev/day^2:
-// twice the two-line set's ndot/2 field (MeanMotionDot). Some converters
-// copy the ndot/2 field unchanged into it; this code reads and writes the
-// derivative itself.
+// Decay rate carries the two-line set's ndot/2 field (MeanMotionDot) as it
+// stands, as the published AMSAT sets do: AO-07's two-line field -.00000027
+// is its Decay rate -2.7e-07. A set converted to this form and back keeps
+// its field.
 // The form carries no classification, international designator, nddot/6,
 // B* or ephemeris type: a reader gets U, none, 0, 0, 0.
 
@@ -159,7 +159,7 @@ ReadResult ReadAmsat(const std::vector<Line>& lines, const Place& place, const R
                 break;
             case DecayRow:
                 decay = RealField(place, n, field, value, true);
-                set.MeanMotionDot = decay / 2.0;  // exact: the derivative over 2
+                set.MeanMotionDot = decay;
                 break;
             case RevRow:
                 set.RevolutionNumber = IntegerField(place, n, field, value, 0, 999999999);
@@ -187,7 +187,7 @@ ReadResult ReadAmsat(const std::vector<Line>& lines, const Place& place, const R
 
 namespace {
 
-// The decay rate with the 1e-8 rev/day^2 steps of twice the ndot/2 field,
+// The decay rate with the 1e-8 rev/day^2 steps of the ndot/2 field,
 // in exponent form without trailing zeros: 0.00092978 -> "9.2978e-04".
 std::string DecayText(double decay)
 {
@@ -264,7 +264,7 @@ std::string WriteAmsat(const ElementSet& set)
     lines.push_back(Row("Arg of perigee", TwoLineAngle(set.ArgumentOfPerigee, "arg of perigee"), "deg"));
     lines.push_back(Row("Mean anomaly", TwoLineAngle(set.MeanAnomaly, "mean anomaly"), "deg"));
     lines.push_back(Row("Mean motion", meanMotion, "rev/day"));
-    lines.push_back(Row("Decay rate", DecayText(2.0 * set.MeanMotionDot), "rev/day^2"));
+    lines.push_back(Row("Decay rate", DecayText(set.MeanMotionDot), "rev/day^2"));
     lines.push_back(Row("Epoch rev", std::to_string(set.RevolutionNumber), ""));
     int sum = 0;
     for (const std::string& line : lines) sum += AmsatChecksum(line);

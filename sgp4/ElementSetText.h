@@ -48,7 +48,12 @@ ReadResult ReadElementSetFile(const std::string& path, const ReadOptions& option
 // two-digit epoch year: they throw std::invalid_argument outside 1957-2056.
 std::string WriteTwoLine(const ElementSet& set);  // three-line form when Name is not empty
 std::string WriteAmsat(const ElementSet& set);
-std::string WriteOmm(const std::vector<ElementSet>& sets);  // one XML document
+// One XML document, dated (CREATION_DATE, UTC) now or, when the environment
+// sets it, at SOURCE_DATE_EPOCH; or at the given "yyyy-mm-ddThh:mm:ss".
+std::string WriteOmm(const std::vector<ElementSet>& sets);
+std::string WriteOmm(const std::vector<ElementSet>& sets, const std::string& creationDate);
+// The CREATION_DATE WriteOmm(sets) writes.
+std::string OmmCreationDate();
 
 // The set as the format prints it: every field rounded to the format's digits.
 ElementSet RoundToFormat(const ElementSet& set, TextFormat format);

@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <sstream>
 #include <stdexcept>
 
@@ -269,7 +271,26 @@ ReadResult ReadOmm(std::string_view text, std::size_t start, const Place& place)
 
 }  // namespace text
 
-std::string WriteOmm(const std::vector<ElementSet>& sets)
+std::string OmmCreationDate()
+{
+    // SOURCE_DATE_EPOCH (seconds since 1970, UTC) makes a build's output
+    // reproducible; otherwise the document is dated now.
+    std::time_t now = std::time(nullptr);
+    if (const char* fixed = std::getenv("SOURCE_DATE_EPOCH")) {
+        char* end = nullptr;
+        const long long seconds = std::strtoll(fixed, &end, 10);
+        if (end != fixed && *end == '\0' && seconds >= 0 && seconds < 253402300800LL) now = static_cast<std::time_t>(seconds);
+    }
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
+    return text;
+}
+
+std::string WriteOmm(const std::vector<ElementSet>& sets) { return WriteOmm(sets, OmmCreationDate()); }
+
+std::string WriteOmm(const std::vector<ElementSet>& sets, const std::string& creationDate)
 {
     using namespace text;
     pugi::xml_document document;
@@ -284,7 +305,7 @@ std::string WriteOmm(const std::vector<ElementSet>& sets)
     omm.append_attribute("id") = "CCSDS_OMM_VERS";
     omm.append_attribute("version") = "2.0";
     pugi::xml_node header = omm.append_child("header");
-    header.append_child("CREATION_DATE");
+    header.append_child("CREATION_DATE").text() = creationDate.c_str();
     header.append_child("ORIGINATOR").text() = "moonkepler";
     pugi::xml_node body = omm.append_child("body");
     const auto add = [](pugi::xml_node parent, const char* name, const std::string& value) {

@@ -76,7 +76,7 @@ TEST(Amsat, PublishedSetsReadWithTheirChecksums)
         EXPECT_EQ(set.ArgumentOfPerigee, p.Perigee);
         EXPECT_EQ(set.MeanAnomaly, p.Anomaly);
         EXPECT_EQ(set.MeanMotion, p.Motion);
-        EXPECT_EQ(set.MeanMotionDot, p.Decay / 2.0);  // Decay rate is dn/dt, the field ndot/2
+        EXPECT_EQ(set.MeanMotionDot, p.Decay);  // Decay rate carries the two-line field ndot/2
         EXPECT_EQ(set.RevolutionNumber, p.Rev);
         EXPECT_EQ(set.BStar, 0.0);
         EXPECT_EQ(set.SourceLine, 1);

@@ -159,6 +159,14 @@ TEST(Omm, WriterEscapesAndKeepsTheMicroseconds)
     const std::string unknown = sgp4::WriteOmm({set});
     EXPECT_NE(unknown.find("<OBJECT_ID>UNKNOWN</OBJECT_ID>"), std::string::npos);
     EXPECT_EQ(sgp4::ReadElementSets(unknown, "u.xml", {}).Sets[0].InternationalDesignator, "");
+    // The header's CREATION_DATE, which the message must carry: the given
+    // instant, or now as yyyy-mm-ddThh:mm:ss.
+    EXPECT_NE(sgp4::WriteOmm({set}, "2025-01-02T03:04:05").find("<CREATION_DATE>2025-01-02T03:04:05</CREATION_DATE>"),
+              std::string::npos);
+    const std::string now = sgp4::OmmCreationDate();
+    ASSERT_EQ(now.size(), 19u) << now;
+    EXPECT_EQ(now[10], 'T');
+    EXPECT_NE(unknown.find("<CREATION_DATE>" + now.substr(0, 10)), std::string::npos) << unknown;
 }
 
 TEST(Omm, DayOfYearEpochForm)

@@ -120,7 +120,7 @@ TEST(RoundTrip, WhatEachFormatCarries)
     const ElementSet amsat = sgp4::RoundToFormat(set, TextFormat::Amsat);
     EXPECT_EQ(amsat.BStar, 0.0);
     EXPECT_EQ(amsat.MeanMotionDdot, 0.0);
-    EXPECT_EQ(amsat.MeanMotionDot, 0.00000247 / 2.0);  // decay rate 2.47e-06 at 1e-8 rev/day^2
+    EXPECT_EQ(amsat.MeanMotionDot, 0.00000123);  // decay rate 1.23e-06, the ndot/2 field's digits
     // OMM keeps the sign of a small negative angle as printed.
     const ElementSet omm = sgp4::RoundToFormat(set, TextFormat::Omm);
     EXPECT_EQ(omm.MeanAnomaly, -0.0012);
