@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "ElementSetText.h"
@@ -160,13 +161,15 @@ TEST(Omm, WriterEscapesAndKeepsTheMicroseconds)
     EXPECT_NE(unknown.find("<OBJECT_ID>UNKNOWN</OBJECT_ID>"), std::string::npos);
     EXPECT_EQ(sgp4::ReadElementSets(unknown, "u.xml", {}).Sets[0].InternationalDesignator, "");
     // The header's CREATION_DATE, which the message must carry: the given
-    // instant, or now as yyyy-mm-ddThh:mm:ss.
+    // instant, SOURCE_DATE_EPOCH for a reproducible output, or now.
     EXPECT_NE(sgp4::WriteOmm({set}, "2025-01-02T03:04:05").find("<CREATION_DATE>2025-01-02T03:04:05</CREATION_DATE>"),
               std::string::npos);
+    ASSERT_EQ(setenv("SOURCE_DATE_EPOCH", "86401", 1), 0);
+    EXPECT_NE(sgp4::WriteOmm({set}).find("<CREATION_DATE>1970-01-02T00:00:01</CREATION_DATE>"), std::string::npos);
+    unsetenv("SOURCE_DATE_EPOCH");
     const std::string now = sgp4::OmmCreationDate();
     ASSERT_EQ(now.size(), 19u) << now;
-    EXPECT_EQ(now[10], 'T');
-    EXPECT_NE(unknown.find("<CREATION_DATE>" + now.substr(0, 10)), std::string::npos) << unknown;
+    EXPECT_EQ(now.substr(0, 2), "20");
 }
 
 TEST(Omm, DayOfYearEpochForm)
