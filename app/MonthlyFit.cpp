@@ -141,23 +141,20 @@ void MoonAnomalyAndDistance(astro::JulianDay t, long double& x, long double& r)
     r = ephemeris::GeoDistance[ephemeris::Moon];
 }
 
-// The apsis searches from t0; atT0, where given, is the Moon at t0, which
-// the first round then takes instead of evaluating it again.
-long double ApsidalEccentricityFrom(astro::JulianDay t0, const MoonPlace* atT0)
+}  // namespace
+
+long double ApsidalEccentricity(const MoonPlace& atT0)
 {
     const long double twoPi = AstroConstants.TwoPi;
-    astro::JulianDay t = t0;
-    long double x = AstroConstants.HalfPi;  // anything above the tolerance
-    long double rp = 0.0L;
-    for (bool first = true; std::fabs(x) > ApsisTolerance; first = false) {
-        if (first && atT0 != nullptr) {
-            x = atT0->MeanAnomaly;
-            rp = atT0->Distance;
-        } else {
-            MoonAnomalyAndDistance(t, x, rp);
-        }
+    // The perigee search: its first round takes the Moon at t0 as given.
+    astro::JulianDay t = atT0.Instant;
+    long double x = atT0.MeanAnomaly;
+    long double rp = atT0.Distance;
+    for (;;) {
         if (x > twoPi - 0.05L) x = x - twoPi;  // just short of a full turn: a small negative angle
         t = t - x * SearchPeriod / twoPi;
+        if (!(std::fabs(x) > ApsisTolerance)) break;
+        MoonAnomalyAndDistance(t, x, rp);
     }
     t = t + SearchPeriod / 2.0L;
     x = 0.0L;
@@ -169,11 +166,7 @@ long double ApsidalEccentricityFrom(astro::JulianDay t0, const MoonPlace* atT0)
     return (ra - rp) / (rp + ra);
 }
 
-}  // namespace
-
-long double ApsidalEccentricity(astro::JulianDay t0) { return ApsidalEccentricityFrom(t0, nullptr); }
-
-long double ApsidalEccentricity(const MoonPlace& atT0) { return ApsidalEccentricityFrom(atT0.Instant, &atT0); }
+long double ApsidalEccentricity(astro::JulianDay t0) { return ApsidalEccentricity(MoonPlaceAt(t0)); }
 
 // The fit solves Kepler's equation and turns the eccentric anomaly into the
 // true anomaly exactly as the planetary theory does.
