@@ -1,7 +1,9 @@
 // moonkepler-tle check: how far each set points off the Moon of the ephemeris.
 
+#include <map>
+#include <utility>
+
 #include "MoonTruth.h"
-#include "Sgp4.h"
 #include "PointingError.h"
 #include "Subcommands.h"
 #include "TleOutput.h"
@@ -46,6 +48,9 @@ int RunCheck(const CheckOptions& options, app::TextSink& output, app::TextSink& 
         }
     }
 
+    // Sets of different files often share a window (a month's block and a
+    // fitted month): each window's Moon is sampled once.
+    std::map<std::pair<double, double>, std::vector<tracking::MoonSample>> truths;
     int status = ExitOk;
     std::string summary = TleSummaryHeader() + "\n";
     std::string table = TleTableHeader() + "\n";
@@ -53,13 +58,14 @@ int RunCheck(const CheckOptions& options, app::TextSink& output, app::TextSink& 
     for (std::size_t f = 0; f < inputs.size(); ++f) {
         std::vector<CheckedWindow> windows;
         for (CheckedSet& c : checked[f]) {
-            const std::vector<tracking::MoonSample> truth = tracking::SampleMoon(c.From, c.To, options.StepMinutes);
-            c.Result = tracking::CheckSet(*c.Set, truth);
+            auto truth = truths.find({c.From, c.To});
+            if (truth == truths.end()) {
+                truth = truths.emplace(std::make_pair(c.From, c.To), tracking::SampleMoon(c.From, c.To, options.StepMinutes))
+                            .first;
+            }
+            c.Result = tracking::CheckSet(*c.Set, truth->second);
             if (c.Result.PropagationError != 0) {
-                errors.Write("moonkepler-tle: " + inputs[f].Path + ":" + std::to_string(c.Set->SourceLine) +
-                             ": set " + SetLabel(*c.Set) + " stops at minute " + MinuteText(c.Result.FailedAtMinutes) +
-                             ": error " + std::to_string(c.Result.PropagationError) + ", " +
-                             sgp4::Sgp4ErrorText(c.Result.PropagationError) + "\n");
+                errors.Write(StopMessage(inputs[f].Path, *c.Set, c.Result.FailedAtMinutes, c.Result.PropagationError));
                 status = ExitPropagationFailed;
             }
             summary += TleSummaryRow(*c.Set, c.From, c.To, c.Result) + "\n";

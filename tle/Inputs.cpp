@@ -20,7 +20,9 @@ bool ReadInputs(const std::vector<std::string>& paths, bool ignoreChecksums, app
         }
     }
     for (const InputFile& input : inputs) {
-        for (const std::string& warning : input.Read.Warnings) errors.Write("moonkepler-tle: warning: " + warning + "\n");
+        for (const std::string& warning : input.Read.Warnings) {
+            errors.Write("moonkepler-tle: warning: " + warning + "\n");
+        }
     }
     return true;
 }

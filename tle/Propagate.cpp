@@ -76,9 +76,7 @@ int RunPropagate(const PropagateOptions& options, app::TextSink& output, app::Te
                 if (state.Error != sgp4::NoError) {
                     output.Write(block);
                     block.clear();
-                    errors.Write("moonkepler-tle: " + input.Path + ":" + std::to_string(set.SourceLine) + ": set " +
-                                 SetLabel(set) + " stops at minute " + MinuteText(t) + ": error " +
-                                 std::to_string(state.Error) + ", " + sgp4::Sgp4ErrorText(state.Error) + "\n");
+                    errors.Write(StopMessage(input.Path, set, t, state.Error));
                     status = ExitPropagationFailed;
                     break;
                 }

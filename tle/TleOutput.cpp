@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "RuntimeError.h"
+#include "Sgp4.h"
 #include "erfa.h"
 
 namespace tle {
@@ -79,11 +80,12 @@ void WriteFileWhole(const std::string& path, std::string_view text, const std::s
     }
 }
 
-std::string MinuteText(double minutes)
+std::string StopMessage(const std::string& path, const sgp4::ElementSet& set, double minutes, int code)
 {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.8f", minutes);
-    return text;
+    char minute[40];
+    std::snprintf(minute, sizeof minute, "%.8f", minutes);
+    return "moonkepler-tle: " + path + ":" + std::to_string(set.SourceLine) + ": set " + SetLabel(set) +
+           " stops at minute " + minute + ": error " + std::to_string(code) + ", " + sgp4::Sgp4ErrorText(code) + "\n";
 }
 
 std::string DegreeText(double degrees)
@@ -138,7 +140,9 @@ plot::PlotGroup PlotGroupOf(const std::string& label, const std::vector<CheckedW
         drawn.Name = SetLabel(*w.Set);
         drawn.WindowStartUtcJulianDay = w.FromUtc;
         drawn.WindowEndUtcJulianDay = w.ToUtc;
-        for (const tracking::SetCheckRow& row : w.Result->Rows) drawn.Points.push_back({row.UtcJulianDay, row.Error.ErrorDeg});
+        for (const tracking::SetCheckRow& row : w.Result->Rows) {
+            drawn.Points.push_back({row.UtcJulianDay, row.Error.ErrorDeg});
+        }
         group.Sets.push_back(std::move(drawn));
         if (!w.Result->Rows.empty()) maxima.push_back(w.Result->MaxErrorDeg);
     }

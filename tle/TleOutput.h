@@ -51,10 +51,12 @@ plot::PlotGroup PlotGroupOf(const std::string& label, const std::vector<CheckedW
 // propagator, and writes the picture whole (WriteFileWhole).
 void WritePlot(const std::string& path, const std::vector<plot::PlotGroup>& groups);
 
-// Minutes from epoch as the messages name them: 8 decimals.
-std::string MinuteText(double minutes);
+// The line that reports a set whose propagation stopped, with its line end:
+// "moonkepler-tle: FILE:LINE: set NAME stops at minute M: error C, meaning",
+// the minute from epoch with 8 decimals.
+std::string StopMessage(const std::string& path, const sgp4::ElementSet& set, double minutes, int code);
 
-// A degree figure as the tables print it: 6 decimals, at least 4 significant digits.
+// A degree figure as the tables print it: 6 decimals.
 std::string DegreeText(double degrees);
 
 }  // namespace tle
