@@ -3,12 +3,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "CommandLine.h"
 #include "EphemCommand.h"
 #include "RuntimeError.h"
+#include "Spans.h"
 #include "Subcommands.h"
 #include "TextSink.h"
 
@@ -125,12 +127,9 @@ bool ApplyOption(const std::string& name, std::string_view value, TleRequest& re
         }
         (name == "--table" ? request.TablePath : request.PlotPath) = std::string(value);
     } else if (name == "--span") {
-        long days = 0;
-        if (value == "month") {
-            request.SpanDays = 0;
-        } else if (ReadInteger(value, 1, 31, days)) {
-            request.SpanDays = static_cast<int>(days);
-        } else {
+        try {
+            request.SpanDays = fitting::ParseSpanArgument(std::string(value));
+        } catch (const std::invalid_argument&) {
             error = what + ": the span is 'month' or a number of days from 1 to 31";
             return false;
         }

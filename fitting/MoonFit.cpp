@@ -12,6 +12,7 @@
 #include <Eigen/Core>
 #include <unsupported/Eigen/NonLinearOptimization>
 
+#include "EpochText.h"
 #include "OsculatingElements.h"
 #include "Sgp4.h"
 
@@ -58,8 +59,8 @@ double WrapDegrees(double angleRad)
 void EpochOf(double utcJulianDay, int yearHint, int& year, double& day)
 {
     year = yearHint;
-    while (year < 9999 && utcJulianDay >= JulianDayAt0h(year + 1, 1, 1)) ++year;
-    day = utcJulianDay - JulianDayAt0h(year, 1, 1) + 1.0;
+    while (year < 9999 && utcJulianDay >= sgp4::JulianDayAt0h(year + 1, 1, 1)) ++year;
+    day = utcJulianDay - sgp4::JulianDayAt0h(year, 1, 1) + 1.0;
 }
 
 struct Vector3 {

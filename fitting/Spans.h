@@ -42,11 +42,4 @@ int ParseSpanArgument(const std::string& text);
 // 24 characters. Check: {2025, 1, 1, 31} gives "MOON 2025-01-01 +31d".
 std::string SpanName(const sgp4::NamedSpan& span);
 
-// Julian Day of 0h UTC of a Gregorian date (x.5). Check: 2025-01-01 gives
-// 2460676.5.
-double JulianDayAt0h(int year, int month, int day);
-
-// Days in a month of the Gregorian calendar.
-int DaysInMonth(int year, int month);
-
 }  // namespace fitting

@@ -1,6 +1,7 @@
 // The epoch of an element set as a UTC Julian Day split into day and fraction.
 
 #include "ElementSet.h"
+#include "EpochText.h"
 
 #include <cmath>
 
@@ -12,12 +13,9 @@ namespace sgp4 {
 // Check:  2000, 1.5 gives Day 2451544.5, Fraction 0.5.
 SplitJulianDay EpochJulianDay(const ElementSet& set)
 {
-    const long y = set.EpochYear - 1;
-    // Julian Day of 1 January 0h: 1721425.5 is 1 January of year 1, 0h.
-    const long daysBeforeYear = 365L * y + y / 4 - y / 100 + y / 400;
     const double wholeDay = std::floor(set.EpochDay);
     SplitJulianDay jd;
-    jd.Day = 1721425.5 + static_cast<double>(daysBeforeYear) + (wholeDay - 1.0);
+    jd.Day = JulianDayAt0h(set.EpochYear, 1, 1) + (wholeDay - 1.0);
     jd.Fraction = set.EpochDay - wholeDay;
     return jd;
 }

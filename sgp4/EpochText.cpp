@@ -26,6 +26,13 @@ int DayOfYear(int year, int month, int day)
     return days;
 }
 
+double JulianDayAt0h(int year, int month, int day)
+{
+    const long y = year - 1;
+    const long daysBeforeYear = 365L * y + y / 4 - y / 100 + y / 400;  // from 0001-01-01
+    return 1721425.5 + static_cast<double>(daysBeforeYear + DayOfYear(year, month, day) - 1);
+}
+
 CalendarEpoch EpochToCalendar(int year, double epochDay)
 {
     // Whole microseconds from 1 January 0h; the day of the year keeps about

@@ -12,6 +12,10 @@ int DaysInYear(int year);                 // 365 or 366
 int DaysInMonth(int year, int month);     // month 1..12; 0 for a month outside
 int DayOfYear(int year, int month, int day);  // 1 January = 1; check: 2024-03-01 -> 61
 
+// Julian Day of 0h UTC of a Gregorian date (x.5), years from 1.
+// Check: 2025-01-01 gives 2460676.5, 0001-01-01 gives 1721425.5.
+double JulianDayAt0h(int year, int month, int day);
+
 // An epoch to the microsecond: Gregorian date and microseconds of the day.
 struct CalendarEpoch {
     int Year = 0;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "EpochText.h"
 #include "Spans.h"
 
 namespace {
@@ -45,7 +46,7 @@ TEST(FittingSpans, CoverThePeriodWithoutGapsAndEndWithIt)
             const FitSpan& span = spans[i];
             EXPECT_EQ(span.ToUtcJulianDay - span.FromUtcJulianDay, span.Span.Days);
             EXPECT_EQ(span.FromUtcJulianDay,
-                      fitting::JulianDayAt0h(span.Span.Year, span.Span.Month, span.Span.Day));
+                      sgp4::JulianDayAt0h(span.Span.Year, span.Span.Month, span.Span.Day));
             if (i > 0) {
                 EXPECT_EQ(span.FromUtcJulianDay, spans[i - 1].ToUtcJulianDay) << "gap before span " << i;
             }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "EpochText.h"
 #include "TimeScales.h"
 
 namespace {
@@ -15,20 +16,9 @@ using tracking::DeltaTModelSeconds;
 using tracking::TtMinusUtcSeconds;
 using tracking::UtcToTtJulianDay;
 
-// Julian Day of 0h UTC of a Gregorian date (valid from 1901 to 2099, which
-// is all these cases need): days from 2000 January 1 0h.
-double JulianDayAt0h(int year, int month, int day)
-{
-    static constexpr int DaysBeforeMonth[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
-    const int y = year - 1;
-    long days = 365L * (year - 2000) + (y / 4 - 1999 / 4) - (y / 100 - 1999 / 100) + (y / 400 - 1999 / 400);
-    days += DaysBeforeMonth[month - 1] + (day - 1);
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    if (leap && month > 2) ++days;
-    return 2451544.5 + static_cast<double>(days);
-}
+using sgp4::JulianDayAt0h;
 
-TEST(TimeScales, CalendarHelperKnowsItsDates)
+TEST(TimeScales, TheCasesDatesAreTheirJulianDays)
 {
     EXPECT_EQ(JulianDayAt0h(2000, 1, 1), 2451544.5);
     EXPECT_EQ(JulianDayAt0h(2025, 3, 1), 2460735.5);
