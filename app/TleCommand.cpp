@@ -135,11 +135,11 @@ bool ApplyOption(const std::string& name, std::string_view value, TleRequest& re
         }
     } else if (name == "--format") {
         if (value == "tle") {
-            request.Format = TleOutputFormat::Tle;
+            request.Format = sgp4::TextFormat::TwoLine;
         } else if (value == "amsat") {
-            request.Format = TleOutputFormat::Amsat;
+            request.Format = sgp4::TextFormat::Amsat;
         } else if (value == "omm") {
-            request.Format = TleOutputFormat::Omm;
+            request.Format = sgp4::TextFormat::Omm;
         } else {
             error = what + ": the format is tle, amsat or omm";
             return false;
@@ -384,9 +384,7 @@ int RunTleCommand(int argc, const char* const argv[], int outputFd, int errorFd)
             options.Year = request.Year;
             options.Month = request.Month;
             options.SpanDays = request.SpanDays;
-            options.Format = request.Format == TleOutputFormat::Amsat ? sgp4::TextFormat::Amsat
-                             : request.Format == TleOutputFormat::Omm ? sgp4::TextFormat::Omm
-                                                                      : sgp4::TextFormat::TwoLine;
+            options.Format = request.Format;
             options.CatalogNumber = request.CatalogNumber;
             options.LeastSquaresOnly = request.LeastSquaresOnly;
             options.Threads = static_cast<unsigned>(request.Threads);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "ElementSetText.h"
+
 namespace app {
 
 // Exit statuses of moonkepler-tle.
@@ -17,7 +19,6 @@ inline constexpr int TleExitBadInput = 2;       // bad command line or bad eleme
 inline constexpr int TleExitPropagationFailed = 3;  // a set stopped with a propagator error
 
 enum class TleSubcommand { None, Help, Version, Propagate, Check, Fit };
-enum class TleOutputFormat { Tle, Amsat, Omm };
 
 // What the command line asks for.
 struct TleRequest {
@@ -42,7 +43,7 @@ struct TleRequest {
     int Year = 0;
     int Month = 0;     // 1..12, 0: the whole year
     int SpanDays = 0;  // 1..31, 0: calendar months
-    TleOutputFormat Format = TleOutputFormat::Tle;
+    sgp4::TextFormat Format = sgp4::TextFormat::TwoLine;  // tle, amsat or omm
     long CatalogNumber = 99999;
     bool LeastSquaresOnly = false;  // no reweighting toward the smallest largest error
     int Threads = 0;                // 0: every core
