@@ -3,6 +3,7 @@
 // input and output that cannot be written.
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -332,6 +333,31 @@ TEST_F(TleCommand, OutputThatCannotBeWrittenIsReported)
     const ProcessResult output = Run({"propagate", File("iss.tle")}, full);
     EXPECT_EQ(output.ExitStatus, 1);
     EXPECT_NE(output.Errors.find("cannot write standard output"), std::string::npos) << output.Errors;
+}
+
+// An output name that is a link keeps being one: a link to a file gets the
+// file replaced, a link to a device (here /dev/null) is written through, and
+// neither link is replaced by a file.
+TEST_F(TleCommand, OutputThroughLinksKeepsTheLinks)
+{
+    WriteFile(File("iss.tle"),
+              "1 25544U 98067A   08264.51782528 -.00002182  00000-0 -11606-4 0  2927\n"
+              "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.72125391563537\n");
+    WriteFile(File("real.csv"), "old\n");
+    ASSERT_EQ(symlink(File("real.csv").c_str(), File("table.csv").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/null", File("discard.svg").c_str()), 0);
+    const ProcessResult result =
+        Run({"check", "--table", File("table.csv"), "--plot", File("discard.svg"), File("iss.tle")});
+    ASSERT_EQ(result.ExitStatus, 0) << result.Errors;
+    struct stat link {};
+    ASSERT_EQ(lstat(File("table.csv").c_str(), &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode));
+    ASSERT_EQ(lstat(File("discard.svg").c_str(), &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode));
+    EXPECT_EQ(ReadFile(File("real.csv")).rfind("set,utc,error_deg,", 0), 0u);
+    struct stat device {};
+    ASSERT_EQ(stat("/dev/null", &device), 0);
+    EXPECT_TRUE(S_ISCHR(device.st_mode));
 }
 
 // The pictures of check and fit: well-formed XML, drawn by a browser with

@@ -4,13 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "RuntimeError.h"
 #include "Sgp4.h"
+#include "TextSink.h"
 #include "erfa.h"
 
 namespace tle {
@@ -47,33 +49,38 @@ std::string SetLabel(const sgp4::ElementSet& set)
 
 void WriteFileWhole(const std::string& path, std::string_view text, const std::string& location)
 {
-    std::string temporary = path + ".XXXXXX";
+    // A name that is, or links to, something other than a regular file (a
+    // device such as /dev/stdout, a pipe) is written in place: a new file
+    // renamed onto it would replace it.
+    struct stat target {};
+    if (::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) {
+        app::FileSink sink = app::FileSink::Create(path, location, location, location);
+        sink.Write(text);
+        sink.Close();
+        return;
+    }
+    // A link to a regular file stays a link: its target is replaced.
+    std::string real = path;
+    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+        real = resolved;
+        std::free(resolved);
+    }
+    std::string temporary = real + ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) throw app::RuntimeError{errno, location};
-    auto fail = [&](int code) {
+    try {
+        app::FileSink(fd, location).Write(text);
+        // mkostemp makes the file readable by its owner only; give it the
+        // mode a new file of this user would have.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        if (::fchmod(fd, 0666 & ~mask) != 0 || ::fsync(fd) != 0) throw app::RuntimeError{errno, location};
+    } catch (const app::RuntimeError&) {
         ::close(fd);
         ::unlink(temporary.c_str());
-        throw app::RuntimeError{code, location};
-    };
-    while (!text.empty()) {
-        const ssize_t written = ::write(fd, text.data(), text.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            fail(errno);
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
+        throw;
     }
-    // mkostemp makes the file readable by its owner only; give it the mode a
-    // new file of this user would have.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    if (::fchmod(fd, 0666 & ~mask) != 0 || ::fsync(fd) != 0) fail(errno);
-    if (::close(fd) != 0) {
-        const int code = errno;
-        ::unlink(temporary.c_str());
-        throw app::RuntimeError{code, location};
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (::close(fd) != 0 || ::rename(temporary.c_str(), real.c_str()) != 0) {
         const int code = errno;
         ::unlink(temporary.c_str());
         throw app::RuntimeError{code, location};

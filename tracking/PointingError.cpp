@@ -21,8 +21,10 @@ struct Direction {
 
 Direction ToDirection(const double r[3])
 {
-    const double rho = std::hypot(r[0], r[1]);
-    return {std::atan2(r[1], r[0]), std::atan2(r[2], rho), std::hypot(rho, r[2])};
+    double p[3] = {r[0], r[1], r[2]};
+    Direction d;
+    eraP2s(p, &d.Ra, &d.Dec, &d.Distance);
+    return d;
 }
 
 // An angle in degrees wrapped to (-180, 180].
@@ -40,14 +42,12 @@ PointingError ComparePositions(const double truthKm[3], const double predictedKm
 {
     const Direction t = ToDirection(truthKm);
     const Direction p = ToDirection(predictedKm);
-    // The angle from atan2(|a x b|, a . b): accurate for small and for large angles alike.
-    const double cross[3] = {truthKm[1] * predictedKm[2] - truthKm[2] * predictedKm[1],
-                             truthKm[2] * predictedKm[0] - truthKm[0] * predictedKm[2],
-                             truthKm[0] * predictedKm[1] - truthKm[1] * predictedKm[0]};
-    const double dot = truthKm[0] * predictedKm[0] + truthKm[1] * predictedKm[1] + truthKm[2] * predictedKm[2];
-    const double sine = std::hypot(std::hypot(cross[0], cross[1]), cross[2]);
+    // eraSepp takes the angle as atan2(|a x b|, a . b): accurate for small
+    // and for large angles alike.
+    double truth[3] = {truthKm[0], truthKm[1], truthKm[2]};
+    double predicted[3] = {predictedKm[0], predictedKm[1], predictedKm[2]};
     PointingError e;
-    e.ErrorDeg = std::atan2(sine, dot) * DegreesPerRadian;
+    e.ErrorDeg = eraSepp(truth, predicted) * DegreesPerRadian;
     e.RaErrorDeg = WrapDegrees((t.Ra - p.Ra) * DegreesPerRadian);
     e.DecErrorDeg = (t.Dec - p.Dec) * DegreesPerRadian;
     e.DistanceErrorKm = t.Distance - p.Distance;
