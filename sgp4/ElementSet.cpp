@@ -20,4 +20,22 @@ SplitJulianDay EpochJulianDay(const ElementSet& set)
     return jd;
 }
 
+std::vector<double> WindowMinutes(const PropagationWindow& window, bool withEpoch)
+{
+    const double from = window.StartMinutes, to = window.StopMinutes, step = window.StepMinutes;
+    std::vector<double> minutes;
+    if (withEpoch) minutes.push_back(0.0);
+    if (!withEpoch || from != 0.0) minutes.push_back(from);
+    if (!(step > 0.0) || (to - from) / step > 1.0e6) {
+        if (to > from) minutes.push_back(to);
+        return minutes;
+    }
+    for (double t = from; t < to;) {
+        t += step;
+        if (t > to) t = to;
+        minutes.push_back(t);
+    }
+    return minutes;
+}
+
 }  // namespace sgp4

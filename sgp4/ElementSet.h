@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace sgp4 {
 
@@ -61,5 +62,15 @@ struct SplitJulianDay {
     double Fraction = 0.0;
 };
 SplitJulianDay EpochJulianDay(const ElementSet& set);
+
+// The minutes from epoch a window is propagated to, as the verification run
+// steps it: start, start + step, ... with the steps accumulated (a step that
+// is no binary fraction gives the same minutes), the last cut at stop. With
+// withEpoch the epoch comes first, and a start at the epoch is not repeated.
+// A step that is not positive, or would give more than 1,000,000 minutes,
+// gives the start and the stop alone.
+// Check: {0, 25, 10} without the epoch gives 0, 10, 20, 25; {-10, 10, 10}
+// with it gives 0, -10, 0, 10.
+std::vector<double> WindowMinutes(const PropagationWindow& window, bool withEpoch);
 
 }  // namespace sgp4

@@ -54,22 +54,6 @@ std::vector<VerificationObject> ReadVerificationRun(const std::string& path)
     return ParseVerificationRun(text.str(), path);
 }
 
-std::vector<double> VerificationTimes(double startMinutes, double stopMinutes, double stepMinutes)
-{
-    std::vector<double> times{0.0};
-    double t = startMinutes;
-    // The driver writes epoch once: a start at epoch is not repeated.
-    if (std::fabs(t) > 1.0e-8)
-        t = t - stepMinutes;
-    while (t < stopMinutes) {
-        t = t + stepMinutes;
-        if (t > stopMinutes)
-            t = stopMinutes;
-        times.push_back(t);
-    }
-    return times;
-}
-
 const std::vector<VerificationStop>& PublishedVerificationStops()
 {
     static const std::vector<VerificationStop> stops = {

@@ -33,11 +33,6 @@ std::vector<VerificationObject> ParseVerificationRun(const std::string& text, co
 // cannot be read.
 std::vector<VerificationObject> ReadVerificationRun(const std::string& path);
 
-// The times the verification driver propagates a set to, minutes since
-// epoch: epoch first, then start (when not epoch), start + step, ... while
-// below stop, the last clipped to stop.
-std::vector<double> VerificationTimes(double startMinutes, double stopMinutes, double stepMinutes);
-
 // An object of the verification run that stops with an error: the minute of
 // the first time that fails and the propagator's error code. Index is the
 // object's position in the run (the catalog number 20413 appears twice).

@@ -6,13 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "ElementSet.h"
+#include "ElementSetText.h"
 #include "Sgp4.h"
 #include "VerificationRun.h"
 
@@ -27,97 +26,9 @@ const std::string OutputFile = ReferenceDir + "/tcppver.out";
 // (long deep-space runs reach 1e5 km, where 2e-7 km is 2e-12 relative).
 constexpr double Tolerance = 2.0e-7;
 
-// A minimal two-line reader for the verification file only: fixed columns,
-// the window after column 69 of line 2. Throws naming file, line and field.
-struct ParseContext {
-    const std::string& File;
-    int Line;
-};
-
-double Number(const ParseContext& at, const std::string& line, std::size_t first, std::size_t count,
-              const char* field)
-{
-    const std::string text = line.size() >= first ? line.substr(first, count) : std::string();
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (text.find_first_not_of(' ') == std::string::npos || end == text.c_str() ||
-        std::string(end).find_first_not_of(' ') != std::string::npos)
-        throw std::runtime_error(at.File + ":" + std::to_string(at.Line) + ": " + field + ": not a number: \"" +
-                                 text + "\"");
-    return value;
-}
-
-// "sDDDDDsE": mantissa 0.DDDDD with sign, exponent sE (the B* and n'' fields).
-double ExponentField(const ParseContext& at, const std::string& line, std::size_t first, const char* field)
-{
-    const std::string text = line.substr(first, 8);
-    const char sign = text[0];
-    const std::string mantissa = "0." + text.substr(1, 5);
-    double value = Number(at, mantissa, 0, mantissa.size(), field);
-    if (sign == '-')
-        value = -value;
-    const double exponent = Number(at, text, 6, 2, field);
-    return value * std::pow(10.0, exponent);
-}
-
-std::vector<sgp4::ElementSet> ReadVerificationSets(const std::string& path)
-{
-    std::ifstream file(path);
-    if (!file)
-        throw std::runtime_error(path + ": cannot be read (is python3-sgp4 installed?)");
-    std::vector<sgp4::ElementSet> sets;
-    std::string line, first;
-    int number = 0, firstNumber = 0;
-    while (std::getline(file, line)) {
-        ++number;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.rfind("1 ", 0) == 0) {
-            first = line;
-            firstNumber = number;
-            continue;
-        }
-        if (line.rfind("2 ", 0) != 0)
-            continue;
-        const ParseContext at1{path, firstNumber}, at2{path, number};
-        if (first.size() < 69 || line.size() < 69)
-            throw std::runtime_error(path + ":" + std::to_string(number) + ": line pair shorter than 69 columns");
-        sgp4::ElementSet set;
-        set.CatalogNumber = static_cast<long>(Number(at1, first, 2, 5, "catalog number"));
-        const int year2 = static_cast<int>(Number(at1, first, 18, 2, "epoch year"));
-        set.EpochYear = year2 < 57 ? 2000 + year2 : 1900 + year2;
-        set.EpochDay = Number(at1, first, 20, 12, "epoch day");
-        set.MeanMotionDot = Number(at1, first, 33, 10, "mean motion derivative");
-        set.MeanMotionDdot = ExponentField(at1, first, 44, "mean motion second derivative");
-        set.BStar = ExponentField(at1, first, 53, "B*");
-        set.Inclination = Number(at2, line, 8, 8, "inclination");
-        set.RightAscension = Number(at2, line, 17, 8, "right ascension");
-        set.Eccentricity = Number(at2, "0." + line.substr(26, 7), 0, 9, "eccentricity");
-        set.ArgumentOfPerigee = Number(at2, line, 34, 8, "argument of perigee");
-        set.MeanAnomaly = Number(at2, line, 43, 8, "mean anomaly");
-        set.MeanMotion = Number(at2, line, 52, 11, "mean motion");
-        std::istringstream window(line.substr(69));
-        sgp4::PropagationWindow w;
-        if (!(window >> w.StartMinutes >> w.StopMinutes >> w.StepMinutes))
-            throw std::runtime_error(path + ":" + std::to_string(number) + ": window: start, stop, step expected");
-        set.Window = w;
-        set.SourceFile = path;
-        set.SourceLine = firstNumber;
-        sets.push_back(set);
-    }
-    return sets;
-}
-
-struct StopFound {
-    int ObjectIndex;
-    long CatalogNumber;
-    double Minutes;
-    int Code;
-};
-
 // Regenerates the run as the verification driver does: every time of the
 // window until the first error.
-std::vector<VerificationObject> RunSets(const std::vector<sgp4::ElementSet>& sets, std::vector<StopFound>& stops)
+std::vector<VerificationObject> RunSets(const std::vector<sgp4::ElementSet>& sets, std::vector<VerificationStop>& stops)
 {
     std::vector<VerificationObject> run;
     for (std::size_t i = 0; i < sets.size(); ++i) {
@@ -125,7 +36,7 @@ std::vector<VerificationObject> RunSets(const std::vector<sgp4::ElementSet>& set
         const sgp4::Sgp4Propagator propagator(set);
         VerificationObject object;
         object.CatalogNumber = set.CatalogNumber;
-        for (double t : VerificationTimes(set.Window->StartMinutes, set.Window->StopMinutes, set.Window->StepMinutes)) {
+        for (double t : sgp4::WindowMinutes(set.Window.value(), true)) {
             const sgp4::StateVector state = propagator.Propagate(t);
             if (state.Error != sgp4::NoError) {
                 stops.push_back({static_cast<int>(i), set.CatalogNumber, t, state.Error});
@@ -159,14 +70,16 @@ TEST(Sgp4Verification, PublishedRunIsReproduced)
     std::vector<sgp4::ElementSet> sets;
     std::vector<VerificationObject> reference;
     try {
-        sets = ReadVerificationSets(ElementFile);
+        sgp4::ReadOptions options;
+        options.IgnoreChecksums = true;  // its last objects were edited by hand
+        sets = sgp4::ReadElementSetFile(ElementFile, options).Sets;
         reference = ReadVerificationRun(OutputFile);
     } catch (const std::exception& error) {
-        FAIL() << error.what();
+        FAIL() << error.what() << " (is python3-sgp4 installed?)";
     }
     ASSERT_EQ(sets.size(), 33u) << ElementFile;
 
-    std::vector<StopFound> stops;
+    std::vector<VerificationStop> stops;
     const std::vector<VerificationObject> run = RunSets(sets, stops);
     const VerificationComparison comparison = CompareVerificationRuns(reference, run, Tolerance);
     for (const std::string& fault : comparison.Faults)

@@ -22,42 +22,16 @@ std::string StateLine(double minutes, const sgp4::StateVector& state)
     return line;
 }
 
-// The minutes one set is propagated to, in order: the verification run
-// prints minute 0, then steps from its start to its stop, the last step cut
-// at the stop; a window from the command line or the default one is stepped
-// the same way without the extra minute 0.
+// The minutes one set is propagated to: the window of the command line, else
+// the verification window the set carries (with the epoch first, as the
+// verification run prints it), else 0 to 1440 by 120.
 std::vector<double> Minutes(const sgp4::ElementSet& set, const PropagateOptions& options)
 {
-    double from = 0.0, to = 1440.0, step = 120.0;
-    bool leadingZero = false;
     if (options.HasWindow) {
-        from = options.FromMinutes;
-        to = options.ToMinutes;
-        step = options.StepMinutes;
-    } else if (set.Window) {
-        from = set.Window->StartMinutes;
-        to = set.Window->StopMinutes;
-        step = set.Window->StepMinutes;
-        leadingZero = true;
+        return sgp4::WindowMinutes({options.FromMinutes, options.ToMinutes, options.StepMinutes}, false);
     }
-    std::vector<double> minutes;
-    if (leadingZero) minutes.push_back(0.0);
-    if (!(step > 0.0) || (to - from) / step > 1.0e6) {
-        // A verification window without a usable step: its start and stop alone.
-        if (!leadingZero || from != 0.0) minutes.push_back(from);
-        if (to > from) minutes.push_back(to);
-        return minutes;
-    }
-    double t = from;
-    if (!leadingZero || from != 0.0) minutes.push_back(t);
-    // The steps accumulate as the verification run's do, so that a step that
-    // is not a binary fraction gives the same minutes.
-    while (t < to) {
-        t += step;
-        if (t > to) t = to;
-        minutes.push_back(t);
-    }
-    return minutes;
+    if (set.Window) return sgp4::WindowMinutes(*set.Window, true);
+    return sgp4::WindowMinutes({0.0, 1440.0, 120.0}, false);
 }
 
 }  // namespace
