@@ -346,16 +346,16 @@ int RunTleCommand(int argc, const char* const argv[], int outputFd, int errorFd)
             } catch (const RuntimeError&) {
                 // Nowhere left to report it; the status still says it.
             }
-            return TleExitBadInput;
+            return tle::ExitBadInput;
         }
         const TleRequest& request = parsed.Request;
         switch (request.Subcommand) {
         case TleSubcommand::Help:
             output.Write(TleUsage());
-            return TleExitOk;
+            return tle::ExitOk;
         case TleSubcommand::Version:
             output.Write(std::string(Version) + "\n");
-            return TleExitOk;
+            return tle::ExitOk;
         case TleSubcommand::Propagate: {
             tle::PropagateOptions options;
             options.Files = request.Files;
@@ -393,14 +393,14 @@ int RunTleCommand(int argc, const char* const argv[], int outputFd, int errorFd)
             return tle::RunFit(options, output, errors);
         }
         default:
-            return TleExitBadInput;
+            return tle::ExitBadInput;
         }
     } catch (const RuntimeError& error) {
         try {
             errors.Write("moonkepler-tle: cannot " + error.Location + ": " + std::strerror(error.Code) + "\n");
         } catch (const RuntimeError&) {
         }
-        return TleExitOutputFailed;
+        return tle::ExitOutputFailed;
     }
 }
 

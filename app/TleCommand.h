@@ -12,12 +12,6 @@
 
 namespace app {
 
-// Exit statuses of moonkepler-tle.
-inline constexpr int TleExitOk = 0;
-inline constexpr int TleExitOutputFailed = 1;   // standard output or an output file cannot be written
-inline constexpr int TleExitBadInput = 2;       // bad command line or bad element-set input
-inline constexpr int TleExitPropagationFailed = 3;  // a set stopped with a propagator error
-
 enum class TleSubcommand { None, Help, Version, Propagate, Check, Fit };
 
 // What the command line asks for.
@@ -65,7 +59,7 @@ TleParseResult ParseTleArguments(int argc, const char* const argv[]);
 std::string TleUsage();
 
 // The whole command on the given descriptors; the module start-ups must have
-// run. Returns one of the exit statuses above.
+// run. Returns one of the exit statuses of tle/Subcommands.h.
 int RunTleCommand(int argc, const char* const argv[], int outputFd, int errorFd);
 
 }  // namespace app

@@ -1,7 +1,7 @@
 #pragma once
 // The work of moonkepler-tle's subcommands, once the command line is read.
-// Each returns the command's exit status (app/TleCommand.h) and writes
-// through checked sinks: a failed write throws app::RuntimeError.
+// Each returns the command's exit status and writes through checked sinks:
+// a failed write throws app::RuntimeError.
 
 #include <string>
 #include <vector>
@@ -11,10 +11,11 @@
 
 namespace tle {
 
+// Exit statuses of moonkepler-tle.
 inline constexpr int ExitOk = 0;
-inline constexpr int ExitOutputFailed = 1;
-inline constexpr int ExitBadInput = 2;
-inline constexpr int ExitPropagationFailed = 3;
+inline constexpr int ExitOutputFailed = 1;       // standard output or an output file cannot be written
+inline constexpr int ExitBadInput = 2;           // bad command line or bad element-set input
+inline constexpr int ExitPropagationFailed = 3;  // a set stopped with a propagator error
 
 // One input file and what was read from it.
 struct InputFile {
