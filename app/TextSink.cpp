@@ -1,9 +1,11 @@
 #include "TextSink.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <utility>
 
 #include "RuntimeError.h"
@@ -73,6 +75,46 @@ void FileSink::Close()
     const int fd = std::exchange(fd_, -1);
     // close() is not retried on EINTR: the descriptor is released either way.
     if (::close(fd) != 0 && errno != EINTR) throw RuntimeError{errno, closeLocation_};
+}
+
+void WriteFileWhole(const std::string& path, std::string_view text, const std::string& location)
+{
+    // A name that is, or links to, something other than a regular file (a
+    // device such as /dev/stdout, a pipe) is written in place: a new file
+    // renamed onto it would replace it.
+    struct stat target {};
+    if (::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) {
+        FileSink sink = FileSink::Create(path, location, location, location);
+        sink.Write(text);
+        sink.Close();
+        return;
+    }
+    // A link to a regular file stays a link: its target is replaced.
+    std::string real = path;
+    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+        real = resolved;
+        std::free(resolved);
+    }
+    std::string temporary = real + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) throw RuntimeError{errno, location};
+    try {
+        FileSink(fd, location).Write(text);
+        // mkostemp makes the file readable by its owner only; give it the
+        // mode a new file of this user would have.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        if (::fchmod(fd, 0666 & ~mask) != 0 || ::fsync(fd) != 0) throw RuntimeError{errno, location};
+    } catch (const RuntimeError&) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        throw;
+    }
+    if (::close(fd) != 0 || ::rename(temporary.c_str(), real.c_str()) != 0) {
+        const int code = errno;
+        ::unlink(temporary.c_str());
+        throw RuntimeError{code, location};
+    }
 }
 
 ConsoleInput::ConsoleInput(int fd, std::string readLocation) : fd_(fd), readLocation_(std::move(readLocation)) {}

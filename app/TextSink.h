@@ -39,6 +39,13 @@ private:
     std::string closeLocation_;
 };
 
+// Writes a whole file or nothing: the text goes to a new file beside the
+// target, which then replaces it (through a link, the link's target). A
+// failure throws RuntimeError naming `location`; the target is then left as
+// it was. A name that is no regular file (/dev/stdout, a pipe) is written in
+// place.
+void WriteFileWhole(const std::string& path, std::string_view text, const std::string& location);
+
 // Collects the text in memory, for tests and in-process runs.
 class StringSink : public TextSink {
 public:
