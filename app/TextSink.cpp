@@ -86,12 +86,15 @@ void FileSink::Close()
 namespace {
 
 // The descriptor that a name of an open descriptor stands for (/dev/stdout,
-// /dev/stderr, /dev/fd/N, /proc/self/fd/N, /proc/thread-self/fd/N), or -1.
+// /dev/stderr, /dev/fd/N, /proc/self/fd/N, /proc/thread-self/fd/N and
+// /proc/PID/fd/N with this process' PID), or -1.
 int NamedDescriptor(const std::string& name)
 {
     if (name == "/dev/stdout") return STDOUT_FILENO;
     if (name == "/dev/stderr") return STDERR_FILENO;
-    for (const std::string_view prefix : {"/dev/fd/", "/proc/self/fd/", "/proc/thread-self/fd/"}) {
+    const std::string own = "/proc/" + std::to_string(::getpid()) + "/fd/";
+    for (const std::string_view prefix : {std::string_view("/dev/fd/"), std::string_view("/proc/self/fd/"),
+                                          std::string_view("/proc/thread-self/fd/"), std::string_view(own)}) {
         if (name.size() <= prefix.size() || name.size() > prefix.size() + 9) continue;
         if (name.compare(0, prefix.size(), prefix) != 0) continue;
         int fd = 0;

@@ -236,17 +236,19 @@ TEST_F(OutputFiles, DescriptorNamesAreWrittenThroughTheDescriptor)
         int Descriptor;  // the descriptor the log is open on in the child
         bool Append;
     } cases[] = {
-        {"/dev/stdout", 1, true},    {"/dev/stdout", 1, false},  {"/dev/stderr", 2, true},
-        {"/dev/fd/7", 7, true},      {"/proc/self/fd/7", 7, false}, {"out-link", 1, true},
+        {"/dev/stdout", 1, true},     {"/dev/stdout", 1, false},     {"/dev/stderr", 2, true},
+        {"/dev/fd/7", 7, true},       {"/proc/self/fd/7", 7, false}, {"out-link", 1, true},
+        {"/proc/PID/fd/7", 7, true},  // PID: the child's own
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.Name) + (c.Append ? " append" : ""));
         const std::string log = File("log.txt");
         WriteFile(log, "");
         const ino_t inode = StatOf(log).st_ino;
-        const std::string name = c.Name[0] == '/' ? c.Name : File(c.Name);
         const pid_t child = fork();
         if (child == 0) {
+            std::string name = c.Name[0] == '/' ? c.Name : File(c.Name);
+            if (name == "/proc/PID/fd/7") name = "/proc/" + std::to_string(getpid()) + "/fd/7";
             const int fd = open(log.c_str(), O_WRONLY | (c.Append ? O_APPEND : 0));
             if (fd < 0 || dup2(fd, c.Descriptor) < 0) _exit(125);
             if (write(c.Descriptor, "earlier\n", 8) != 8) _exit(125);
