@@ -285,7 +285,7 @@ void WriteFileWhole(const std::string& path, std::string_view text, const std::s
             // A file with other names is written in place, so that every
             // name sees the new text: not whole-or-nothing (deliberate).
             try {
-                if (::ftruncate(fd, 0) != 0) throw RuntimeError{errno, location};
+                if (::fcntl(fd, F_SETFL, 0) != 0 || ::ftruncate(fd, 0) != 0) throw RuntimeError{errno, location};
                 FileSink(fd, location).Write(text);
                 if (::fsync(fd) != 0) throw RuntimeError{errno, location};
             } catch (...) {
