@@ -39,6 +39,25 @@ private:
     std::string closeLocation_;
 };
 
+// Writes a file whole or not at all (moonkepler-tle's tables and pictures):
+// the text goes to a new file ".mk-XXXXXX" in the target's directory, which
+// then is renamed onto it, with the replaced file's mode and (where this
+// process may give it) owner and group. A failure throws RuntimeError naming
+// `location` ("create a file in DIR" when the directory takes no new file)
+// and leaves the target as it was; SIGINT, SIGTERM or SIGHUP during the
+// write remove the new file before they end the process.
+// - A file this process may not open for writing is refused (EACCES), as a
+//   shell's `>` refuses it; root may replace a 0444 file, which stays 0444.
+// - Links are followed to the name at their end: a link stays a link, and a
+//   dangling link gets its target made.
+// - A file with other hard links is written in place (truncated, then
+//   written), so that all its names see the new text.
+// - A name of an open descriptor (/dev/stdout, /dev/stderr, /dev/fd/N,
+//   /proc/self/fd/N) is written through that descriptor, after what it
+//   holds; a device or pipe is opened and written in place.
+// Example: WriteFileWhole("t.csv", "a,b\n", "write t.csv") makes or replaces t.csv.
+void WriteFileWhole(const std::string& path, std::string_view text, const std::string& location);
+
 // Collects the text in memory, for tests and in-process runs.
 class StringSink : public TextSink {
 public:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <string>
@@ -140,16 +141,22 @@ TEST_F(Dialogue, AReportNameThatIsADirectoryIsReportedWithTheSystemsCode)
     EXPECT_TRUE(FileExists(second.File("1995.mon")));  // created before the failure, left as it is
 }
 
+// A full device of the test's own (the numbers of /dev/full) at `path`, so
+// that no fault of the program can touch the machine's; false without root.
+bool MakeFullDevice(const std::string& path) { return mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0; }
+
 TEST_F(Dialogue, AFullDeviceIsReportedAndNeverPassesAsSuccess)
 {
-    ASSERT_EQ(symlink("/dev/full", dir.File("1995.mon").c_str()), 0);
+    if (!MakeFullDevice(dir.File("full"))) GTEST_SKIP() << "mknod needs root";
+    ASSERT_EQ(symlink(dir.File("full").c_str(), dir.File("1995.mon").c_str()), 0);
     ProcessResult result = Run("1995\n");
     EXPECT_EQ(result.ExitStatus, 28);  // ENOSPC
     EXPECT_EQ(result.Output, Banner + "Runtime error 28 at WriteElementFile.\r\n");
 
     // The comparison file fails part way: what the element file got stays.
     TemporaryDirectory second;
-    ASSERT_EQ(symlink("/dev/full", second.File("1995.vgl").c_str()), 0);
+    ASSERT_TRUE(MakeFullDevice(second.File("full")));
+    ASSERT_EQ(symlink(second.File("full").c_str(), second.File("1995.vgl").c_str()), 0);
     result = RunProcess(Executable, {}, "1995\n", second.Path());
     EXPECT_EQ(result.ExitStatus, 28);
     EXPECT_NE(result.Output.find("computing month:  January  1995\r\nRuntime error 28 at WriteComparisonFile.\r\n"),
@@ -188,8 +195,9 @@ TEST_F(Dialogue, AConsoleThatCannotBeWrittenIsReportedOnTheErrorStream)
     EXPECT_EQ(result.Errors, "Runtime error 9 at WriteConsole.\r\n");
     EXPECT_FALSE(FileExists(dir.File("1995.mon")));
 
+    if (!MakeFullDevice(dir.File("full"))) GTEST_SKIP() << "mknod needs root";
     ProcessOptions full;
-    full.OutputPath = "/dev/full";
+    full.OutputPath = dir.File("full");
     result = Run("1995\n", full);
     EXPECT_EQ(result.ExitStatus, 28);
     EXPECT_EQ(result.Errors, "Runtime error 28 at WriteConsole.\r\n");

@@ -3,6 +3,7 @@
 // input and output that cannot be written.
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -336,7 +337,8 @@ TEST_F(TleCommand, OutputThatCannotBeWrittenIsReported)
 }
 
 // An output name that is a link keeps being one: a link to a file gets the
-// file replaced, a link to a device (here /dev/null) is written through, and
+// file replaced, a link to a device (a null device of the test's own, never
+// the machine's /dev/null; making it needs root) is written through, and
 // neither link is replaced by a file.
 TEST_F(TleCommand, OutputThroughLinksKeepsTheLinks)
 {
@@ -345,7 +347,8 @@ TEST_F(TleCommand, OutputThroughLinksKeepsTheLinks)
               "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.72125391563537\n");
     WriteFile(File("real.csv"), "old\n");
     ASSERT_EQ(symlink(File("real.csv").c_str(), File("table.csv").c_str()), 0);
-    ASSERT_EQ(symlink("/dev/null", File("discard.svg").c_str()), 0);
+    if (mknod(File("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) GTEST_SKIP() << "mknod needs root";
+    ASSERT_EQ(symlink(File("null").c_str(), File("discard.svg").c_str()), 0);
     const ProcessResult result =
         Run({"check", "--table", File("table.csv"), "--plot", File("discard.svg"), File("iss.tle")});
     ASSERT_EQ(result.ExitStatus, 0) << result.Errors;
@@ -356,7 +359,7 @@ TEST_F(TleCommand, OutputThroughLinksKeepsTheLinks)
     EXPECT_TRUE(S_ISLNK(link.st_mode));
     EXPECT_EQ(ReadFile(File("real.csv")).rfind("set,utc,error_deg,", 0), 0u);
     struct stat device {};
-    ASSERT_EQ(stat("/dev/null", &device), 0);
+    ASSERT_EQ(stat(File("null").c_str(), &device), 0);
     EXPECT_TRUE(S_ISCHR(device.st_mode));
 }
 

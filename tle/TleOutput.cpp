@@ -49,42 +49,7 @@ std::string SetLabel(const sgp4::ElementSet& set)
 
 void WriteFileWhole(const std::string& path, std::string_view text, const std::string& location)
 {
-    // A name that is, or links to, something other than a regular file (a
-    // device such as /dev/stdout, a pipe) is written in place: a new file
-    // renamed onto it would replace it.
-    struct stat target {};
-    if (::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) {
-        app::FileSink sink = app::FileSink::Create(path, location, location, location);
-        sink.Write(text);
-        sink.Close();
-        return;
-    }
-    // A link to a regular file stays a link: its target is replaced.
-    std::string real = path;
-    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-        real = resolved;
-        std::free(resolved);
-    }
-    std::string temporary = real + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) throw app::RuntimeError{errno, location};
-    try {
-        app::FileSink(fd, location).Write(text);
-        // mkostemp makes the file readable by its owner only; give it the
-        // mode a new file of this user would have.
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        if (::fchmod(fd, 0666 & ~mask) != 0 || ::fsync(fd) != 0) throw app::RuntimeError{errno, location};
-    } catch (const app::RuntimeError&) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        throw;
-    }
-    if (::close(fd) != 0 || ::rename(temporary.c_str(), real.c_str()) != 0) {
-        const int code = errno;
-        ::unlink(temporary.c_str());
-        throw app::RuntimeError{code, location};
-    }
+    app::WriteFileWhole(path, text, location);
 }
 
 std::string StopMessage(const std::string& path, const sgp4::ElementSet& set, double minutes, int code)

@@ -20,11 +20,7 @@ std::string UtcText(double utcJulianDay, int decimals);
 // number when it has none.
 std::string SetLabel(const sgp4::ElementSet& set);
 
-// Writes a whole file or nothing: the text goes to a new file beside the
-// target, which then replaces it (through a link, the link's target). A
-// failure throws RuntimeError naming `location`; the target is then left as
-// it was. A name that is no regular file (/dev/stdout, a pipe) is written in
-// place.
+// Writes a whole file or nothing: app::WriteFileWhole (TextSink.h).
 void WriteFileWhole(const std::string& path, std::string_view text, const std::string& location);
 
 // The summary of one set as check and fit print it: one tab-separated row
