@@ -10,8 +10,7 @@
 #include "Angles.h"
 #include "CommandLine.h"
 #include "Ephemeris.h"
-#include "MoonTruth.h"
-#include "TimeScales.h"
+#include "StationCheck.h"
 #include "RuntimeError.h"
 #include "TextOutput.h"
 #include "TextSink.h"
@@ -248,26 +247,8 @@ bool ParseSite(std::string_view text, tracking::Station& station, std::string& e
 
 tracking::TopocentricView MoonFromSite(double utcJulianDay, const tracking::Station& site)
 {
-    constexpr double HalfStepDays = 60.0 / 86400.0;
-    const double before = utcJulianDay - HalfStepDays, after = utcJulianDay + HalfStepDays;
-    const tracking::MoonSample early = tracking::MoonInTeme(before);
-    const tracking::MoonSample late = tracking::MoonInTeme(after);
-    const tracking::MoonSample now = tracking::MoonInTeme(utcJulianDay);
-    // The positions run on TT. A leap second inside the window makes the TT
-    // steps on either side unequal (61 s and 60 s), and a plain central
-    // difference would then give the velocity half a second off the instant
-    // (1.3e-6 km/s of the Moon's acceleration): the derivative at the
-    // middle sample of the parabola through the three, which is exact for
-    // unequal steps.
-    const double t0 = tracking::UtcToTtJulianDay(utcJulianDay);
-    const double h1 = (t0 - tracking::UtcToTtJulianDay(before)) * 86400.0;  // s
-    const double h2 = (tracking::UtcToTtJulianDay(after) - t0) * 86400.0;   // s
-    double velocity[3];
-    for (int i = 0; i < 3; ++i) {
-        velocity[i] = (h1 * h1 * (late.Position[i] - now.Position[i]) + h2 * h2 * (now.Position[i] - early.Position[i])) /
-                      (h1 * h2 * (h1 + h2));
-    }
-    return tracking::ViewFromStation(site, utcJulianDay, now.Position, velocity);
+    const tracking::TruthState moon = tracking::SeriesMoonState(utcJulianDay);
+    return tracking::ViewFromStation(site, utcJulianDay, moon.Position, moon.Velocity);
 }
 
 std::string EphemSiteHeader(bool withDoppler)

@@ -65,11 +65,10 @@ std::string EphemLine(astro::JulianDay jd, ephemeris::BodyIndex body, bool radia
 bool ParseSite(std::string_view text, tracking::Station& station, std::string& error);
 
 // The Moon as the station sees it at a UTC instant: the project's full-series
-// Moon in TEME (tracking::MoonInTeme), its velocity the change of that
-// position over +-60 s (the derivative of the parabola through the three
-// positions, on TT, so that a leap second inside the window changes
-// nothing), viewed with tracking::ViewFromStation.
-// Overwrites the ephemeris' tables (the Moon, the obliquity) like MoonInTeme.
+// Moon in TEME with its velocity from the change of its positions over
+// +-60 s (tracking::SeriesMoonState), viewed with tracking::ViewFromStation.
+// Overwrites the ephemeris' tables (the Moon, the obliquity) like
+// tracking::MoonInTeme.
 // Given:  utcJulianDay  UTC Julian Day
 // Check:  2025-03-01 0h UTC from 52 N, 4.5 E, 0 m: azimuth 345.6328 deg,
 //         elevation -40.6223 deg, range 366707.79 km, range rate 0.02918 km/s.
