@@ -10,8 +10,8 @@
 #include "Angles.h"
 #include "CommandLine.h"
 #include "Ephemeris.h"
-#include "StationCheck.h"
 #include "RuntimeError.h"
+#include "StationCheck.h"
 #include "TextOutput.h"
 #include "TextSink.h"
 
@@ -175,7 +175,7 @@ bool ParseFrequency(std::string_view text, double& megahertz, std::string& error
         return false;
     }
     if (!(megahertz > 0.0 && megahertz <= MaxFrequencyMHz)) {
-        error = "option --frequency: " + QuotedArgument(text) + " MHz is outside 0 (exclusive) ... 300000 (300 GHz)";
+        error = "option --frequency: " + QuotedArgument(text) + " MHz: must be above 0 and at most 300000 (300 GHz)";
         return false;
     }
     return true;
