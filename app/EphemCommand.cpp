@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 #include "Angles.h"
 #include "CommandLine.h"
 #include "Ephemeris.h"
 #include "RuntimeError.h"
+#include "StationCheck.h"
 #include "TextOutput.h"
 #include "TextSink.h"
 
@@ -157,7 +159,119 @@ std::string AngleText(long double radians, bool inRadians)
     return inRadians ? RoundTripText(radians) : FormatReal(astro::RadToDeg(radians), 0, 6);
 }
 
+// A plain decimal number (no exponent, NaN or infinity) read as a double.
+bool ReadPlainDecimal(std::string_view text, double& value)
+{
+    if (!IsPlainDecimal(text)) return false;
+    const std::string copy(text);
+    value = std::strtod(copy.c_str(), nullptr);
+    return true;
+}
+
+bool ParseFrequency(std::string_view text, double& megahertz, std::string& error)
+{
+    if (!ReadPlainDecimal(text, megahertz)) {
+        error = "option --frequency: " + QuotedArgument(text) + " is not a plain decimal number of MHz";
+        return false;
+    }
+    if (!(megahertz > 0.0 && megahertz <= MaxFrequencyMHz)) {
+        error = "option --frequency: " + QuotedArgument(text) + " MHz: must be above 0 and at most 300000 (300 GHz)";
+        return false;
+    }
+    return true;
+}
+
+bool TakeSite(std::string_view text, EphemRequest& request, std::string& error)
+{
+    if (request.Site) {
+        error = "option --site given twice";
+        return false;
+    }
+    tracking::Station station;
+    if (!ParseSite(text, station, error)) {
+        error = "option --site: " + error;
+        return false;
+    }
+    request.Site = station;
+    return true;
+}
+
+bool TakeFrequency(std::string_view text, EphemRequest& request, std::string& error)
+{
+    if (request.FrequencyMHz) {
+        error = "option --frequency given twice";
+        return false;
+    }
+    double megahertz = 0.0;
+    if (!ParseFrequency(text, megahertz, error)) return false;
+    request.FrequencyMHz = megahertz;
+    return true;
+}
+
 }  // namespace
+
+bool ParseSite(std::string_view text, tracking::Station& station, std::string& error)
+{
+    std::vector<std::string_view> fields;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = text.find(',', start);
+        fields.push_back(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    const std::string shape = QuotedArgument(text) + " is not LAT,LON[,HEIGHT_M]";
+    if (fields.size() < 2 || fields.size() > 3) {
+        error = shape;
+        return false;
+    }
+    double values[3] = {0.0, 0.0, 0.0};
+    static constexpr const char* names[] = {"latitude", "longitude", "height"};
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (!ReadPlainDecimal(fields[i], values[i])) {
+            error = shape + ": the " + std::string(names[i]) + " " + QuotedArgument(fields[i]) +
+                    " is not a plain decimal number";
+            return false;
+        }
+    }
+    const tracking::Station candidate{values[0], values[1], values[2]};
+    try {
+        tracking::CheckStation(candidate);
+    } catch (const std::invalid_argument& bad) {
+        error = QuotedArgument(text) + ": " + bad.what();
+        return false;
+    }
+    station = candidate;
+    return true;
+}
+
+tracking::TopocentricView MoonFromSite(double utcJulianDay, const tracking::Station& site)
+{
+    const tracking::TruthState moon = tracking::SeriesMoonState(utcJulianDay);
+    return tracking::ViewFromStation(site, utcJulianDay, moon.Position, moon.Velocity);
+}
+
+std::string EphemSiteHeader(bool withDoppler)
+{
+    return std::string("JD body azimuth elevation range range_rate") + (withDoppler ? " doppler" : "");
+}
+
+std::string EphemSiteLine(astro::JulianDay jd, const tracking::TopocentricView& view,
+                          std::optional<double> frequencyMHz, bool radians)
+{
+    constexpr long double RadiansPerDegree = 3.14159265358979323846264338327950288L / 180.0L;
+    auto value = [radians](double v, int decimals) {
+        return radians ? RoundTripText(static_cast<long double>(v)) : FormatReal(static_cast<long double>(v), 0, decimals);
+    };
+    std::string line = radians ? RoundTripText(jd) : FormatReal(jd, 0, 6);
+    line += " Moon";
+    line += ' ' + AngleText(static_cast<long double>(view.AzimuthDeg) * RadiansPerDegree, radians);
+    line += ' ' + AngleText(static_cast<long double>(view.ElevationDeg) * RadiansPerDegree, radians);
+    line += ' ' + value(view.RangeKm, 3);
+    line += ' ' + value(view.RangeRateKmPerS, 6);
+    if (frequencyMHz) line += ' ' + value(tracking::EchoDopplerHz(*frequencyMHz * 1e6, view.RangeRateKmPerS), 1);
+    return line;
+}
 
 bool ParseInstant(std::string_view text, astro::JulianDay& jd, std::string& error)
 {
@@ -199,6 +313,16 @@ EphemParseResult ParseEphemArguments(int argc, const char* const argv[])
                 if (!ParseBody(argv[++i], request, error)) return Failure(error);
             } else if (arg.substr(0, 7) == "--body=") {
                 if (!ParseBody(arg.substr(7), request, error)) return Failure(error);
+            } else if (arg == "--site") {
+                if (i + 1 >= argc || argv[i + 1] == nullptr) return Failure("option --site needs LAT,LON[,HEIGHT_M]");
+                if (!TakeSite(argv[++i], request, error)) return Failure(error);
+            } else if (arg.substr(0, 7) == "--site=") {
+                if (!TakeSite(arg.substr(7), request, error)) return Failure(error);
+            } else if (arg == "--frequency") {
+                if (i + 1 >= argc || argv[i + 1] == nullptr) return Failure("option --frequency needs MHz");
+                if (!TakeFrequency(argv[++i], request, error)) return Failure(error);
+            } else if (arg.substr(0, 12) == "--frequency=") {
+                if (!TakeFrequency(arg.substr(12), request, error)) return Failure(error);
             } else {
                 return Failure("unknown option " + QuotedArgument(arg));
             }
@@ -210,6 +334,7 @@ EphemParseResult ParseEphemArguments(int argc, const char* const argv[])
         request.Instants.push_back(jd);
     }
     if (request.Instants.empty()) return Failure("no instant given");
+    if (request.FrequencyMHz && !request.Site) return Failure("option --frequency needs --site");
     if (request.Bodies.empty()) {
         for (const BodyName& b : Bodies) request.Bodies.push_back(b.Body);
     }
@@ -219,7 +344,8 @@ EphemParseResult ParseEphemArguments(int argc, const char* const argv[])
 
 std::string EphemUsage()
 {
-    return "usage: moonkepler-ephem [--short] [--radians] [--body NAME]... INSTANT...\n"
+    return "usage: moonkepler-ephem [--short] [--radians] [--body NAME]...\n"
+           "         [--site LAT,LON[,HEIGHT_M] [--frequency MHZ]] INSTANT...\n"
            "Geocentric places from moonkepler's ephemeris: for each INSTANT one line per\n"
            "body with the Julian Day, the body, the ecliptic longitude and latitude, the\n"
            "distance (AU), the right ascension and the declination, geometric and of\n"
@@ -232,6 +358,15 @@ std::string EphemUsage()
            "               (default: angles in degrees with 6 decimals, distances with 9)\n"
            "  --body NAME  only the named body, may be repeated: Sun, Mercury, Venus,\n"
            "               Mars, Jupiter, Saturn, Uranus, Neptune, Moon (default: all)\n"
+           "  --site LAT,LON[,HEIGHT_M]\n"
+           "               after the places, the Moon as this station sees it at each\n"
+           "               INSTANT taken as UTC: azimuth (from north through east) and\n"
+           "               elevation (deg), range (km), range rate (km/s, positive when\n"
+           "               receding); geodetic latitude -90..90 and east longitude\n"
+           "               -360..360 in degrees, height -500..10000 m on WGS-84\n"
+           "  --frequency MHZ\n"
+           "               with --site, also the two-way (moonbounce) Doppler of the\n"
+           "               echo at MHZ (0 < MHZ <= 300000), Hz: -2 f rdot / c\n"
            "  --help       this text\n";
 }
 
@@ -271,6 +406,9 @@ int RunEphemCommand(int argc, const char* const argv[], int outputFd, int errorF
             return 0;
         }
         output.Write(EphemHeader() + "\n");
+        // The site section follows the places of every instant, so that
+        // their lines stay as they are without --site.
+        std::string siteLines;
         for (const astro::JulianDay jd : request.Instants) {
             // The full evaluation: the lines of the planets read their
             // geocentric entries, which only ComputeAllBodies writes.
@@ -279,7 +417,14 @@ int RunEphemCommand(int argc, const char* const argv[], int outputFd, int errorF
             std::string block;
             for (const BodyIndex body : request.Bodies) block += EphemLine(jd, body, request.Radians) + "\n";
             output.Write(block);
+            // After the instant's lines: MoonFromSite overwrites the tables.
+            if (request.Site) {
+                siteLines += EphemSiteLine(jd, MoonFromSite(static_cast<double>(jd), *request.Site), request.FrequencyMHz,
+                                           request.Radians) +
+                             "\n";
+            }
         }
+        if (request.Site) output.Write(EphemSiteHeader(request.FrequencyMHz.has_value()) + "\n" + siteLines);
         return 0;
     } catch (const RuntimeError& error) {
         try {

@@ -1,0 +1,138 @@
+#include "StationCheck.h"
+
+#include <cmath>
+
+#include "MoonTruth.h"
+#include "PointingError.h"
+#include "Sgp4.h"
+#include "TimeScales.h"
+
+namespace tracking {
+
+namespace {
+
+constexpr double MinutesPerDay = 1440.0;
+constexpr double SecondsPerDay = 86400.0;
+constexpr double HalfStepDays = 60.0 / SecondsPerDay;
+
+// The velocity at `now` from the positions HalfStepDays either side.
+TruthState StateAround(const MoonSample& now)
+{
+    const double before = now.UtcJulianDay - HalfStepDays, after = now.UtcJulianDay + HalfStepDays;
+    const MoonSample early = MoonInTeme(before);
+    const MoonSample late = MoonInTeme(after);
+    const double t0 = UtcToTtJulianDay(now.UtcJulianDay);
+    const double h1 = (t0 - UtcToTtJulianDay(before)) * SecondsPerDay;  // s of TT
+    const double h2 = (UtcToTtJulianDay(after) - t0) * SecondsPerDay;   // s of TT
+    TruthState state;
+    state.UtcJulianDay = now.UtcJulianDay;
+    for (int i = 0; i < 3; ++i) {
+        state.Position[i] = now.Position[i];
+        // d/dt at t0 of the parabola through (-h1, early), (0, now), (h2, late).
+        state.Velocity[i] = (h1 * h1 * (late.Position[i] - now.Position[i]) +
+                             h2 * h2 * (now.Position[i] - early.Position[i])) /
+                            (h1 * h2 * (h1 + h2));
+    }
+    return state;
+}
+
+double WrapDegrees(double a)
+{
+    a = std::fmod(a, 360.0);
+    if (a > 180.0) a -= 360.0;
+    if (a <= -180.0) a += 360.0;
+    return a;
+}
+
+struct SummaryAccumulator {
+    StationCheckSummary Summary;
+    double SumOfSquares = 0.0;
+
+    void Add(const StationCheckRow& row)
+    {
+        StationCheckSummary& s = Summary;
+        const TopocentricError& e = row.Error;
+        if (s.Rows == 0 || e.DirectionErrorDeg > s.MaxDirectionErrorDeg) {
+            s.MaxDirectionErrorDeg = e.DirectionErrorDeg;
+            s.MaxDirectionAtUtcJulianDay = row.UtcJulianDay;
+        }
+        s.MaxAbsRangeErrorKm = std::fmax(s.MaxAbsRangeErrorKm, std::fabs(e.RangeErrorKm));
+        s.MaxAbsRangeRateErrorKmPerS = std::fmax(s.MaxAbsRangeRateErrorKmPerS, std::fabs(e.RangeRateErrorKmPerS));
+        s.MaxAbsDopplerErrorHz = std::fmax(s.MaxAbsDopplerErrorHz, std::fabs(e.DopplerErrorHz));
+        SumOfSquares += e.DirectionErrorDeg * e.DirectionErrorDeg;
+        ++s.Rows;
+    }
+
+    StationCheckSummary Finish()
+    {
+        if (Summary.Rows > 0) Summary.RmsDirectionErrorDeg = std::sqrt(SumOfSquares / Summary.Rows);
+        return Summary;
+    }
+};
+
+}  // namespace
+
+TruthState SeriesMoonState(double utcJulianDay) { return StateAround(MoonInTeme(utcJulianDay)); }
+
+std::vector<TruthState> SampleSeriesMoonStates(double fromUtcJulianDay, double toUtcJulianDay, double stepMinutes)
+{
+    const std::vector<MoonSample> samples = SampleMoon(fromUtcJulianDay, toUtcJulianDay, stepMinutes);
+    std::vector<TruthState> states;
+    states.reserve(samples.size());
+    for (const MoonSample& sample : samples) states.push_back(StateAround(sample));
+    return states;
+}
+
+TopocentricError CompareViews(const TopocentricView& truth, const TopocentricView& predicted,
+                              const double truthDirection[3], const double predictedDirection[3], double frequencyHz)
+{
+    TopocentricError e;
+    // The angle as atan2(|a x b|, a . b), good for tiny angles.
+    e.DirectionErrorDeg = ComparePositions(truthDirection, predictedDirection).ErrorDeg;
+    e.AzimuthErrorDeg = WrapDegrees(truth.AzimuthDeg - predicted.AzimuthDeg);
+    e.ElevationErrorDeg = truth.ElevationDeg - predicted.ElevationDeg;
+    e.RangeErrorKm = truth.RangeKm - predicted.RangeKm;
+    e.RangeRateErrorKmPerS = truth.RangeRateKmPerS - predicted.RangeRateKmPerS;
+    e.DopplerErrorHz = frequencyHz > 0.0 ? EchoDopplerHz(frequencyHz, truth.RangeRateKmPerS) -
+                                               EchoDopplerHz(frequencyHz, predicted.RangeRateKmPerS)
+                                         : 0.0;
+    return e;
+}
+
+StationCheckResult CheckSetFromStation(const sgp4::ElementSet& set, const std::vector<TruthState>& truth,
+                                       const Station& station, double frequencyHz)
+{
+    const sgp4::Sgp4Propagator propagator(set);
+    const sgp4::SplitJulianDay epoch = sgp4::EpochJulianDay(set);
+    StationCheckResult result;
+    result.Rows.reserve(truth.size());
+    SummaryAccumulator all, visible;
+    for (const TruthState& sample : truth) {
+        const double minutes = ((sample.UtcJulianDay - epoch.Day) - epoch.Fraction) * MinutesPerDay;
+        const sgp4::StateVector state = propagator.Propagate(minutes);
+        if (state.Error != sgp4::NoError) {
+            result.PropagationError = state.Error;
+            result.FailedAtMinutes = minutes;
+            break;
+        }
+        const StationState site = StationInTeme(station, sample.UtcJulianDay);
+        double truthRho[3], predictedRho[3];
+        for (int i = 0; i < 3; ++i) {
+            truthRho[i] = sample.Position[i] - site.Position[i];
+            predictedRho[i] = state.Position[i] - site.Position[i];
+        }
+        StationCheckRow row;
+        row.UtcJulianDay = sample.UtcJulianDay;
+        row.Truth = ViewFromStation(station, sample.UtcJulianDay, sample.Position, sample.Velocity);
+        const TopocentricView predicted = ViewFromStation(station, sample.UtcJulianDay, state.Position, state.Velocity);
+        row.Error = CompareViews(row.Truth, predicted, truthRho, predictedRho, frequencyHz);
+        all.Add(row);
+        if (row.Truth.ElevationDeg >= 0.0) visible.Add(row);
+        result.Rows.push_back(row);
+    }
+    result.All = all.Finish();
+    result.Visible = visible.Finish();
+    return result;
+}
+
+}  // namespace tracking
