@@ -42,6 +42,10 @@ ProcessResult RunProcess(const std::string& executable, const std::vector<std::s
             const rlimit limit{static_cast<rlim_t>(options.FileSizeLimit), static_cast<rlim_t>(options.FileSizeLimit)};
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
         }
+        if (options.MemoryLimit > 0) {
+            const rlimit limit{static_cast<rlim_t>(options.MemoryLimit), static_cast<rlim_t>(options.MemoryLimit)};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(125);
+        }
         alarm(options.TimeoutSeconds);  // a hang ends as SIGALRM, never as a stuck test
         std::vector<char*> argv{const_cast<char*>(executable.c_str())};
         for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));

@@ -17,6 +17,7 @@ struct ProcessOptions {
     std::string OutputPath;       // file opened as standard output instead of a capture file
     unsigned TimeoutSeconds = 120;
     long FileSizeLimit = 0;       // bytes per file the child may write (RLIMIT_FSIZE); 0: no limit
+    long MemoryLimit = 0;         // bytes of address space of the child (RLIMIT_AS); 0: no limit
 };
 
 ProcessResult RunProcess(const std::string& executable, const std::vector<std::string>& arguments,

@@ -16,6 +16,7 @@ inline constexpr int ExitOk = 0;
 inline constexpr int ExitOutputFailed = 1;       // standard output or an output file cannot be written
 inline constexpr int ExitBadInput = 2;           // bad command line or bad element-set input
 inline constexpr int ExitPropagationFailed = 3;  // a set stopped with a propagator error
+inline constexpr int ExitNoResources = 4;        // out of memory, or an unforeseen internal failure
 
 // One input file and what was read from it.
 struct InputFile {

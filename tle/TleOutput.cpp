@@ -89,8 +89,11 @@ void WriteFileWhole(const std::string& path, std::string_view text, const std::s
 
 std::string StopMessage(const std::string& path, const sgp4::ElementSet& set, double minutes, int code)
 {
-    char minute[40];
-    std::snprintf(minute, sizeof minute, "%.8f", minutes);
+    // As long as the number needs: a fixed buffer would cut a large minute.
+    const int length = std::snprintf(nullptr, 0, "%.8f", minutes);
+    std::string minute(static_cast<std::size_t>(length > 0 ? length : 0) + 1, '\0');
+    std::snprintf(minute.data(), minute.size(), "%.8f", minutes);
+    minute.pop_back();
     return "moonkepler-tle: " + path + ":" + std::to_string(set.SourceLine) + ": set " + SetLabel(set) +
            " stops at minute " + minute + ": error " + std::to_string(code) + ", " + sgp4::Sgp4ErrorText(code) + "\n";
 }
