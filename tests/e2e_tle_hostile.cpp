@@ -23,6 +23,18 @@ const std::string IssLine1 = "1 25544U 98067A   08264.51782528 -.00002182  00000
 const std::string IssLine2 = "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.72125391563537";
 const std::string IssSet = IssLine1 + "\n" + IssLine2 + "\n";
 
+// A fitted set, as `fit --span 7 2025 3` writes it: its name gives its window.
+const std::string MoonSpanSet = "MOON 2025-03-01 +7d\n"
+                                "1 99999U          25063.50000000  .00000000  00000-0  00000-0 0    10\n"
+                                "2 99999  28.5945 359.6567 0482568   2.1895  38.7798  0.03784159    08\n";
+
+// A set that names a span of `days` days from 2025-03-01 (the lines of
+// MoonSpanSet under another name).
+std::string MoonSetNamed(int days)
+{
+    return "MOON 2025-03-01 +" + std::to_string(days) + "d" + MoonSpanSet.substr(MoonSpanSet.find('\n'));
+}
+
 // Enough for any sound run of these fixtures; a run that grows without
 // bound meets it in seconds instead of taking the machine's memory.
 constexpr long MemoryLimit = 1024L << 20;
@@ -161,6 +173,91 @@ TEST_F(TleHostile, RepeatedOptionsAndOutputsOverInputsAreRefused)
     struct stat link {};
     ASSERT_EQ(lstat(File("link.tle").c_str(), &link), 0);
     EXPECT_TRUE(S_ISLNK(link.st_mode));
+}
+
+// check's window given by one end only keeps the length of the window the
+// set names: seven days for a set without a span, the span's days for a
+// fitted set. The summary row shows the window.
+TEST_F(TleHostile, CheckWithOnlyOneEndOfTheWindowKeepsItsLength)
+{
+    WriteFile(File("iss.tle"), IssSet);
+    WriteFile(File("moon.tle"), MoonSpanSet);
+    struct Case {
+        std::vector<std::string> Window;
+        std::string File;
+        const char* From;
+        const char* To;
+    };
+    const Case cases[] = {
+        {{"--from", "2008-09-21"}, "iss.tle", "2008-09-21T00:00:00", "2008-09-28T00:00:00"},
+        {{"--to", "2008-09-28T00:00"}, "iss.tle", "2008-09-21T00:00:00", "2008-09-28T00:00:00"},
+        {{"--from", "2025-03-03T06:00"}, "moon.tle", "2025-03-03T06:00:00", "2025-03-10T06:00:00"},
+        {{"--to", "2460736.5"}, "moon.tle", "2025-02-23T00:00:00", "2025-03-02T00:00:00"},
+        {{}, "moon.tle", "2025-03-01T00:00:00", "2025-03-08T00:00:00"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"check"};
+        arguments.insert(arguments.end(), c.Window.begin(), c.Window.end());
+        arguments.push_back(File(c.File));
+        SCOPED_TRACE(Shown(arguments));
+        const ProcessResult result = Run(arguments);
+        EXPECT_EQ(result.ExitStatus, 0) << result.Errors;
+        const std::vector<std::string> lines = Lines(result.Output);
+        ASSERT_EQ(lines.size(), 2u) << result.Output;
+        EXPECT_NE(lines[1].find(std::string("\t") + c.From + "\t" + c.To + "\t"), std::string::npos) << lines[1];
+    }
+}
+
+// A window of a set's own naming that holds too many samples is blamed on
+// the set, not on a --step never given; and the samples of all the sets of
+// one run together are bounded too (three sets of 41000 days each made a
+// run of two minutes).
+TEST_F(TleHostile, TooManySamplesAreRefusedPerSetAndPerRun)
+{
+    WriteFile(File("long.tle"), MoonSetNamed(99999));
+    const ProcessResult one = Run({"check", File("long.tle")});
+    ExpectRefused(one, {File("long.tle") + ":1:", "span the set names", "1000000 samples"});
+    EXPECT_EQ(one.Errors.find("option --step"), std::string::npos) << one.Errors;
+
+    WriteFile(File("three.tle"), MoonSetNamed(41000) + MoonSetNamed(41000) + MoonSetNamed(41000));
+    const ProcessResult three = Run({"check", "--table", File("t.csv"), File("three.tle")});
+    ExpectRefused(three, {File("three.tle") + ":4:", "1000000 samples in all"});
+    EXPECT_FALSE(FileExists(File("t.csv")));
+}
+
+// Without --table no table is made: a set with a long name costs its name
+// once per output row, not once per sample (a 10 MB name took 3.4 GB).
+// Either the name is refused with one line or the check runs in bounded
+// memory; it never ends by running out of it.
+TEST_F(TleHostile, CheckWithoutATableBuildsNoTable)
+{
+    WriteFile(File("named.tle"), std::string(4 << 20, 'N') + "\n" + IssSet);
+    const ProcessResult result = Run({"check", File("named.tle")}, 256L << 20);
+    if (result.ExitStatus == 2) {
+        EXPECT_EQ(Lines(result.Errors).size(), 1u);
+        EXPECT_NE(result.Errors.find(File("named.tle") + ":1:"), std::string::npos) << result.Errors.substr(0, 200);
+    } else {
+        EXPECT_EQ(result.ExitStatus, 0) << result.Errors.substr(0, 200);
+        EXPECT_EQ(Lines(result.Output).size(), 2u);
+    }
+}
+
+// Running out of memory ends in one line and status 4, not in
+// std::terminate (status 134): a 64 MB name line read in a 48 MB address
+// space. A reader that refuses the name before holding it gives one line and
+// status 2 instead.
+TEST_F(TleHostile, OutOfMemoryEndsInOneLineAndStatus4)
+{
+    WriteFile(File("big.tle"), std::string(64 << 20, 'N') + "\n" + IssSet);
+    const ProcessResult result = Run({"check", "--table", File("t.csv"), File("big.tle")}, 48L << 20);
+    if (result.ExitStatus == 2) {
+        EXPECT_EQ(Lines(result.Errors).size(), 1u);
+    } else {
+        EXPECT_EQ(result.ExitStatus, 4) << result.Errors.substr(0, 200);
+        EXPECT_EQ(result.Errors, "moonkepler-tle: out of memory\n");
+    }
+    EXPECT_EQ(result.Output, "");
+    EXPECT_FALSE(FileExists(File("t.csv")));
 }
 
 }  // namespace

@@ -47,44 +47,69 @@ std::string SetLabel(const sgp4::ElementSet& set)
     return label.empty() ? std::to_string(set.CatalogNumber) : label;
 }
 
-void WriteFileWhole(const std::string& path, std::string_view text, const std::string& location)
+WholeFileWriter::WholeFileWriter(const std::string& path, const std::string& location) : location_(location)
 {
     // A name that is, or links to, something other than a regular file (a
     // device such as /dev/stdout, a pipe) is written in place: a new file
     // renamed onto it would replace it.
     struct stat target {};
     if (::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) {
-        app::FileSink sink = app::FileSink::Create(path, location, location, location);
-        sink.Write(text);
-        sink.Close();
+        inPlace_ = std::make_unique<app::FileSink>(app::FileSink::Create(path, location, location, location));
         return;
     }
     // A link to a regular file stays a link: its target is replaced.
-    std::string real = path;
+    target_ = path;
     if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-        real = resolved;
+        target_ = resolved;
         std::free(resolved);
     }
-    std::string temporary = real + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) throw app::RuntimeError{errno, location};
-    try {
-        app::FileSink(fd, location).Write(text);
-        // mkostemp makes the file readable by its owner only; give it the
-        // mode a new file of this user would have.
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        if (::fchmod(fd, 0666 & ~mask) != 0 || ::fsync(fd) != 0) throw app::RuntimeError{errno, location};
-    } catch (const app::RuntimeError&) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        throw;
+    temporary_ = target_ + ".XXXXXX";
+    fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
+    if (fd_ < 0) throw app::RuntimeError{errno, location};
+}
+
+WholeFileWriter::~WholeFileWriter()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+        ::unlink(temporary_.c_str());
     }
-    if (::close(fd) != 0 || ::rename(temporary.c_str(), real.c_str()) != 0) {
+}
+
+void WholeFileWriter::Write(std::string_view text)
+{
+    if (inPlace_) {
+        inPlace_->Write(text);
+    } else {
+        app::FileSink(fd_, location_).Write(text);
+    }
+}
+
+void WholeFileWriter::Commit()
+{
+    if (inPlace_) {
+        inPlace_->Close();
+        return;
+    }
+    // mkostemp makes the file readable by its owner only; give it the mode a
+    // new file of this user would have.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::fchmod(fd_, 0666 & ~mask) != 0 || ::fsync(fd_) != 0) throw app::RuntimeError{errno, location_};
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 || ::rename(temporary_.c_str(), target_.c_str()) != 0) {
         const int code = errno;
-        ::unlink(temporary.c_str());
-        throw app::RuntimeError{code, location};
+        ::unlink(temporary_.c_str());
+        throw app::RuntimeError{code, location_};
     }
+}
+
+void WriteFileWhole(const std::string& path, std::string_view text, const std::string& location)
+{
+    WholeFileWriter file(path, location);
+    file.Write(text);
+    file.Commit();
 }
 
 std::string StopMessage(const std::string& path, const sgp4::ElementSet& set, double minutes, int code)
@@ -127,17 +152,38 @@ std::string TleSummaryRow(const sgp4::ElementSet& set, double fromUtc, double to
 
 std::string TleTableHeader() { return "set,utc,error_deg,ra_error_deg,dec_error_deg,distance_error_km"; }
 
+namespace {
+
+void AppendTableRow(std::string& rows, const std::string& label, const tracking::SetCheckRow& row)
+{
+    char numbers[128];
+    std::snprintf(numbers, sizeof numbers, ",%.6f,%.6f,%.6f,%.3f", row.Error.ErrorDeg, row.Error.RaErrorDeg,
+                  row.Error.DecErrorDeg, row.Error.DistanceErrorKm);
+    rows += label + ',' + UtcText(row.UtcJulianDay, 0) + numbers + '\n';
+}
+
+}  // namespace
+
 std::string TleTableRows(const sgp4::ElementSet& set, const tracking::SetCheckResult& result)
 {
     const std::string label = SetLabel(set);
     std::string rows;
-    char numbers[128];
-    for (const tracking::SetCheckRow& row : result.Rows) {
-        std::snprintf(numbers, sizeof numbers, ",%.6f,%.6f,%.6f,%.3f", row.Error.ErrorDeg, row.Error.RaErrorDeg,
-                      row.Error.DecErrorDeg, row.Error.DistanceErrorKm);
-        rows += label + ',' + UtcText(row.UtcJulianDay, 0) + numbers + '\n';
-    }
+    for (const tracking::SetCheckRow& row : result.Rows) AppendTableRow(rows, label, row);
     return rows;
+}
+
+void WriteTableRows(app::TextSink& sink, const sgp4::ElementSet& set, const tracking::SetCheckResult& result)
+{
+    const std::string label = SetLabel(set);
+    std::string rows;
+    for (const tracking::SetCheckRow& row : result.Rows) {
+        AppendTableRow(rows, label, row);
+        if (rows.size() >= 65536) {
+            sink.Write(rows);
+            rows.clear();
+        }
+    }
+    sink.Write(rows);
 }
 
 plot::PlotGroup PlotGroupOf(const std::string& label, const std::vector<CheckedWindow>& windows)

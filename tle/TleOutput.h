@@ -1,6 +1,7 @@
 #pragma once
 // Text and files shared by the subcommands of moonkepler-tle.
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "ElementSet.h"
 #include "ErrorPlot.h"
 #include "PointingError.h"
+#include "TextSink.h"
 
 namespace tle {
 
@@ -27,6 +29,27 @@ std::string SetLabel(const sgp4::ElementSet& set);
 // place.
 void WriteFileWhole(const std::string& path, std::string_view text, const std::string& location);
 
+// The same, written piece by piece: the text goes to the new file as it is
+// written (memory does not grow with it), and only Commit puts it in place.
+// Destroyed without Commit, the new file is removed and the target left as
+// it was (a name written in place keeps what was written).
+class WholeFileWriter : public app::TextSink {
+public:
+    WholeFileWriter(const std::string& path, const std::string& location);
+    WholeFileWriter(const WholeFileWriter&) = delete;
+    WholeFileWriter& operator=(const WholeFileWriter&) = delete;
+    ~WholeFileWriter() override;
+    void Write(std::string_view text) override;
+    void Commit();
+
+private:
+    std::string location_;
+    std::string temporary_;  // empty: written in place
+    std::string target_;
+    int fd_ = -1;
+    std::unique_ptr<app::FileSink> inPlace_;
+};
+
 // The summary of one set as check and fit print it: one tab-separated row
 // under TleSummaryHeader(), both without the line end.
 std::string TleSummaryHeader();
@@ -36,6 +59,8 @@ std::string TleSummaryRow(const sgp4::ElementSet& set, double fromUtc, double to
 // The every-sample table: "set,utc,error_deg,ra_error_deg,dec_error_deg,distance_error_km".
 std::string TleTableHeader();
 std::string TleTableRows(const sgp4::ElementSet& set, const tracking::SetCheckResult& result);
+// The same rows written to a sink in pieces of about 64 KiB, however many.
+void WriteTableRows(app::TextSink& sink, const sgp4::ElementSet& set, const tracking::SetCheckResult& result);
 
 // One set measured over its window (UTC Julian Days).
 struct CheckedWindow {
