@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -121,6 +122,32 @@ std::string StopMessage(const std::string& path, const sgp4::ElementSet& set, do
     minute.pop_back();
     return "moonkepler-tle: " + path + ":" + std::to_string(set.SourceLine) + ": set " + SetLabel(set) +
            " stops at minute " + minute + ": error " + std::to_string(code) + ", " + sgp4::Sgp4ErrorText(code) + "\n";
+}
+
+void AppendFixed(std::string& text, double value, int width, int decimals)
+{
+    // 309 digits before the point at most, the decimals and a sign.
+    char digits[400];
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed,
+                                                   decimals);
+    const auto length = static_cast<int>(end.ptr - digits);
+    if (length < width) text.append(static_cast<std::size_t>(width - length), ' ');
+    text.append(digits, end.ptr);
+}
+
+void AppendStateLine(std::string& text, double minutes, const double positionKm[3], const double velocityKmS[3])
+{
+    text += ' ';
+    AppendFixed(text, minutes, 16, 8);
+    for (int i = 0; i < 3; ++i) {
+        text += ' ';
+        AppendFixed(text, positionKm[i], 16, 8);
+    }
+    for (int i = 0; i < 3; ++i) {
+        text += ' ';
+        AppendFixed(text, velocityKmS[i], 12, 9);
+    }
+    text += '\n';
 }
 
 std::string DegreeText(double degrees)

@@ -83,6 +83,17 @@ void WritePlot(const std::string& path, const std::vector<plot::PlotGroup>& grou
 // the minute from epoch with 8 decimals.
 std::string StopMessage(const std::string& path, const sgp4::ElementSet& set, double minutes, int code);
 
+// Appends value as printf's "%<width>.<decimals>f" writes it, byte for byte
+// (correctly rounded, ties as printf rounds them, "-0.000" for -0.0, right
+// aligned in width), through std::to_chars: printf's format parsing and
+// locale were most of propagate's time.
+void AppendFixed(std::string& text, double value, int width, int decimals);
+
+// One line of propagate's output with its line end:
+// " %16.8f %16.8f %16.8f %16.8f %12.9f %12.9f %12.9f", minutes, TEME
+// position (km) and velocity (km/s).
+void AppendStateLine(std::string& text, double minutes, const double positionKm[3], const double velocityKmS[3]);
+
 // A degree figure as the tables print it: 6 decimals.
 std::string DegreeText(double degrees);
 
