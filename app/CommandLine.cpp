@@ -71,6 +71,9 @@ bool NameTheSameFile(const std::string& first, const std::string& second)
     if (first == second) return true;
     struct stat a {}, b {};
     const bool hasFirst = ::stat(first.c_str(), &a) == 0, hasSecond = ::stat(second.c_str(), &b) == 0;
+    // Devices and pipes (/dev/stdout and /dev/stderr on one terminal) are
+    // told apart by name only: writing them replaces nothing.
+    if (hasFirst && hasSecond && (!S_ISREG(a.st_mode) || !S_ISREG(b.st_mode))) return false;
     if (hasFirst && hasSecond) return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
     if (hasFirst != hasSecond) return false;
     return ResolvedName(first) == ResolvedName(second);
