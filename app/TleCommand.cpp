@@ -1,10 +1,12 @@
 #include "TleCommand.h"
 
 #include <cmath>
-#include <optional>
-#include <set>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <new>
+#include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
