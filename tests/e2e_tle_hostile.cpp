@@ -35,6 +35,21 @@ std::string MoonSetNamed(int days)
     return "MOON 2025-03-01 +" + std::to_string(days) + "d" + MoonSpanSet.substr(MoonSpanSet.find('\n'));
 }
 
+// AddressSanitizer reserves terabytes of address space for its shadow
+// memory: a sanitized build runs without an address-space limit, and the
+// test that needs one is skipped there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool AddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool AddressSanitizer = true;
+#else
+constexpr bool AddressSanitizer = false;
+#endif
+#else
+constexpr bool AddressSanitizer = false;
+#endif
+
 // Enough for any sound run of these fixtures; a run that grows without
 // bound meets it in seconds instead of taking the machine's memory.
 constexpr long MemoryLimit = 1024L << 20;
@@ -60,7 +75,7 @@ protected:
     {
         ProcessOptions options;
         options.TimeoutSeconds = 60;
-        options.MemoryLimit = memoryLimit;
+        options.MemoryLimit = AddressSanitizer ? 0 : memoryLimit;
         return RunProcess(TleExecutable, arguments, "", directory_.Path(), options);
     }
     std::string File(const std::string& name) const { return directory_.File(name); }
@@ -248,6 +263,7 @@ TEST_F(TleHostile, CheckWithoutATableBuildsNoTable)
 // status 2 instead.
 TEST_F(TleHostile, OutOfMemoryEndsInOneLineAndStatus4)
 {
+    if (AddressSanitizer) GTEST_SKIP() << "an address-space limit cannot be set under AddressSanitizer";
     WriteFile(File("big.tle"), std::string(64 << 20, 'N') + "\n" + IssSet);
     const ProcessResult result = Run({"check", "--table", File("t.csv"), File("big.tle")}, 48L << 20);
     if (result.ExitStatus == 2) {
