@@ -124,4 +124,19 @@ TEST(TleFit, ASpanThatFailsFailsTheFitWithStatus3)
     }
 }
 
+// The line of a set that stops carries its minute in full, however large
+// (a fixed buffer of 40 bytes once cut 1e300 to 39 digits).
+TEST(TleFormatting, StopMessageCarriesTheWholeMinute)
+{
+    sgp4::ElementSet set;
+    set.Name = "S";
+    set.SourceLine = 3;
+    for (const double minutes : {-1440.5, 1e9, 1e300}) {
+        const std::string message = tle::StopMessage("f.tle", set, minutes, 1);
+        EXPECT_NE(message.find(" stops at minute " + Printf(minutes, 0, 8) + ": error 1, "), std::string::npos)
+            << message;
+        EXPECT_EQ(message.rfind("moonkepler-tle: f.tle:3: set S", 0), 0u) << message;
+    }
+}
+
 }  // namespace

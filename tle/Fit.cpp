@@ -72,7 +72,7 @@ int RunFit(const FitOptions& options, app::TextSink& output, app::TextSink& erro
         if (options.Format == sgp4::TextFormat::Amsat) sets += sgp4::WriteAmsat(f.Set) + "\n";
         all.push_back(f.Set);
         summary += TleSummaryRow(f.Set, f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay, f.Check) + "\n";
-        table += TleTableRows(f.Set, f.Check);
+        if (!options.TablePath.empty()) table += TleTableRows(f.Set, f.Check);  // only when asked for
         windows.push_back({&f.Set, f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay, &f.Check});
     }
     if (options.Format == sgp4::TextFormat::Omm) sets = sgp4::WriteOmm(all);
