@@ -19,4 +19,10 @@ bool IsPlainDecimal(std::string_view text);
 // A leading "-" followed by a digit or "." starts a negative number, not an option.
 bool LooksLikeOption(std::string_view arg);
 
+// Whether two names stand for one file: the same name, or two regular
+// files of the same device and inode (through links, "./x" and "x", hard
+// links), or, where neither exists, the same folder (resolved) and the same
+// last component. Reads no file's contents.
+bool NameTheSameFile(const std::string& first, const std::string& second);
+
 }  // namespace app

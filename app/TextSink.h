@@ -2,6 +2,8 @@
 // Destinations of text: the console and the two reports. Every write is
 // checked as soon as it returns; a failure throws RuntimeError.
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 
@@ -57,6 +59,36 @@ private:
 //   holds; a device or pipe is opened and written in place.
 // Example: WriteFileWhole("t.csv", "a,b\n", "write t.csv") makes or replaces t.csv.
 void WriteFileWhole(const std::string& path, std::string_view text, const std::string& location);
+
+// The same, written piece by piece: the text goes to the new file as it is
+// written (memory does not grow with it), and only Commit puts it in place.
+// Destroyed without Commit, the new file is removed and the target left as
+// it was (a name written in place keeps what was written).
+class WholeFileWriter : public TextSink {
+public:
+    WholeFileWriter(const std::string& path, std::string location);
+    WholeFileWriter(const WholeFileWriter&) = delete;
+    WholeFileWriter& operator=(const WholeFileWriter&) = delete;
+    ~WholeFileWriter() override;
+    void Write(std::string_view text) override;
+    void Commit();
+
+private:
+    enum class Mode { Descriptor, Device, InPlace, Replace };
+    void OpenReplacement(const std::string& target, const struct stat* old);
+    void Abandon() noexcept;
+
+    std::string location_;
+    Mode mode_ = Mode::Device;
+    int fd_ = -1;
+    // Replace: the target's directory and name, the temporary's slot, and
+    // the replaced file's owner, group and mode.
+    int directory_ = -1;
+    std::string base_;
+    int slot_ = -1;
+    bool replaced_ = false;
+    unsigned oldOwner_ = 0, oldGroup_ = 0, oldMode_ = 0;
+};
 
 // Collects the text in memory, for tests and in-process runs.
 class StringSink : public TextSink {

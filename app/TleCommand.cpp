@@ -3,11 +3,16 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <new>
+#include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "CommandLine.h"
+#include "ElementSet.h"
 #include "EphemCommand.h"
 #include "RuntimeError.h"
 #include "Spans.h"
@@ -96,8 +101,8 @@ bool ApplyOption(const std::string& name, std::string_view value, TleRequest& re
         const bool from = name == "--from";
         if (propagate) {
             long double minutes = 0.0L;
-            if (!ReadReal(value, minutes) || std::fabs(minutes) > 1.0e9L) {
-                error = what + ": not a number of minutes from epoch (at most 1e9)";
+            if (!ReadReal(value, minutes)) {
+                error = what + ": not a plain decimal number of minutes from epoch";
                 return false;
             }
             (from ? request.FromMinutes : request.ToMinutes) = minutes;
@@ -114,8 +119,12 @@ bool ApplyOption(const std::string& name, std::string_view value, TleRequest& re
         }
     } else if (name == "--step") {
         long double minutes = 0.0L;
-        if (!ReadReal(value, minutes) || !(minutes > 0.0L) || minutes > 1.0e9L) {
-            error = what + ": the step must be a positive number of minutes";
+        if (!ReadReal(value, minutes)) {
+            error = what + ": not a plain decimal number of minutes";
+            return false;
+        }
+        if (!(minutes > 0.0L) || minutes > static_cast<long double>(sgp4::MaximumWindowMinutes)) {
+            error = what + ": the step must be above 0 and at most 1e9 minutes";
             return false;
         }
         (propagate ? request.StepMinutes : request.CheckStepMinutes) = minutes;
@@ -164,9 +173,28 @@ bool ApplyOption(const std::string& name, std::string_view value, TleRequest& re
     return true;
 }
 
-// The largest number of samples or lines one set may ask for: a step that
-// would make more is refused instead of running for hours.
-constexpr long double MaximumSteps = 1.0e6L;
+// The outputs are two files, and neither is an input: an output written
+// over an element-set file would replace the user's sets.
+bool CheckOutputs(const TleRequest& request, std::string& error)
+{
+    if (!request.TablePath.empty() && !request.PlotPath.empty() &&
+        NameTheSameFile(request.TablePath, request.PlotPath)) {
+        error = "options --table and --plot name one file " + QuotedArgument(request.TablePath);
+        return false;
+    }
+    for (const auto& [option, path] : {std::pair<const char*, const std::string&>{"--table", request.TablePath},
+                                       std::pair<const char*, const std::string&>{"--plot", request.PlotPath}}) {
+        if (path.empty()) continue;
+        for (const std::string& input : request.Files) {
+            if (input != "-" && NameTheSameFile(path, input)) {
+                error = std::string("option ") + option + " " + QuotedArgument(path) +
+                        ": the file is one of the element-set inputs";
+                return false;
+            }
+        }
+    }
+    return true;
+}
 
 bool CheckRequest(TleRequest& request, bool hasFromMinutes, bool hasToMinutes, bool hasStep,
                   const std::vector<std::string_view>& operands, std::string& error)
@@ -178,12 +206,15 @@ bool CheckRequest(TleRequest& request, bool hasFromMinutes, bool hasToMinutes, b
                 error = "options --from, --to and --step go together";
                 return false;
             }
-            if (request.ToMinutes < request.FromMinutes) {
-                error = "option --to lies before --from";
-                return false;
-            }
-            if ((request.ToMinutes - request.FromMinutes) / request.StepMinutes > MaximumSteps) {
-                error = "option --step: more than 1000000 steps from --from to --to";
+            // The limits a window in a file keeps as well.
+            const sgp4::PropagationWindow window{static_cast<double>(request.FromMinutes),
+                                                 static_cast<double>(request.ToMinutes),
+                                                 static_cast<double>(request.StepMinutes)};
+            if (const std::optional<sgp4::WindowFault> fault = sgp4::CheckWindow(window)) {
+                const char* option = fault->Field == sgp4::WindowField::Start  ? "--from"
+                                     : fault->Field == sgp4::WindowField::Stop ? "--to"
+                                                                               : "--step";
+                error = std::string("option ") + option + ": " + fault->Reason;
                 return false;
             }
             request.HasMinuteWindow = true;
@@ -200,6 +231,7 @@ bool CheckRequest(TleRequest& request, bool hasFromMinutes, bool hasToMinutes, b
                 error = "option --to lies before --from";
                 return false;
             }
+            if (!CheckOutputs(request, error)) return false;
         }
         return true;
     case TleSubcommand::Fit: {
@@ -218,10 +250,24 @@ bool CheckRequest(TleRequest& request, bool hasFromMinutes, bool hasToMinutes, b
         }
         request.Year = static_cast<int>(year);
         request.Month = static_cast<int>(month);
-        return true;
+        return CheckOutputs(request, error);
     }
     default:
         return true;
+    }
+}
+
+// The last line of a run that cannot go on; when even that fails, the exit
+// status still says it.
+void WriteLastWords(TextSink& errors, const char* line, const char* detail = nullptr) noexcept
+{
+    try {
+        if (detail == nullptr) {
+            errors.Write(line);
+        } else {
+            errors.Write(std::string(line) + detail + "\n");
+        }
+    } catch (...) {
     }
 }
 
@@ -256,6 +302,7 @@ TleParseResult ParseTleArguments(int argc, const char* const argv[])
     bool hasFromMinutes = false, hasToMinutes = false, hasStep = false;
     bool optionsEnded = false;
     std::vector<std::string_view> operands;
+    std::set<std::string> given;
     for (int i = 2; i < argc; ++i) {
         const std::string_view arg = argv[i] != nullptr ? argv[i] : "";
         if (optionsEnded || !LooksLikeOption(arg)) {
@@ -293,6 +340,8 @@ TleParseResult ParseTleArguments(int argc, const char* const argv[])
         } else if (equals != std::string_view::npos) {
             return Failure("option " + name + " takes no value");
         }
+        // A repeated option is refused: which of the two was meant is unknown.
+        if (!given.insert(name).second) return Failure("option " + name + " given twice");
         std::string error;
         if (!ApplyOption(name, value, request, hasFromMinutes, hasToMinutes, hasStep, error)) return Failure(error);
     }
@@ -331,15 +380,15 @@ std::string TleUsage()
            "                      each set's largest error\n"
            "  --threads N         fit on N threads (default: every core)\n"
            "Exit status: 0 done, 1 output not written, 2 bad argument or input,\n"
-           "3 a set stopped with a propagator error.\n";
+           "3 a set stopped with a propagator error, 4 out of memory or an internal error.\n";
 }
 
 int RunTleCommand(int argc, const char* const argv[], int outputFd, int errorFd)
 {
     FileSink output(outputFd, "write standard output");
     FileSink errors(errorFd, "write standard error");
-    const TleParseResult parsed = ParseTleArguments(argc, argv);
     try {
+        const TleParseResult parsed = ParseTleArguments(argc, argv);
         if (!parsed.Ok) {
             try {
                 errors.Write("moonkepler-tle: " + parsed.Error + "\n" + TleUsage());
@@ -401,6 +450,16 @@ int RunTleCommand(int argc, const char* const argv[], int outputFd, int errorFd)
         } catch (const RuntimeError&) {
         }
         return tle::ExitOutputFailed;
+    } catch (const std::bad_alloc&) {
+        // One line without allocating: the message is a literal.
+        WriteLastWords(errors, "moonkepler-tle: out of memory\n");
+        return tle::ExitNoResources;
+    } catch (const std::exception& error) {
+        WriteLastWords(errors, "moonkepler-tle: internal error: ", error.what());
+        return tle::ExitNoResources;
+    } catch (...) {
+        WriteLastWords(errors, "moonkepler-tle: internal error\n");
+        return tle::ExitNoResources;
     }
 }
 

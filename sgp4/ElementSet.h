@@ -63,12 +63,31 @@ struct SplitJulianDay {
 };
 SplitJulianDay EpochJulianDay(const ElementSet& set);
 
+// The limits of a propagation window, the same for a window on the command
+// line and one in a file: start and stop within +-1e9 minutes (1900 years),
+// a step above 0 and at most 1e9 minutes, the stop not before the start, at
+// most 1,000,000 steps, and a step no finer than the resolution of a double
+// near the window's largest minute (else adding it leaves the minute as it
+// was and the steps cannot be told apart).
+inline constexpr double MaximumWindowMinutes = 1.0e9;
+inline constexpr double MaximumWindowSteps = 1.0e6;
+
+// The part of a window that breaks a limit, and a reason that names the limit.
+enum class WindowField { Start, Stop, Step };
+struct WindowFault {
+    WindowField Field = WindowField::Start;
+    std::string Reason;  // "the stop lies before the start", ...
+};
+// Nothing when the window keeps every limit.
+// Check: {0, 1440, 0} gives Step, "the step must be above 0 ..."; {0, 1440, 120} nothing.
+std::optional<WindowFault> CheckWindow(const PropagationWindow& window);
+
 // The minutes from epoch a window is propagated to, as the verification run
 // steps it: start, start + step, ... with the steps accumulated (a step that
 // is no binary fraction gives the same minutes), the last cut at stop. With
 // withEpoch the epoch comes first, and a start at the epoch is not repeated.
-// A step that is not positive, or would give more than 1,000,000 minutes,
-// gives the start and the stop alone.
+// The loop is bounded by the count of steps the window holds, whatever the
+// rounding. A window that CheckWindow refuses throws std::invalid_argument.
 // Check: {0, 25, 10} without the epoch gives 0, 10, 20, 25; {-10, 10, 10}
 // with it gives 0, -10, 0, 10.
 std::vector<double> WindowMinutes(const PropagationWindow& window, bool withEpoch);

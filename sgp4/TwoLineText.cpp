@@ -156,7 +156,15 @@ ElementSet ParseSet(const Place& place, const Line* name, const Line& one, const
             i = end;
         }
         if (count != 3) place.Fail(n2, "window", "start, stop and step (minutes) expected after column 69");
-        set.Window = PropagationWindow{values[0], values[1], values[2]};
+        const PropagationWindow window{values[0], values[1], values[2]};
+        // The limits the command line's --from, --to and --step keep as well.
+        if (const std::optional<WindowFault> fault = CheckWindow(window)) {
+            const char* field = fault->Field == WindowField::Start  ? "window start"
+                                : fault->Field == WindowField::Stop ? "window stop"
+                                                                    : "window step";
+            place.Fail(n2, field, fault->Reason);
+        }
+        set.Window = window;
     }
     FinishSet(place, set.SourceLine, set);
     return set;

@@ -34,13 +34,17 @@ ProcessResult RunProcess(const std::string& executable, const std::vector<std::s
         if (options.CloseOutput) {
             close(1);
         } else {
-            const int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | (options.AppendOutput ? O_APPEND : O_TRUNC), 0644);
             if (out < 0) _exit(125);
             dup2(out, 1);
         }
         if (options.FileSizeLimit > 0) {
             const rlimit limit{static_cast<rlim_t>(options.FileSizeLimit), static_cast<rlim_t>(options.FileSizeLimit)};
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
+        }
+        if (options.MemoryLimit > 0) {
+            const rlimit limit{static_cast<rlim_t>(options.MemoryLimit), static_cast<rlim_t>(options.MemoryLimit)};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(125);
         }
         alarm(options.TimeoutSeconds);  // a hang ends as SIGALRM, never as a stuck test
         std::vector<char*> argv{const_cast<char*>(executable.c_str())};

@@ -15,8 +15,10 @@ struct ProcessOptions {
     std::string InputPath;        // file opened as standard input; empty: InputText is used
     bool CloseOutput = false;     // start with standard output closed
     std::string OutputPath;       // file opened as standard output instead of a capture file
+    bool AppendOutput = false;    // OutputPath opened for appending (a shell's >>), else emptied
     unsigned TimeoutSeconds = 120;
     long FileSizeLimit = 0;       // bytes per file the child may write (RLIMIT_FSIZE); 0: no limit
+    long MemoryLimit = 0;         // bytes of address space of the child (RLIMIT_AS); 0: no limit
 };
 
 ProcessResult RunProcess(const std::string& executable, const std::vector<std::string>& arguments,

@@ -1,6 +1,9 @@
 // moonkepler-tle check: how far each set points off the Moon of the ephemeris.
 
+#include <cmath>
 #include <map>
+#include <memory>
+#include <stdexcept>
 #include <utility>
 
 #include "MoonTruth.h"
@@ -12,7 +15,9 @@ namespace tle {
 
 namespace {
 
-// A window longer than this many samples is refused rather than run for hours.
+// The samples of one set's window, and of all the sets of one run together:
+// more are refused rather than run for hours (each set costs its samples'
+// propagation and comparison, about 40 s a million).
 constexpr double MaximumSamples = 1.0e6;
 
 struct CheckedSet {
@@ -20,6 +25,23 @@ struct CheckedSet {
     double From, To;
     tracking::SetCheckResult Result;
 };
+
+// Where one set's window comes from, for the message that refuses it.
+std::string WindowOrigin(const sgp4::ElementSet& set, const CheckOptions& options)
+{
+    if (options.HasFrom && options.HasTo) return "the window of --from and --to";
+    const std::string named = set.Span ? "the length of the span the set names" : "seven days";
+    if (options.HasFrom) return "--from and " + named;
+    if (options.HasTo) return "--to and " + named;
+    return set.Span ? "the span the set names" : "seven days from the set's epoch";
+}
+
+std::string StepText(double minutes)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", minutes);
+    return text;
+}
 
 }  // namespace
 
@@ -30,30 +52,55 @@ int RunCheck(const CheckOptions& options, app::TextSink& output, app::TextSink& 
 
     // The windows first: a bad one is refused before anything is written.
     std::vector<std::vector<CheckedSet>> checked(inputs.size());
+    double runSamples = 0.0;
     for (std::size_t f = 0; f < inputs.size(); ++f) {
         for (const sgp4::ElementSet& set : inputs[f].Read.Sets) {
+            const std::string where = "moonkepler-tle: " + inputs[f].Path + ":" + std::to_string(set.SourceLine) +
+                                      ": set " + SetLabel(set) + ": ";
             double from = 0.0, to = 0.0;
-            tracking::DefaultCheckWindow(set, from, to);
+            try {
+                tracking::DefaultCheckWindow(set, from, to);
+            } catch (const std::invalid_argument& error) {
+                errors.Write(where + error.what() + "\n");
+                return ExitBadInput;
+            }
             const double length = to - from;
             if (options.HasFrom) from = options.FromUtc;
             if (options.HasTo) to = options.ToUtc;
             if (options.HasFrom && !options.HasTo) to = from + length;
             if (options.HasTo && !options.HasFrom) from = to - length;
-            if ((to - from) * 1440.0 / options.StepMinutes > MaximumSamples) {
-                errors.Write("moonkepler-tle: option --step: more than 1000000 samples over the window of set " +
-                             SetLabel(set) + "\n");
+            const double samples = (to - from) * 1440.0 / options.StepMinutes;
+            if (!(samples <= MaximumSamples)) {
+                errors.Write(where + "more than 1000000 samples over " + WindowOrigin(set, options) +
+                             " at a step of " + StepText(options.StepMinutes) +
+                             " minutes; give a shorter window (--from, --to) or a longer --step\n");
+                return ExitBadInput;
+            }
+            runSamples += samples + 1.0;
+            if (runSamples > MaximumSamples) {
+                errors.Write(where + "the sets up to this one make more than 1000000 samples in all; check fewer "
+                                     "sets in one run, or give a shorter window (--from, --to) or a longer --step\n");
                 return ExitBadInput;
             }
             checked[f].push_back({&set, from, to, {}});
         }
     }
 
+    // The table goes to its file as it is made, and is put in place at the
+    // end; without --table no table text is made at all. The rows of a set
+    // are kept only for the picture.
+    std::unique_ptr<WholeFileWriter> table;
+    if (!options.TablePath.empty()) {
+        table = std::make_unique<WholeFileWriter>(options.TablePath, "write " + options.TablePath);
+        table->Write(TleTableHeader() + "\n");
+    }
+    const bool plot = !options.PlotPath.empty();
+
     // Sets of different files often share a window (a month's block and a
     // fitted month): each window's Moon is sampled once.
     std::map<std::pair<double, double>, std::vector<tracking::MoonSample>> truths;
     int status = ExitOk;
     std::string summary = TleSummaryHeader() + "\n";
-    std::string table = TleTableHeader() + "\n";
     std::vector<plot::PlotGroup> groups;
     for (std::size_t f = 0; f < inputs.size(); ++f) {
         std::vector<CheckedWindow> windows;
@@ -69,14 +116,15 @@ int RunCheck(const CheckOptions& options, app::TextSink& output, app::TextSink& 
                 status = ExitPropagationFailed;
             }
             summary += TleSummaryRow(*c.Set, c.From, c.To, c.Result) + "\n";
-            table += TleTableRows(*c.Set, c.Result);
+            if (table) WriteTableRows(*table, *c.Set, c.Result);
+            if (!plot) std::vector<tracking::SetCheckRow>().swap(c.Result.Rows);
             windows.push_back({c.Set, c.From, c.To, &c.Result});
         }
-        groups.push_back(PlotGroupOf(inputs[f].Path, windows));
+        if (plot) groups.push_back(PlotGroupOf(inputs[f].Path, windows));
     }
     output.Write(summary);
-    if (!options.TablePath.empty()) WriteFileWhole(options.TablePath, table, "write " + options.TablePath);
-    if (!options.PlotPath.empty()) WritePlot(options.PlotPath, groups);
+    if (table) table->Commit();
+    if (plot) WritePlot(options.PlotPath, groups);
     return status;
 }
 

@@ -1,5 +1,7 @@
 // moonkepler-tle fit: least-squares Moon sets for the spans of a period.
 
+#include <algorithm>
+#include <new>
 #include <stdexcept>
 
 #include "ErrorPlot.h"
@@ -30,6 +32,16 @@ int RunFit(const FitOptions& options, app::TextSink& output, app::TextSink& erro
                      ": two-line and AMSAT sets carry a two-digit epoch year (1957 to 2056); use --format omm\n");
         return ExitBadInput;
     }
+    std::vector<fitting::FitSpan> spans;
+    try {
+        spans = fitting::MakeSpans(options.Year, options.Month, options.SpanDays);
+    } catch (const std::invalid_argument& error) {
+        errors.Write(std::string("moonkepler-tle: ") + error.what() + "\n");
+        return ExitBadInput;
+    }
+    // A span that cannot be fitted (no starting set, a propagator failure,
+    // a set the format cannot print) fails the whole fit: no set is printed,
+    // never a set that stands for nothing.
     std::vector<fitting::FittedSet> fitted;
     try {
         fitting::FitOptions fitOptions;
@@ -37,12 +49,16 @@ int RunFit(const FitOptions& options, app::TextSink& output, app::TextSink& erro
         fitOptions.CatalogNumber = options.CatalogNumber;
         fitOptions.Refine = !options.LeastSquaresOnly;
         fitOptions.Threads = options.Threads;
-        fitted = fitting::FitSets(fitting::MakeSpans(options.Year, options.Month, options.SpanDays), fitOptions);
-    } catch (const std::invalid_argument& error) {
-        errors.Write(std::string("moonkepler-tle: ") + error.what() + "\n");
-        return ExitBadInput;
-    } catch (const std::runtime_error& error) {
+        fitted = options.Fitter(spans, fitOptions);
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception& error) {
         errors.Write(std::string("moonkepler-tle: fit: ") + error.what() + "\n");
+        return ExitPropagationFailed;
+    }
+    if (fitted.size() != spans.size()) {
+        errors.Write("moonkepler-tle: fit: " + std::to_string(spans.size() - std::min(spans.size(), fitted.size())) +
+                     " of " + std::to_string(spans.size()) + " spans gave no set\n");
         return ExitPropagationFailed;
     }
 
@@ -56,7 +72,7 @@ int RunFit(const FitOptions& options, app::TextSink& output, app::TextSink& erro
         if (options.Format == sgp4::TextFormat::Amsat) sets += sgp4::WriteAmsat(f.Set) + "\n";
         all.push_back(f.Set);
         summary += TleSummaryRow(f.Set, f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay, f.Check) + "\n";
-        table += TleTableRows(f.Set, f.Check);
+        if (!options.TablePath.empty()) table += TleTableRows(f.Set, f.Check);  // only when asked for
         windows.push_back({&f.Set, f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay, &f.Check});
     }
     if (options.Format == sgp4::TextFormat::Omm) sets = sgp4::WriteOmm(all);

@@ -1,8 +1,6 @@
 // moonkepler-tle propagate: TEME states of every set in the layout of the
 // published verification run.
 
-#include <cmath>
-#include <cstdio>
 
 #include "Sgp4.h"
 #include "Subcommands.h"
@@ -11,16 +9,6 @@
 namespace tle {
 
 namespace {
-
-// " %16.8f %16.8f %16.8f %16.8f %12.9f %12.9f %12.9f": minutes, km, km/s.
-std::string StateLine(double minutes, const sgp4::StateVector& state)
-{
-    char line[160];
-    std::snprintf(line, sizeof line, " %16.8f %16.8f %16.8f %16.8f %12.9f %12.9f %12.9f\n", minutes,
-                  state.Position[0], state.Position[1], state.Position[2], state.Velocity[0], state.Velocity[1],
-                  state.Velocity[2]);
-    return line;
-}
 
 // The minutes one set is propagated to: the window of the command line, else
 // the verification window the set carries (with the epoch first, as the
@@ -54,7 +42,7 @@ int RunPropagate(const PropagateOptions& options, app::TextSink& output, app::Te
                     status = ExitPropagationFailed;
                     break;
                 }
-                block += StateLine(t, state);
+                AppendStateLine(block, t, state.Position, state.Velocity);
                 // Long windows go out in pieces, not as one string.
                 if (block.size() > 65536) {
                     output.Write(block);

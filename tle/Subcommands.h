@@ -3,10 +3,12 @@
 // Each returns the command's exit status and writes through checked sinks:
 // a failed write throws app::RuntimeError.
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "ElementSetText.h"
+#include "MoonFit.h"
 #include "TextSink.h"
 
 namespace tle {
@@ -15,7 +17,8 @@ namespace tle {
 inline constexpr int ExitOk = 0;
 inline constexpr int ExitOutputFailed = 1;       // standard output or an output file cannot be written
 inline constexpr int ExitBadInput = 2;           // bad command line or bad element-set input
-inline constexpr int ExitPropagationFailed = 3;  // a set stopped with a propagator error
+inline constexpr int ExitPropagationFailed = 3;  // a set stopped with a propagator error, or a span failed to fit
+inline constexpr int ExitNoResources = 4;        // out of memory, or an unforeseen internal failure
 
 // One input file and what was read from it.
 struct InputFile {
@@ -60,6 +63,10 @@ struct FitOptions {
     unsigned Threads = 0;  // 0: every core
     std::string TablePath;
     std::string PlotPath;
+    // The fit of the spans; fitting::FitSets unless a test puts another in.
+    // A span it cannot fit throws, and fit ends with ExitPropagationFailed.
+    std::function<std::vector<fitting::FittedSet>(const std::vector<fitting::FitSpan>&, const fitting::FitOptions&)>
+        Fitter = fitting::FitSets;
 };
 int RunFit(const FitOptions& options, app::TextSink& output, app::TextSink& errors);
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -54,10 +55,39 @@ void WriteFileWhole(const std::string& path, std::string_view text, const std::s
 
 std::string StopMessage(const std::string& path, const sgp4::ElementSet& set, double minutes, int code)
 {
-    char minute[40];
-    std::snprintf(minute, sizeof minute, "%.8f", minutes);
+    // As long as the number needs: a fixed buffer would cut a large minute.
+    const int length = std::snprintf(nullptr, 0, "%.8f", minutes);
+    std::string minute(static_cast<std::size_t>(length > 0 ? length : 0) + 1, '\0');
+    std::snprintf(minute.data(), minute.size(), "%.8f", minutes);
+    minute.pop_back();
     return "moonkepler-tle: " + path + ":" + std::to_string(set.SourceLine) + ": set " + SetLabel(set) +
            " stops at minute " + minute + ": error " + std::to_string(code) + ", " + sgp4::Sgp4ErrorText(code) + "\n";
+}
+
+void AppendFixed(std::string& text, double value, int width, int decimals)
+{
+    // 309 digits before the point at most, the decimals and a sign.
+    char digits[400];
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed,
+                                                   decimals);
+    const auto length = static_cast<int>(end.ptr - digits);
+    if (length < width) text.append(static_cast<std::size_t>(width - length), ' ');
+    text.append(digits, end.ptr);
+}
+
+void AppendStateLine(std::string& text, double minutes, const double positionKm[3], const double velocityKmS[3])
+{
+    text += ' ';
+    AppendFixed(text, minutes, 16, 8);
+    for (int i = 0; i < 3; ++i) {
+        text += ' ';
+        AppendFixed(text, positionKm[i], 16, 8);
+    }
+    for (int i = 0; i < 3; ++i) {
+        text += ' ';
+        AppendFixed(text, velocityKmS[i], 12, 9);
+    }
+    text += '\n';
 }
 
 std::string DegreeText(double degrees)
@@ -89,17 +119,38 @@ std::string TleSummaryRow(const sgp4::ElementSet& set, double fromUtc, double to
 
 std::string TleTableHeader() { return "set,utc,error_deg,ra_error_deg,dec_error_deg,distance_error_km"; }
 
+namespace {
+
+void AppendTableRow(std::string& rows, const std::string& label, const tracking::SetCheckRow& row)
+{
+    char numbers[128];
+    std::snprintf(numbers, sizeof numbers, ",%.6f,%.6f,%.6f,%.3f", row.Error.ErrorDeg, row.Error.RaErrorDeg,
+                  row.Error.DecErrorDeg, row.Error.DistanceErrorKm);
+    rows += label + ',' + UtcText(row.UtcJulianDay, 0) + numbers + '\n';
+}
+
+}  // namespace
+
 std::string TleTableRows(const sgp4::ElementSet& set, const tracking::SetCheckResult& result)
 {
     const std::string label = SetLabel(set);
     std::string rows;
-    char numbers[128];
-    for (const tracking::SetCheckRow& row : result.Rows) {
-        std::snprintf(numbers, sizeof numbers, ",%.6f,%.6f,%.6f,%.3f", row.Error.ErrorDeg, row.Error.RaErrorDeg,
-                      row.Error.DecErrorDeg, row.Error.DistanceErrorKm);
-        rows += label + ',' + UtcText(row.UtcJulianDay, 0) + numbers + '\n';
-    }
+    for (const tracking::SetCheckRow& row : result.Rows) AppendTableRow(rows, label, row);
     return rows;
+}
+
+void WriteTableRows(app::TextSink& sink, const sgp4::ElementSet& set, const tracking::SetCheckResult& result)
+{
+    const std::string label = SetLabel(set);
+    std::string rows;
+    for (const tracking::SetCheckRow& row : result.Rows) {
+        AppendTableRow(rows, label, row);
+        if (rows.size() >= 65536) {
+            sink.Write(rows);
+            rows.clear();
+        }
+    }
+    sink.Write(rows);
 }
 
 plot::PlotGroup PlotGroupOf(const std::string& label, const std::vector<CheckedWindow>& windows)

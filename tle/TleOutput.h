@@ -1,6 +1,7 @@
 #pragma once
 // Text and files shared by the subcommands of moonkepler-tle.
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "ElementSet.h"
 #include "ErrorPlot.h"
 #include "PointingError.h"
+#include "TextSink.h"
 
 namespace tle {
 
@@ -23,6 +25,9 @@ std::string SetLabel(const sgp4::ElementSet& set);
 // Writes a whole file or nothing: app::WriteFileWhole (TextSink.h).
 void WriteFileWhole(const std::string& path, std::string_view text, const std::string& location);
 
+// Written piece by piece: app::WholeFileWriter (TextSink.h).
+using app::WholeFileWriter;
+
 // The summary of one set as check and fit print it: one tab-separated row
 // under TleSummaryHeader(), both without the line end.
 std::string TleSummaryHeader();
@@ -32,6 +37,8 @@ std::string TleSummaryRow(const sgp4::ElementSet& set, double fromUtc, double to
 // The every-sample table: "set,utc,error_deg,ra_error_deg,dec_error_deg,distance_error_km".
 std::string TleTableHeader();
 std::string TleTableRows(const sgp4::ElementSet& set, const tracking::SetCheckResult& result);
+// The same rows written to a sink in pieces of about 64 KiB, however many.
+void WriteTableRows(app::TextSink& sink, const sgp4::ElementSet& set, const tracking::SetCheckResult& result);
 
 // One set measured over its window (UTC Julian Days).
 struct CheckedWindow {
@@ -53,6 +60,17 @@ void WritePlot(const std::string& path, const std::vector<plot::PlotGroup>& grou
 // "moonkepler-tle: FILE:LINE: set NAME stops at minute M: error C, meaning",
 // the minute from epoch with 8 decimals.
 std::string StopMessage(const std::string& path, const sgp4::ElementSet& set, double minutes, int code);
+
+// Appends value as printf's "%<width>.<decimals>f" writes it, byte for byte
+// (correctly rounded, ties as printf rounds them, "-0.000" for -0.0, right
+// aligned in width), through std::to_chars: printf's format parsing and
+// locale were most of propagate's time.
+void AppendFixed(std::string& text, double value, int width, int decimals);
+
+// One line of propagate's output with its line end:
+// " %16.8f %16.8f %16.8f %16.8f %12.9f %12.9f %12.9f", minutes, TEME
+// position (km) and velocity (km/s).
+void AppendStateLine(std::string& text, double minutes, const double positionKm[3], const double velocityKmS[3]);
 
 // A degree figure as the tables print it: 6 decimals.
 std::string DegreeText(double degrees);
