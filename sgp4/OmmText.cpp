@@ -317,7 +317,10 @@ ReadResult OmmReader::Read() const
                                       "): one document per file");
             root = node;
         } else if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
-            Fail(node, "XML", std::string("text '") + std::string(Trim(node.value()).substr(0, 40)) + "' " +
+            // Named at its first character that is no blank.
+            const std::string_view value = node.value();
+            const std::size_t blanks = std::min(value.find_first_not_of(" \t\r\n"), value.size());
+            Place_.Fail(LineOf(node.offset_debug() + static_cast<std::ptrdiff_t>(blanks)), "XML", std::string("text '") + std::string(Trim(node.value()).substr(0, 40)) + "' " +
                                   (root ? "after" : "before") + " the root element");
         }
     }
