@@ -363,7 +363,9 @@ std::string WriteTwoLine(const ElementSet& set)
         const std::string_view trimmed = Trim(set.Name);
         // A name that a reader would take for a set line or a comment gets
         // the catalogue's "0 " prefix.
-        const bool ambiguous = StartsWith(trimmed, "\xEF\xBB\xBF") || StartsWith(trimmed, "1 ") || StartsWith(trimmed, "2 ") || StartsWith(trimmed, "#") ||
+        // A UTF-16 byte order mark first would make the reader refuse the file.
+        const bool ambiguous = StartsWith(trimmed, "\xEF\xBB\xBF") || StartsWith(trimmed, "\xFE\xFF") ||
+                               StartsWith(trimmed, "\xFF\xFE") || StartsWith(trimmed, "1 ") || StartsWith(trimmed, "2 ") || StartsWith(trimmed, "#") ||
                                StartsWith(trimmed, "0 ") || StartsWith(trimmed, "<") ||
                                StartsWith(trimmed, "Satellite:") || StartsWith(trimmed, "Month:") ||
                                StartsWith(trimmed, "Kepler-elements");
