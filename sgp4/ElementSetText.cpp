@@ -357,9 +357,10 @@ ReadResult ReadElementSets(const std::string& whole, const std::string& fileName
 namespace {
 
 // The whole of an open stream, at most MaximumTextBytes.
-std::string ReadBounded(std::istream& in, const std::string& name)
+std::string ReadBounded(std::istream& in, const std::string& name, std::size_t expected = 0)
 {
     std::string content;
+    content.reserve(expected);  // a file's size: read without growing
     char buffer[65536];
     while (in) {
         in.read(buffer, sizeof buffer);
@@ -395,8 +396,10 @@ ReadResult ReadElementSetFile(const std::string& path, const ReadOptions& option
     if (!std::filesystem::is_regular_file(status) && !std::filesystem::is_fifo(status) &&
         !std::filesystem::is_character_file(status))
         throw ElementSetError(path, 0, "file", "cannot be read: not a regular file");
+    std::size_t expected = 0;
     if (std::filesystem::is_regular_file(status)) {
         const auto size = std::filesystem::file_size(path, error);
+        if (!error && size <= MaximumTextBytes) expected = static_cast<std::size_t>(size);
         if (!error && size > MaximumTextBytes)
             throw ElementSetError(path, 0, "file", "larger than " + std::to_string(MaximumTextBytes >> 20) +
                                                        " MiB; no element-set file is that large");
@@ -406,7 +409,7 @@ ReadResult ReadElementSetFile(const std::string& path, const ReadOptions& option
     if (!in)
         throw ElementSetError(path, 0, "file",
                               std::string("cannot be read: ") + (errno ? std::strerror(errno) : "cannot open"));
-    return ReadElementSets(ReadBounded(in, path), path, options);
+    return ReadElementSets(ReadBounded(in, path, expected), path, options);
 }
 
 ElementSet RoundToFormat(const ElementSet& set, TextFormat format)
