@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "RuntimeError.h"
+#include "ElementSetText.h"
 #include "Sgp4.h"
 #include "TextSink.h"
 #include "erfa.h"
@@ -91,7 +92,7 @@ std::string StopMessage(const std::string& path, const sgp4::ElementSet& set, do
 {
     char minute[40];
     std::snprintf(minute, sizeof minute, "%.8f", minutes);
-    return "moonkepler-tle: " + path + ":" + std::to_string(set.SourceLine) + ": set " + SetLabel(set) +
+    return "moonkepler-tle: " + sgp4::QuotedText(path) + ":" + std::to_string(set.SourceLine) + ": set " + SetLabel(set) +
            " stops at minute " + minute + ": error " + std::to_string(code) + ", " + sgp4::Sgp4ErrorText(code) + "\n";
 }
 
