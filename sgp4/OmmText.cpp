@@ -58,6 +58,8 @@ bool SameLetters(std::string_view a, std::string_view b)
     return true;
 }
 
+constexpr std::size_t MaximumElements = 4'000'000;
+
 class OmmReader {
 public:
     OmmReader(std::string_view text, std::size_t start, const Place& place) : Text_(text), Start_(start), Place_(place)
@@ -187,6 +189,7 @@ bool ParseEpoch(std::string_view text, int& year, double& epochDay)
     if (!text.empty() && text.back() == 'Z') text.remove_suffix(1);
     if (!Digits(text, 0, 4) || text.size() < 5 || text[4] != '-') return false;
     year = Number(text, 0, 4);
+    if (year < 1) return false;  // the calendar counts years from 1
     int dayOfYear = 0;
     std::size_t t = 0;
     if (Digits(text, 5, 2) && text.size() > 7 && text[7] == '-' && Digits(text, 8, 2)) {
@@ -299,6 +302,15 @@ ReadResult OmmReader::Read() const
 {
     pugi::xml_document document;
     const std::string_view xml = Text_.substr(Start_);
+    // The parsed tree costs some 64 bytes a node whatever its text: a bound
+    // on the elements (about 36 a set, so 100 000 sets) keeps it within
+    // 600 MB where 256 MiB of "<a/>" would take 4.5 GB.
+    std::size_t openings = 0;
+    for (std::size_t at = xml.find('<'); at != std::string_view::npos; at = xml.find('<', at + 1)) {
+        if (at + 1 < xml.size() && xml[at + 1] != '/' && ++openings > MaximumElements)
+            Place_.Fail(LineOf(static_cast<std::ptrdiff_t>(at)), "XML",
+                        "more than " + std::to_string(MaximumElements) + " elements; no element-set document has as many");
+    }
     const pugi::xml_parse_result parsed =
         document.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_declaration | pugi::parse_fragment,
                              pugi::encoding_utf8);

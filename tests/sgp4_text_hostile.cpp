@@ -43,6 +43,14 @@ std::string Replace(std::string text, const std::string& from, const std::string
     return text.replace(at, from.size(), to);
 }
 
+std::string Repeated(const std::string& piece, int count)
+{
+    std::string text;
+    text.reserve(piece.size() * static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) text += piece;
+    return text;
+}
+
 // The 1-based line of the first occurrence of needle.
 int LineOf(const std::string& text, const std::string& needle)
 {
@@ -250,6 +258,10 @@ TEST(HostileOmm, ChildrenDuplicatesSecondRootsJunkUnitsAndHugeValues)
         {"blank inside a number", Replace(OmmSet, "34.2443", "34. 2443"), LineOf(OmmSet, "<INCLINATION>"),
          "INCLINATION"},
         {"cut", OmmSet.substr(0, OmmSet.find("<tleParameters>")), LineOf(OmmSet, "<tleParameters>") - 1, "XML"},
+        {"epoch year 0", Replace(OmmSet, "2020-10-13T", "0000-10-13T"), LineOf(OmmSet, "<EPOCH>"), "EPOCH"},
+        // The tree would cost 64 bytes a node: 16 MB of "<a/>" took 1.1 GB.
+        {"elements without end", "<ndm>\n" + Repeated("<a/>", 4'000'001) + "</ndm>\n", 2, "XML",
+         "more than 4000000 elements"},
     };
     ExpectRefused(cases);
 }
