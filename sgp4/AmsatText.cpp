@@ -75,29 +75,22 @@ bool LabelledValue(std::string_view line, const AmsatRow& row, std::string_view&
 
 }  // namespace
 
-ReadResult ReadAmsat(const std::vector<Line>& lines, const Place& place, const ReadOptions& options)
+ReadResult ReadAmsat(LineSource lines, const Place& place, const ReadOptions& options)
 {
     ReadResult result;
     result.Format = TextFormat::Amsat;
-    std::size_t i = 0;
-    while (true) {
-        while (i < lines.size() && IsIgnorable(lines[i].Text)) ++i;
-        if (i == lines.size()) break;
+    Line line;
+    while (lines.NextContent(line)) {
         ElementSet set;
         set.SourceFile = place.File;
-        set.SourceLine = lines[i].Number;
+        set.SourceLine = line.Number;
         int sum = 0;
         int yy = 0;
         double decay = 0.0;
         for (int row = 0; row < AmsatRows; ++row) {
-            if (row > 0) {
-                ++i;
-                while (i < lines.size() && IsIgnorable(lines[i].Text)) ++i;
-            }
             const std::string field = Rows[row].Label;
-            if (i == lines.size())
-                place.Fail(lines.back().Number, field, "the set ends before its " + field + ": line");
-            const Line& line = lines[i];
+            if (row > 0 && !lines.NextContent(line))
+                place.Fail(lines.LastNumber(), field, "the set ends before its " + field + ": line");
             std::string_view value;
             if (!LabelledValue(line.Text, Rows[row], value))
                 place.Fail(line.Number, field, "expected a line \"" + field + ": ...\", found '" +
@@ -178,7 +171,6 @@ ReadResult ReadAmsat(const std::vector<Line>& lines, const Place& place, const R
             }
             if (row != ChecksumRow) sum += AmsatChecksum(line.Text);
         }
-        ++i;
         FinishSet(place, set.SourceLine, set);
         result.Sets.push_back(set);
     }

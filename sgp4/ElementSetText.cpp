@@ -1,5 +1,6 @@
 #include "ElementSetText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -7,15 +8,50 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
+#include <string_view>
 
 #include "EpochText.h"
 #include "TextParsing.h"
 
 namespace sgp4 {
 
+std::string QuotedText(std::string_view text)
+{
+    static constexpr char Hex[] = "0123456789abcdef";
+    std::string quoted;
+    quoted.reserve(text.size());
+    const auto escape = [&](unsigned char byte) {
+        quoted += "\\x";
+        quoted += Hex[byte >> 4];
+        quoted += Hex[byte & 0x0f];
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte == 0x7f || byte == '\\') {
+            escape(byte);
+        } else if (byte == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
+            escape(byte);  // a C1 control in UTF-8
+            escape(static_cast<unsigned char>(text[++i]));
+        } else {
+            quoted += text[i];
+        }
+    }
+    return quoted;
+}
+
+namespace {
+std::string ErrorText(const std::string& file, int line, const std::string& field, const std::string& reason)
+{
+    if (line <= 0) return QuotedText(file) + ": " + QuotedText(reason);
+    return QuotedText(file) + ":" + std::to_string(line) + ": " + QuotedText(field) + ": " + QuotedText(reason);
+}
+}  // namespace
+
 ElementSetError::ElementSetError(std::string file, int line, std::string field, const std::string& reason)
-    : std::runtime_error(file + ":" + std::to_string(line) + ": " + field + ": " + reason),
+    : std::runtime_error(ErrorText(file, line, field, reason)),
       File_(std::move(file)),
       Line_(line),
       Field_(std::move(field))
@@ -24,23 +60,25 @@ ElementSetError::ElementSetError(std::string file, int line, std::string field, 
 
 namespace text {
 
-std::vector<Line> SplitLines(std::string_view text)
+bool LineSource::Next(Line& line)
 {
-    std::vector<Line> lines;
-    std::size_t begin = 0;
-    int number = 1;
-    while (begin < text.size()) {
-        std::size_t end = text.find('\n', begin);
-        const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(begin, end - begin);
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
-            line.remove_suffix(1);
-        lines.push_back({line, number});
-        ++number;
-        begin = next;
-    }
-    return lines;
+    if (Position_ >= Text_.size()) return false;
+    std::size_t end = Text_.find('\n', Position_);
+    const std::size_t next = end == std::string_view::npos ? Text_.size() : end + 1;
+    if (end == std::string_view::npos) end = Text_.size();
+    std::string_view text = Text_.substr(Position_, end - Position_);
+    while (!text.empty() && (text.back() == '\r' || text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    ++Number_;
+    line = Line{text, Number_};
+    Position_ = next;
+    return true;
+}
+
+bool LineSource::NextContent(Line& line)
+{
+    while (Next(line))
+        if (!IsIgnorable(line.Text)) return true;
+    return false;
 }
 
 std::string_view Trim(std::string_view text)
@@ -109,7 +147,7 @@ bool ParseInteger(std::string_view text, long& value)
 
 std::string Place::Message(int line, const std::string& field, const std::string& reason) const
 {
-    return File + ":" + std::to_string(line) + ": " + field + ": " + reason;
+    return ErrorText(File, line, field, reason);
 }
 
 double RealField(const Place& place, int line, const std::string& field, std::string_view text, bool allowExponent)
@@ -180,6 +218,14 @@ void FinishSet(const Place& place, int line, ElementSet& set)
     if (!(set.Eccentricity >= 0.0 && set.Eccentricity < 1.0))
         place.Fail(line, "eccentricity", Fixed(set.Eccentricity, 7) + " is outside [0, 1)");
     if (!(set.MeanMotion > 0.0)) place.Fail(line, "mean motion", Fixed(set.MeanMotion, 8) + " is not positive");
+    // Below 100 rev/day, the most a two-line set's field holds (a period of
+    // 14.4 minutes, far inside the Earth): larger values only overflow the
+    // propagator.
+    if (!(set.MeanMotion < 100.0)) {
+        char shown[32];
+        std::snprintf(shown, sizeof shown, "%.8g", set.MeanMotion);
+        place.Fail(line, "mean motion", std::string(shown) + " rev/day is not below 100 rev/day");
+    }
     NamedSpan span;
     bool looksLikeSpan = false;
     if (ParseSpanName(set.Name, span, looksLikeSpan)) {
@@ -220,21 +266,25 @@ namespace {
 
 using text::IsIgnorable;
 using text::Line;
+using text::LineSource;
 using text::StartsWith;
 using text::Trim;
 
-// The format from the first line that is no comment or blank: '<' opens an
-// XML document (OMM), "Satellite:" the AMSAT form, "Month:" or the element
-// file's heading the monthly blocks, and a line "1 ..." as the first or
-// second line a two- or three-line set.
-bool Detect(const std::vector<Line>& lines, TextFormat& format, std::size_t& first)
+// The format from the first line that is no comment or blank: a line
+// "1 ..." as that line or the one right after it makes a two- or three-line
+// set (whatever the name line holds, "<NONAME>" too); else '<' opens an XML
+// document (OMM), "Satellite:" the AMSAT form, "Month:" or the element
+// file's heading the monthly blocks. first is that line.
+bool Detect(LineSource lines, TextFormat& format, Line& first)
 {
-    std::size_t i = 0;
-    while (i < lines.size() && IsIgnorable(lines[i].Text)) ++i;
-    first = i;
-    if (i == lines.size()) return false;
-    std::string_view head = Trim(lines[i].Text);
-    if (StartsWith(head, "\xEF\xBB\xBF")) head.remove_prefix(3);  // UTF-8 byte order mark
+    if (!lines.NextContent(first)) return false;
+    const std::string_view head = Trim(first.Text);
+    const auto isLine1 = [](std::string_view line) { return StartsWith(line, "1 "); };
+    Line second;
+    if (isLine1(first.Text) || (lines.Next(second) && isLine1(second.Text))) {
+        format = TextFormat::TwoLine;
+        return true;
+    }
     if (StartsWith(head, "<")) {
         format = TextFormat::Omm;
         return true;
@@ -247,31 +297,43 @@ bool Detect(const std::vector<Line>& lines, TextFormat& format, std::size_t& fir
         format = TextFormat::MonthlyElements;
         return true;
     }
-    const auto isLine1 = [](std::string_view line) { return StartsWith(line, "1 "); };
-    if (isLine1(lines[i].Text)) {
-        format = TextFormat::TwoLine;
-        return true;
-    }
-    std::size_t j = i + 1;
-    while (j < lines.size() && IsIgnorable(lines[j].Text)) ++j;
-    if (j < lines.size() && j == i + 1 && isLine1(lines[j].Text)) {
-        format = TextFormat::TwoLine;
-        return true;
-    }
     return false;
+}
+
+// Text that is no ASCII/UTF-8 line text at all: UTF-16 or UTF-32 (by its
+// byte order mark or the NUL bytes between ASCII characters), or lines
+// ended by CR alone. Whole-file faults: no line is named.
+void CheckEncoding(std::string_view input, const text::Place& place)
+{
+    const auto starts = [&](std::string_view prefix) { return StartsWith(input, prefix); };
+    using namespace std::string_view_literals;
+    if (starts("\x00\x00\xFE\xFF"sv) || starts("\xFF\xFE\x00\x00"sv))
+        place.Fail(0, "file", "UTF-32 text; element sets are read as UTF-8 (or ASCII) text");
+    if (starts("\xFE\xFF"sv) || starts("\xFF\xFE"sv) ||
+        (input.size() >= 2 && (input[0] == '\0') != (input[1] == '\0')))
+        place.Fail(0, "file", "UTF-16 text; element sets are read as UTF-8 (or ASCII) text");
+    const std::size_t cr = input.find('\r');
+    if (cr != std::string_view::npos && (cr + 1 == input.size() || input[cr + 1] != '\n') &&
+        input.find('\n') == std::string_view::npos && !StartsWith(Trim(input), "<"))
+        place.Fail(0, "file", "lines end in CR alone; element-set lines end in LF or CR LF");
 }
 
 }  // namespace
 
-ReadResult ReadElementSets(const std::string& input, const std::string& fileName, const ReadOptions& options)
+ReadResult ReadElementSets(const std::string& whole, const std::string& fileName, const ReadOptions& options)
 {
     const text::Place place{fileName};
-    const std::vector<Line> lines = text::SplitLines(input);
+    std::string_view input = whole;
+    CheckEncoding(input, place);
+    if (StartsWith(input, "\xEF\xBB\xBF")) input.remove_prefix(3);  // UTF-8 byte order mark, in every format
+    const LineSource lines(input);
     TextFormat format = TextFormat::TwoLine;
-    std::size_t first = 0;
+    Line first;
     if (!Detect(lines, format, first)) {
-        if (first >= lines.size()) place.Fail(lines.empty() ? 1 : lines.back().Number, "content", "no element set");
-        place.Fail(lines[first].Number, "content",
+        // Nothing but comments and blank lines: named at the last line.
+        if (first.Number == 0 || IsIgnorable(first.Text))
+            place.Fail(std::max(first.Number, 1), "content", "no element set");
+        place.Fail(first.Number, "content",
                    "not an element set: neither a two-line set, an AMSAT set (Satellite:), an OMM document (<) nor "
                    "a monthly element block (Month:)");
     }
@@ -283,24 +345,71 @@ ReadResult ReadElementSets(const std::string& input, const std::string& fileName
     case TextFormat::MonthlyElements:
         return text::ReadMonthlyElements(lines, place);
     case TextFormat::Omm: {
-        std::size_t offset = 0;
-        for (std::size_t i = 0; i < first; ++i) offset = input.find('\n', offset) + 1;
+        // The document starts at its first line; the comment lines before it
+        // are passed over.
+        const std::size_t offset = static_cast<std::size_t>(first.Text.data() - input.data());
         return text::ReadOmm(input, offset, place);
     }
     }
     place.Fail(0, "content", "unknown format");
 }
 
+namespace {
+
+// The whole of an open stream, at most MaximumTextBytes.
+std::string ReadBounded(std::istream& in, const std::string& name, std::size_t expected = 0)
+{
+    std::string content;
+    content.reserve(expected);  // a file's size: read without growing
+    char buffer[65536];
+    while (in) {
+        in.read(buffer, sizeof buffer);
+        const std::streamsize got = in.gcount();
+        if (got <= 0) break;
+        if (content.size() + static_cast<std::size_t>(got) > MaximumTextBytes)
+            throw ElementSetError(name, 0, "file", "larger than " + std::to_string(MaximumTextBytes >> 20) +
+                                                       " MiB; no element-set file is that large");
+        content.append(buffer, static_cast<std::size_t>(got));
+    }
+    if (in.bad()) throw ElementSetError(name, 0, "file", std::string("cannot be read: ") + std::strerror(errno));
+    return content;
+}
+
+}  // namespace
+
 ReadResult ReadElementSetFile(const std::string& path, const ReadOptions& options)
 {
+    if (path == "-") {
+        const std::string name = "(standard input)";
+        return ReadElementSets(ReadBounded(std::cin, name), name, options);
+    }
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        throw ElementSetError(path, 0, "file", "cannot be read: not a regular file or missing");
+    const auto status = std::filesystem::status(path, error);
+    if (error || !std::filesystem::exists(status)) {
+        const std::string why = error ? error.message() : "no such file";
+        throw ElementSetError(path, 0, "file", "cannot be read: " + why);
+    }
+    if (std::filesystem::is_directory(status))
+        throw ElementSetError(path, 0, "file", "cannot be read: a directory, not a file");
+    // A pipe or terminal (/dev/stdin) is read as it comes; other special
+    // files (devices, sockets) are refused.
+    if (!std::filesystem::is_regular_file(status) && !std::filesystem::is_fifo(status) &&
+        !std::filesystem::is_character_file(status))
+        throw ElementSetError(path, 0, "file", "cannot be read: not a regular file");
+    std::size_t expected = 0;
+    if (std::filesystem::is_regular_file(status)) {
+        const auto size = std::filesystem::file_size(path, error);
+        if (!error && size <= MaximumTextBytes) expected = static_cast<std::size_t>(size);
+        if (!error && size > MaximumTextBytes)
+            throw ElementSetError(path, 0, "file", "larger than " + std::to_string(MaximumTextBytes >> 20) +
+                                                       " MiB; no element-set file is that large");
+    }
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw ElementSetError(path, 0, "file", std::string("cannot be read: ") + std::strerror(errno));
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw ElementSetError(path, 0, "file", "cannot be read");
-    return ReadElementSets(content, path, options);
+    if (!in)
+        throw ElementSetError(path, 0, "file",
+                              std::string("cannot be read: ") + (errno ? std::strerror(errno) : "cannot open"));
+    return ReadElementSets(ReadBounded(in, path, expected), path, options);
 }
 
 ElementSet RoundToFormat(const ElementSet& set, TextFormat format)

@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ElementSet.h"
@@ -13,7 +14,15 @@ namespace sgp4 {
 
 enum class TextFormat { TwoLine, Amsat, Omm, MonthlyElements };
 
-// Bad input: one line "FILE:LINE: FIELD: reason" (what()), with its parts.
+// Text from input as it may go into a one-line message: control bytes
+// (below 0x20, 0x7f, and the C1 controls U+0080..U+009F in UTF-8) and the
+// backslash become \xNN, so that no message moves the terminal's cursor or
+// clears its screen. Other bytes stay. Check: "a\x1b[2J" -> "a\\x1b[2J".
+std::string QuotedText(std::string_view text);
+
+// Bad input: one line "FILE:LINE: FIELD: reason" (what()), with its parts;
+// a fault of the whole file (line 0) reads "FILE: reason". The parts are as
+// given; what() has them quoted by QuotedText.
 class ElementSetError : public std::runtime_error {
 public:
     ElementSetError(std::string file, int line, std::string field, const std::string& reason);
@@ -41,7 +50,12 @@ struct ReadResult {
 // ElementSetError on the first fault; never writes anything.
 ReadResult ReadElementSets(const std::string& text, const std::string& fileName, const ReadOptions& options);
 
-// Reads a whole file (ElementSetError with line 0 when it cannot be read).
+// The largest text read: 256 MiB, well above a whole catalogue in OMM.
+inline constexpr std::size_t MaximumTextBytes = std::size_t{256} << 20;
+
+// Reads a whole file, or standard input for "-" or "/dev/stdin" (named
+// "(standard input)" in messages for "-"); at most MaximumTextBytes.
+// ElementSetError with line 0 when it cannot be read.
 ReadResult ReadElementSetFile(const std::string& path, const ReadOptions& options);
 
 // Writers; every line ends with "\n". Two-line and AMSAT sets carry a

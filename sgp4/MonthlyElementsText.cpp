@@ -32,6 +32,10 @@ namespace sgp4::text {
 
 namespace {
 
+// The years a block may name, in its heading and as its epoch year.
+constexpr long FirstYear = 1;
+constexpr long LastYear = 9999;
+
 constexpr const char* MonthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
                                          "July",    "August",   "September", "October", "November", "December"};
 
@@ -46,21 +50,20 @@ constexpr const char* Labels[MonthlyRows] = {"Epoch-Year", "Epoch-Day",       "R
 
 }  // namespace
 
-ReadResult ReadMonthlyElements(const std::vector<Line>& lines, const Place& place)
+ReadResult ReadMonthlyElements(LineSource lines, const Place& place)
 {
     ReadResult result;
     result.Format = TextFormat::MonthlyElements;
-    std::size_t i = 0;
-    while (i < lines.size() && !StartsWith(lines[i].Text, "Month:")) ++i;
-    if (i == lines.size()) place.Fail(lines.back().Number, "Month", "no element block (\"Month: ...\") in the file");
-    const auto next = [&](const std::string& field, int lastLine) -> const Line& {
-        ++i;
-        while (i < lines.size() && IsIgnorable(lines[i].Text)) ++i;
-        if (i == lines.size()) place.Fail(lastLine, field, "the block ends before its " + field + " line");
-        return lines[i];
+    Line heading;
+    bool more = lines.Next(heading);
+    while (more && !StartsWith(heading.Text, "Month:")) more = lines.Next(heading);
+    if (!more) place.Fail(lines.LastNumber(), "Month", "no element block (\"Month: ...\") in the file");
+    Line current;
+    const auto next = [&](const std::string& field, int lastLine) -> Line {
+        if (!lines.NextContent(current)) place.Fail(lastLine, field, "the block ends before its " + field + " line");
+        return current;
     };
-    while (i < lines.size()) {
-        const Line& heading = lines[i];
+    while (more) {
         if (!StartsWith(heading.Text, "Month:"))
             place.Fail(heading.Number, "Month", "expected the heading of a block (\"Month:  January  2025\"), found '" +
                                                     std::string(heading.Text) + "'");
@@ -77,18 +80,20 @@ ReadResult ReadMonthlyElements(const std::vector<Line>& lines, const Place& plac
             if (monthName == MonthNames[m]) month = m + 1;
         if (month == 0 || blank == std::string_view::npos)
             place.Fail(heading.Number, "Month", "'" + std::string(rest) + "' is not a month name and a year");
-        const long year = IntegerField(place, heading.Number, "Month", rest.substr(blank), -99999, 99999);
+        // Years 1 to 9999, as moonkepler-tle takes them: the ephemeris is
+        // checked only there.
+        const long year = IntegerField(place, heading.Number, "Month", rest.substr(blank), FirstYear, LastYear);
         set.Name = "MOON " + std::string(monthName) + " " + std::to_string(year);
 
-        const Line& rule = next("---", heading.Number);
+        const Line rule = next("---", heading.Number);
         if (!StartsWith(rule.Text, "---")) place.Fail(rule.Number, "---", "expected the rule under the heading");
-        const Line& epochLine = next("Epoche of the elements", rule.Number);
+        const Line epochLine = next("Epoche of the elements", rule.Number);
         if (!StartsWith(epochLine.Text, "Epoche of the elements"))
             place.Fail(epochLine.Number, "Epoche of the elements", "expected the line of the epoch's date");
         int last = epochLine.Number;
         for (int row = 0; row < MonthlyRows; ++row) {
             const std::string field = Labels[row];
-            const Line& line = next(field, last);
+            const Line line = next(field, last);
             last = line.Number;
             std::string_view text = line.Text;
             if (!StartsWith(text, field))
@@ -100,7 +105,7 @@ ReadResult ReadMonthlyElements(const std::vector<Line>& lines, const Place& plac
             const int n = line.Number;
             switch (row) {
             case YearRow:
-                set.EpochYear = static_cast<int>(IntegerField(place, n, field, value, -99999, 99999));
+                set.EpochYear = static_cast<int>(IntegerField(place, n, field, value, FirstYear, LastYear));
                 break;
             case DayRow:
                 set.EpochDay = RealField(place, n, field, value, false);
@@ -136,8 +141,7 @@ ReadResult ReadMonthlyElements(const std::vector<Line>& lines, const Place& plac
         set.Span = NamedSpan{static_cast<int>(year), month, 1, DaysInMonth(static_cast<int>(year), month)};
         FinishSet(place, set.SourceLine, set);
         result.Sets.push_back(set);
-        ++i;
-        while (i < lines.size() && IsIgnorable(lines[i].Text)) ++i;
+        more = lines.NextContent(heading);
     }
     return result;
 }
@@ -145,8 +149,8 @@ ReadResult ReadMonthlyElements(const std::vector<Line>& lines, const Place& plac
 std::string WriteMonthlyBlock(const ElementSet& set)
 {
     // Only what the block reader takes back.
-    if (set.EpochYear < -99999 || set.EpochYear > 99999)
-        throw std::invalid_argument("epoch year is outside -99999..99999");
+    if (set.EpochYear < FirstYear || set.EpochYear > LastYear)
+        throw std::invalid_argument("epoch year is outside 1..9999");
     for (const double value : {set.EpochDay, set.MeanAnomaly, set.ArgumentOfPerigee, set.RightAscension,
                                set.Inclination, set.Eccentricity, set.MeanMotion})
         if (!std::isfinite(value) || std::fabs(value) >= 1e15)
@@ -161,8 +165,8 @@ std::string WriteMonthlyBlock(const ElementSet& set)
         throw std::invalid_argument("mean motion is not positive at 12 decimals");
     int year = set.EpochYear;
     int month = 1;
-    if (set.Span && set.Span->Month >= 1 && set.Span->Month <= 12 && set.Span->Year >= -99999 &&
-        set.Span->Year <= 99999) {
+    if (set.Span && set.Span->Month >= 1 && set.Span->Month <= 12 && set.Span->Year >= FirstYear &&
+        set.Span->Year <= LastYear) {
         year = set.Span->Year;
         month = set.Span->Month;
     }

@@ -36,19 +36,50 @@ namespace text {
 
 namespace {
 
+// The unit a field's units attribute may name (CCSDS spelling), nullptr
+// for a field without unit.
+struct FieldUnit {
+    const char* Field;
+    const char* Unit;
+};
+constexpr FieldUnit FieldUnits[] = {
+    {"MEAN_MOTION", "rev/day"},      {"ECCENTRICITY", nullptr},        {"INCLINATION", "deg"},
+    {"RA_OF_ASC_NODE", "deg"},       {"ARG_OF_PERICENTER", "deg"},     {"MEAN_ANOMALY", "deg"},
+    {"BSTAR", "1/ER"},               {"MEAN_MOTION_DOT", "rev/day**2"}, {"MEAN_MOTION_DDOT", "rev/day**3"},
+};
+
+bool SameLetters(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+constexpr std::size_t MaximumElements = 4'000'000;
+
 class OmmReader {
 public:
     OmmReader(std::string_view text, std::size_t start, const Place& place) : Text_(text), Start_(start), Place_(place)
     {
-        LineStarts_.push_back(0);
-        for (std::size_t i = 0; i < text.size(); ++i)
-            if (text[i] == '\n') LineStarts_.push_back(i + 1);
     }
 
+    // Line numbers are counted on demand from the last one asked for, so
+    // that no table of line starts is kept.
     int LineOf(std::ptrdiff_t offsetInDocument) const
     {
-        const std::size_t offset = Start_ + static_cast<std::size_t>(std::max<std::ptrdiff_t>(offsetInDocument, 0));
-        return static_cast<int>(std::upper_bound(LineStarts_.begin(), LineStarts_.end(), offset) - LineStarts_.begin());
+        const std::size_t offset = std::min(
+            Text_.size(), Start_ + static_cast<std::size_t>(std::max<std::ptrdiff_t>(offsetInDocument, 0)));
+        if (offset < CountedTo_) {
+            CountedTo_ = 0;
+            CountedLine_ = 1;
+        }
+        CountedLine_ += static_cast<int>(std::count(Text_.begin() + static_cast<std::ptrdiff_t>(CountedTo_),
+                                                    Text_.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+        CountedTo_ = offset;
+        return CountedLine_;
     }
     int LineOf(const pugi::xml_node& node) const { return LineOf(node.offset_debug()); }
 
@@ -57,13 +88,49 @@ public:
         Place_.Fail(LineOf(node), field, reason);
     }
 
-    // The text of a child element; fails when the element is missing.
-    std::string_view Required(const pugi::xml_node& parent, const char* name) const
+    // The whole text of a field, however comments or CDATA sections split
+    // it, trimmed; a field holding an element is refused.
+    std::string Value(const pugi::xml_node& field) const
     {
-        const pugi::xml_node child = parent.child(name);
-        if (!child) Fail(parent, name, "missing in <" + std::string(parent.name()) + ">");
-        return Trim(child.child_value());
+        std::string value;
+        for (const pugi::xml_node piece : field.children()) {
+            if (piece.type() == pugi::node_pcdata || piece.type() == pugi::node_cdata)
+                value += piece.value();
+            else if (piece.type() == pugi::node_element)
+                Fail(piece, field.name(),
+                     "holds an element <" + std::string(piece.name()) + ">; a field holds text only");
+        }
+        return std::string(Trim(value));
     }
+
+    // Each child element once (COMMENT may repeat).
+    void CheckUnique(const pugi::xml_node& parent) const
+    {
+        for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
+            if (child.type() != pugi::node_element || std::string_view(child.name()) == "COMMENT") continue;
+            for (pugi::xml_node later = child.next_sibling(child.name()); later;
+                 later = later.next_sibling(child.name()))
+                Fail(later, child.name(),
+                     "given twice in <" + std::string(parent.name()) + "> (first at line " +
+                         std::to_string(LineOf(child)) + ")");
+        }
+    }
+
+    void CheckUnits(const pugi::xml_node& field) const
+    {
+        const pugi::xml_attribute units = field.attribute("units");
+        if (!units) return;
+        const std::string_view name = field.name();
+        for (const FieldUnit& known : FieldUnits) {
+            if (name != known.Field) continue;
+            if (!known.Unit)
+                Fail(field, known.Field, "units '" + std::string(units.value()) + "' on a field without unit");
+            if (!SameLetters(units.value(), known.Unit))
+                Fail(field, known.Field,
+                     "units '" + std::string(units.value()) + "' are not the field's unit " + known.Unit);
+        }
+    }
+
     const pugi::xml_node Child(const pugi::xml_node& parent, const char* name) const
     {
         const pugi::xml_node child = parent.child(name);
@@ -73,21 +140,22 @@ public:
     double Real(const pugi::xml_node& parent, const char* name) const
     {
         const pugi::xml_node child = Child(parent, name);
-        return RealField(Place_, LineOf(child), name, Trim(child.child_value()), true);
+        CheckUnits(child);
+        return RealField(Place_, LineOf(child), name, Value(child), true);
     }
     long Integer(const pugi::xml_node& parent, const char* name, long low, long high, long absent) const
     {
         const pugi::xml_node child = parent.child(name);
         if (!child) return absent;
-        return IntegerField(Place_, LineOf(child), name, Trim(child.child_value()), low, high);
+        return IntegerField(Place_, LineOf(child), name, Value(child), low, high);
     }
 
     void Expect(const pugi::xml_node& metadata, const char* name, const char* wanted, const std::string& why) const
     {
         const pugi::xml_node child = Child(metadata, name);
-        const std::string_view value = Trim(child.child_value());
+        const std::string value = Value(child);
         if (value != wanted)
-            Fail(child, name, "'" + std::string(value) + "' is not " + wanted + ": " + why);
+            Fail(child, name, "'" + value + "' is not " + wanted + ": " + why);
     }
 
     ElementSet Segment(const pugi::xml_node& segment) const;
@@ -97,7 +165,8 @@ private:
     std::string_view Text_;
     std::size_t Start_;
     const Place& Place_;
-    std::vector<std::size_t> LineStarts_;
+    mutable std::size_t CountedTo_ = 0;  // LineOf's last offset and its line
+    mutable int CountedLine_ = 1;
 };
 
 bool Digits(std::string_view text, std::size_t from, std::size_t count)
@@ -120,6 +189,7 @@ bool ParseEpoch(std::string_view text, int& year, double& epochDay)
     if (!text.empty() && text.back() == 'Z') text.remove_suffix(1);
     if (!Digits(text, 0, 4) || text.size() < 5 || text[4] != '-') return false;
     year = Number(text, 0, 4);
+    if (year < 1) return false;  // the calendar counts years from 1
     int dayOfYear = 0;
     std::size_t t = 0;
     if (Digits(text, 5, 2) && text.size() > 7 && text[7] == '-' && Digits(text, 8, 2)) {
@@ -182,9 +252,11 @@ ElementSet OmmReader::Segment(const pugi::xml_node& segment) const
     ElementSet set;
     set.SourceFile = Place_.File;
     set.SourceLine = LineOf(segment);
+    CheckUnique(segment);
     const pugi::xml_node metadata = Child(segment, "metadata");
-    set.Name = std::string(Trim(metadata.child("OBJECT_NAME").child_value()));
-    set.InternationalDesignator = DesignatorFromObjectId(Trim(metadata.child("OBJECT_ID").child_value()));
+    CheckUnique(metadata);
+    set.Name = Value(metadata.child("OBJECT_NAME"));
+    set.InternationalDesignator = DesignatorFromObjectId(Value(metadata.child("OBJECT_ID")));
     Expect(metadata, "CENTER_NAME", "EARTH", "SGP4 elements are geocentric");
     Expect(metadata, "REF_FRAME", "TEME", "SGP4 elements are given in TEME");
     Expect(metadata, "TIME_SYSTEM", "UTC", "SGP4 epochs are UTC");
@@ -192,11 +264,13 @@ ElementSet OmmReader::Segment(const pugi::xml_node& segment) const
            "only SGP4/SDP4 mean elements are read (SGP4-XP and others are different theories)");
 
     const pugi::xml_node data = Child(segment, "data");
+    CheckUnique(data);
     const pugi::xml_node mean = Child(data, "meanElements");
+    CheckUnique(mean);
     const pugi::xml_node epoch = Child(mean, "EPOCH");
-    const std::string_view epochText = Trim(epoch.child_value());
+    const std::string epochText = Value(epoch);
     if (!ParseEpoch(epochText, set.EpochYear, set.EpochDay))
-        Fail(epoch, "EPOCH", "'" + std::string(epochText) + "' is not a UTC date and time yyyy-mm-ddThh:mm:ss.ffffff");
+        Fail(epoch, "EPOCH", "'" + epochText + "' is not a UTC date and time yyyy-mm-ddThh:mm:ss.ffffff");
     if (!mean.child("MEAN_MOTION"))
         Fail(mean, "MEAN_MOTION", "missing (elements given by SEMI_MAJOR_AXIS are not SGP4 input)");
     set.MeanMotion = Real(mean, "MEAN_MOTION");
@@ -206,11 +280,12 @@ ElementSet OmmReader::Segment(const pugi::xml_node& segment) const
     set.ArgumentOfPerigee = Real(mean, "ARG_OF_PERICENTER");
     set.MeanAnomaly = Real(mean, "MEAN_ANOMALY");
     const pugi::xml_node tle = Child(data, "tleParameters");
+    CheckUnique(tle);
     set.EphemerisType = static_cast<int>(Integer(tle, "EPHEMERIS_TYPE", 0, 9, 0));
     if (const pugi::xml_node classification = tle.child("CLASSIFICATION_TYPE")) {
-        const std::string_view value = Trim(classification.child_value());
+        const std::string value = Value(classification);
         if (value != "U" && value != "C" && value != "S")
-            Fail(classification, "CLASSIFICATION_TYPE", "'" + std::string(value) + "' is none of U, C, S");
+            Fail(classification, "CLASSIFICATION_TYPE", "'" + value + "' is none of U, C, S");
         set.Classification = value[0];
     }
     set.CatalogNumber = Integer(tle, "NORAD_CAT_ID", 0, 99999, 0);
@@ -227,12 +302,41 @@ ReadResult OmmReader::Read() const
 {
     pugi::xml_document document;
     const std::string_view xml = Text_.substr(Start_);
+    // The parsed tree costs some 64 bytes a node whatever its text: a bound
+    // on the elements (about 36 a set, so 100 000 sets) keeps it within
+    // 600 MB where 256 MiB of "<a/>" would take 4.5 GB.
+    std::size_t openings = 0;
+    for (std::size_t at = xml.find('<'); at != std::string_view::npos; at = xml.find('<', at + 1)) {
+        if (at + 1 < xml.size() && xml[at + 1] != '/' && ++openings > MaximumElements)
+            Place_.Fail(LineOf(static_cast<std::ptrdiff_t>(at)), "XML",
+                        "more than " + std::to_string(MaximumElements) + " elements; no element-set document has as many");
+    }
     const pugi::xml_parse_result parsed =
-        document.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
+        document.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_declaration | pugi::parse_fragment,
+                             pugi::encoding_utf8);
     if (!parsed) Place_.Fail(LineOf(parsed.offset), "XML", parsed.description());
     ReadResult result;
     result.Format = TextFormat::Omm;
-    const pugi::xml_node root = document.document_element();
+    // Parsed as a fragment so that whatever stands beside the root element is
+    // seen: one root element, and nothing but the declaration and
+    // processing instructions beside it.
+    pugi::xml_node root;
+    for (const pugi::xml_node node : document.children()) {
+        if (node.type() == pugi::node_element) {
+            if (root)
+                Fail(node, "XML", "a second root element <" + std::string(node.name()) + "> after <" +
+                                      std::string(root.name()) + "> (line " + std::to_string(LineOf(root)) +
+                                      "): one document per file");
+            root = node;
+        } else if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
+            // Named at its first character that is no blank.
+            const std::string_view value = node.value();
+            const std::size_t blanks = std::min(value.find_first_not_of(" \t\r\n"), value.size());
+            Place_.Fail(LineOf(node.offset_debug() + static_cast<std::ptrdiff_t>(blanks)), "XML", std::string("text '") + std::string(Trim(node.value()).substr(0, 40)) + "' " +
+                                  (root ? "after" : "before") + " the root element");
+        }
+    }
+    if (!root) Place_.Fail(LineOf(0), "XML", "no root element");
     std::vector<pugi::xml_node> messages;
     if (std::string_view(root.name()) == "ndm") {
         for (const pugi::xml_node omm : root.children("omm")) messages.push_back(omm);
@@ -243,6 +347,7 @@ ReadResult OmmReader::Read() const
         Fail(root, "XML", "root element <" + std::string(root.name()) + "> is neither <ndm> nor <omm>");
     }
     for (const pugi::xml_node& omm : messages) {
+        CheckUnique(omm);
         const pugi::xml_node body = Child(omm, "body");
         int segments = 0;
         for (const pugi::xml_node segment : body.children("segment")) {

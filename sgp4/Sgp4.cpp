@@ -855,6 +855,8 @@ const char* Sgp4ErrorText(int code)
         return "epoch elements sub-orbital";
     case SatelliteDecayed:
         return "satellite decayed (radius below one earth radius)";
+    case NonFiniteState:
+        return "state not finite (the elements overflow the theory)";
     default:
         return "unknown error code";
     }
@@ -919,7 +921,7 @@ Sgp4Propagator::Sgp4Propagator(const ElementSet& set)
         SetDragPolynomials(Secular_, shape, density);
 
     // An error already at epoch makes the set unusable.
-    InitError_ = Evaluate(0.0).Error;
+    InitError_ = Checked(Evaluate(0.0)).Error;
 }
 
 int Sgp4Propagator::InitError() const { return InitError_; }
@@ -933,7 +935,23 @@ StateVector Sgp4Propagator::Propagate(double minutesSinceEpoch) const
         failed.Error = InitError_;
         return failed;
     }
-    return Evaluate(minutesSinceEpoch);
+    return Checked(Evaluate(minutesSinceEpoch));
+}
+
+// Guard: elements far outside any orbit (a huge mean motion or drag term)
+// overflow to inf or NaN without meeting any of the theory's own tests; such a
+// state is an error, never a result.
+StateVector Sgp4Propagator::Checked(const StateVector& state)
+{
+    if (state.Error != NoError) return state;
+    for (int i = 0; i < 3; ++i) {
+        if (!std::isfinite(state.Position[i]) || !std::isfinite(state.Velocity[i])) {
+            StateVector failed;
+            failed.Error = NonFiniteState;
+            return failed;
+        }
+    }
+    return state;
 }
 
 StateVector Sgp4Propagator::Evaluate(double t) const

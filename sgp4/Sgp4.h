@@ -17,6 +17,7 @@ enum Sgp4ErrorCode : int {
     SemiLatusRectumNegative = 4,
     // 5 (epoch elements sub-orbital) is no longer raised
     SatelliteDecayed = 6,
+    NonFiniteState = 7,  // a position or velocity that is not finite (overflow of extreme elements)
 };
 
 // One line of text per code ("mean eccentricity out of range", ...).
@@ -45,6 +46,8 @@ private:
     // Position and velocity in TEME, or the error code; shared by the
     // constructor (at epoch) and Propagate.
     StateVector Evaluate(double minutesSinceEpoch) const;
+    // The state, or NonFiniteState when a component is not finite.
+    static StateVector Checked(const StateVector& state);
 
     terms::EpochElements Epoch_;
     terms::SecularTerms Secular_;

@@ -18,7 +18,26 @@ struct Line {
     std::string_view Text;
     int Number = 0;
 };
-std::vector<Line> SplitLines(std::string_view text);
+
+// The lines of a text, one at a time: the readers keep only the lines of the
+// set they read, so that their memory is the text's (a file of empty lines
+// costs no record per line). Copies are independent cursors.
+class LineSource {
+public:
+    explicit LineSource(std::string_view text) : Text_(text) {}
+    // The next line; false at the end of the text.
+    bool Next(Line& line);
+    // The next line that is no comment or blank; false at the end.
+    bool NextContent(Line& line);
+    // The number of the last line taken (0 before the first): at the end of
+    // the text, the text's last line.
+    int LastNumber() const { return Number_; }
+
+private:
+    std::string_view Text_;
+    std::size_t Position_ = 0;
+    int Number_ = 0;
+};
 
 std::string_view Trim(std::string_view text);
 bool IsBlank(std::string_view text);
@@ -71,9 +90,9 @@ std::string TwoLineAngle(double degrees, const char* field);
 // set's elements, under the heading of its Span month (else its epoch's).
 std::string WriteMonthlyBlock(const ElementSet& set);
 
-ReadResult ReadTwoLine(const std::vector<Line>& lines, const Place& place, const ReadOptions& options);
-ReadResult ReadAmsat(const std::vector<Line>& lines, const Place& place, const ReadOptions& options);
-ReadResult ReadMonthlyElements(const std::vector<Line>& lines, const Place& place);
+ReadResult ReadTwoLine(LineSource lines, const Place& place, const ReadOptions& options);
+ReadResult ReadAmsat(LineSource lines, const Place& place, const ReadOptions& options);
+ReadResult ReadMonthlyElements(LineSource lines, const Place& place);
 // The whole text; the XML document begins at offset start (after any
 // comment lines), line numbers count in the whole text.
 ReadResult ReadOmm(std::string_view text, std::size_t start, const Place& place);

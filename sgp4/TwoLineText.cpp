@@ -49,10 +49,18 @@ double ExponentField(const Place& place, int line, const std::string& field, std
     };
     const char sign = text[0];
     if (sign != ' ' && sign != '+' && sign != '-') bad();
-    std::string_view mantissa = Trim(text.substr(1, 5));
+    // Leading blanks stand for zeros ("  2809-4" is read as " 02809-4"); a
+    // blank after the first digit (" 2809 -4", " 1 234-5") is refused, as
+    // readers disagree on the place of the digits before it.
+    const std::string_view digits = text.substr(1, 5);
+    std::string_view mantissa = digits;
+    while (!mantissa.empty() && mantissa.front() == ' ') mantissa.remove_prefix(1);
     if (mantissa.empty()) bad();
     for (const char c : mantissa)
-        if (c < '0' || c > '9') bad();
+        if (c == ' ')
+            place.Fail(line, field, "'" + std::string(text) + "' has a blank inside its digits");
+        else if (c < '0' || c > '9')
+            bad();
     const char exponentSign = text[6];
     const char exponentDigit = text[7];
     if ((exponentSign != '+' && exponentSign != '-') || exponentDigit < '0' || exponentDigit > '9') bad();
@@ -60,6 +68,23 @@ double ExponentField(const Place& place, int line, const std::string& field, std
     std::string decimal = std::string(sign == '-' ? "-" : "") + "0." + std::string(5 - mantissa.size(), '0') +
                           std::string(mantissa) + "e" + exponentSign + exponentDigit;
     return ReadBack(decimal);
+}
+
+// The blank columns between the fields (1-based) must hold blanks: a byte
+// there is a shifted or damaged field.
+constexpr int BlankColumns1[] = {2, 9, 18, 33, 44, 53, 62, 64};
+constexpr int BlankColumns2[] = {2, 8, 17, 26, 34, 43, 52};
+
+template <std::size_t N>
+void CheckBlankColumns(const Place& place, const Line& line, const char* which, const int (&columns)[N])
+{
+    for (const int column : columns) {
+        const char c = line.Text[static_cast<std::size_t>(column - 1)];
+        if (c != ' ')
+            place.Fail(line.Number, which,
+                       "column " + std::to_string(column) + " holds '" + std::string(1, c) +
+                           "' where a blank separates the fields");
+    }
 }
 
 void CheckChecksum(const Place& place, const Line& line, const ReadOptions& options, ReadResult& result)
@@ -91,6 +116,7 @@ ElementSet ParseSet(const Place& place, const Line* name, const Line& one, const
     if (l1.size() != 69)
         place.Fail(n1, "line 1", "has " + std::to_string(l1.size()) + " characters, a line 1 has 69");
     CheckChecksum(place, one, options, result);
+    CheckBlankColumns(place, one, "line 1", BlankColumns1);
     set.CatalogNumber = IntegerField(place, n1, "catalog number", Columns(l1, 3, 7), 0, 99999);
     const char classification = l1[7];
     if (classification != 'U' && classification != 'C' && classification != 'S')
@@ -121,6 +147,7 @@ ElementSet ParseSet(const Place& place, const Line* name, const Line& one, const
     if (l2.size() < 69)
         place.Fail(n2, "line 2", "has " + std::to_string(l2.size()) + " characters, a line 2 has 69");
     CheckChecksum(place, two, options, result);
+    CheckBlankColumns(place, two, "line 2", BlankColumns2);
     const long catalog2 = IntegerField(place, n2, "catalog number", Columns(l2, 3, 7), 0, 99999);
     if (catalog2 != set.CatalogNumber)
         place.Fail(n2, "catalog number",
@@ -172,28 +199,27 @@ ElementSet ParseSet(const Place& place, const Line* name, const Line& one, const
 
 }  // namespace
 
-ReadResult ReadTwoLine(const std::vector<Line>& lines, const Place& place, const ReadOptions& options)
+ReadResult ReadTwoLine(LineSource lines, const Place& place, const ReadOptions& options)
 {
     ReadResult result;
     result.Format = TextFormat::TwoLine;
-    std::size_t i = 0;
-    while (true) {
-        while (i < lines.size() && IsIgnorable(lines[i].Text)) ++i;
-        if (i == lines.size()) break;
+    Line first;
+    while (lines.NextContent(first)) {
+        Line nameLine;
         const Line* name = nullptr;
-        if (StartsWith(lines[i].Text, "2 "))
-            place.Fail(lines[i].Number, "line 1", "line 2 without a line 1 before it");
-        if (!StartsWith(lines[i].Text, "1 ")) {
-            name = &lines[i];
-            ++i;
-            if (i == lines.size() || !StartsWith(lines[i].Text, "1 "))
+        Line one = first;
+        if (StartsWith(first.Text, "2 ")) place.Fail(first.Number, "line 1", "line 2 without a line 1 before it");
+        if (!StartsWith(first.Text, "1 ")) {
+            nameLine = first;
+            name = &nameLine;
+            const bool more = lines.Next(one);
+            if (!more || !StartsWith(one.Text, "1 "))
                 place.Fail(name->Number, "line 1",
-                           i == lines.size() ? "the set ends after its name line"
-                                             : "a name line must be followed by a line 1 (\"1 ...\")");
+                           !more ? "the set ends after its name line"
+                                 : "a name line must be followed by a line 1 (\"1 ...\")");
         }
-        const Line& one = lines[i++];
-        if (i == lines.size()) place.Fail(one.Number, "line 2", "the set ends after its line 1");
-        const Line& two = lines[i++];
+        Line two;
+        if (!lines.Next(two)) place.Fail(one.Number, "line 2", "the set ends after its line 1");
         result.Sets.push_back(ParseSet(place, name, one, two, options, result));
     }
     return result;
@@ -345,7 +371,9 @@ std::string WriteTwoLine(const ElementSet& set)
         const std::string_view trimmed = Trim(set.Name);
         // A name that a reader would take for a set line or a comment gets
         // the catalogue's "0 " prefix.
-        const bool ambiguous = StartsWith(trimmed, "\xEF\xBB\xBF") || StartsWith(trimmed, "1 ") || StartsWith(trimmed, "2 ") || StartsWith(trimmed, "#") ||
+        // A UTF-16 byte order mark first would make the reader refuse the file.
+        const bool ambiguous = StartsWith(trimmed, "\xEF\xBB\xBF") || StartsWith(trimmed, "\xFE\xFF") ||
+                               StartsWith(trimmed, "\xFF\xFE") || StartsWith(trimmed, "1 ") || StartsWith(trimmed, "2 ") || StartsWith(trimmed, "#") ||
                                StartsWith(trimmed, "0 ") || StartsWith(trimmed, "<") ||
                                StartsWith(trimmed, "Satellite:") || StartsWith(trimmed, "Month:") ||
                                StartsWith(trimmed, "Kepler-elements");

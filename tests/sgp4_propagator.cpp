@@ -104,15 +104,46 @@ TEST(Sgp4Errors, UnusableSetsReportTheirCodeOnEveryCall)
 TEST(Sgp4Errors, EveryCodeHasItsOwnOneLineText)
 {
     std::set<std::string> texts;
-    for (int code : {0, 1, 2, 3, 4, 5, 6}) {
+    for (int code : {0, 1, 2, 3, 4, 5, 6, 7}) {
         SCOPED_TRACE(code);
         const std::string text = sgp4::Sgp4ErrorText(code);
         EXPECT_FALSE(text.empty());
         EXPECT_EQ(text.find('\n'), std::string::npos);
         texts.insert(text);
     }
-    EXPECT_EQ(texts.size(), 7u);
+    EXPECT_EQ(texts.size(), 8u);
     EXPECT_STREQ(sgp4::Sgp4ErrorText(99), "unknown error code");
+}
+
+// Elements far outside any orbit overflow the theory without meeting its
+// own tests; the state that is not finite is an error, never a result.
+TEST(Sgp4Errors, StatesThatAreNotFiniteAreAnError)
+{
+    struct Row {
+        const char* What;
+        double MeanMotion;  // rev/day
+        double BStar;       // 1/earth radii
+    };
+    const Row rows[] = {
+        {"mean motion 1e100", 1e100, 1e-4},
+        {"mean motion 1e300", 1e300, 0.0},
+        {"B* 1e300", 15.5, 1e300},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.What);
+        const sgp4::Sgp4Propagator propagator(Set(2026, 100.0, row.MeanMotion, 0.001, 51.6, 10.0, 20.0, 0.0, row.BStar));
+        for (double t : {0.0, 60.0, -1440.0}) {
+            const sgp4::StateVector state = propagator.Propagate(t);
+            if (state.Error != sgp4::NoError) continue;
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_TRUE(std::isfinite(state.Position[i])) << "at " << t << " min";
+                EXPECT_TRUE(std::isfinite(state.Velocity[i])) << "at " << t << " min";
+            }
+        }
+        EXPECT_NE(propagator.Propagate(60.0).Error, sgp4::NoError);
+    }
+    const sgp4::Sgp4Propagator huge(Set(2026, 100.0, 1e100, 0.001, 51.6, 10.0, 20.0, 0.0, 1e-4));
+    EXPECT_EQ(huge.Propagate(0.0).Error, sgp4::NonFiniteState);
 }
 
 // Propagate restarts the resonance integration from epoch: a state depends

@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "RuntimeError.h"
+#include "ElementSetText.h"
 #include "Sgp4.h"
 #include "TextSink.h"
 #include "erfa.h"
@@ -60,7 +61,7 @@ std::string StopMessage(const std::string& path, const sgp4::ElementSet& set, do
     std::string minute(static_cast<std::size_t>(length > 0 ? length : 0) + 1, '\0');
     std::snprintf(minute.data(), minute.size(), "%.8f", minutes);
     minute.pop_back();
-    return "moonkepler-tle: " + path + ":" + std::to_string(set.SourceLine) + ": set " + SetLabel(set) +
+    return "moonkepler-tle: " + sgp4::QuotedText(path) + ":" + std::to_string(set.SourceLine) + ": set " + SetLabel(set) +
            " stops at minute " + minute + ": error " + std::to_string(code) + ", " + sgp4::Sgp4ErrorText(code) + "\n";
 }
 

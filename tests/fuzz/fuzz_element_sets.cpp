@@ -1,7 +1,10 @@
-// Fuzz target: the element-set reader over every format. Any input must
-// either read or give ElementSetError; every set read must pass the readers'
-// checks; whatever a writer prints for it must read back, and rounding to a
-// format twice must give what rounding once gave.
+// Fuzz target: the element-set reader over every format (found by content:
+// two- and three-line, AMSAT, OMM, monthly blocks; the seed corpus holds each).
+// Any input must either read or give ElementSetError whose message is one
+// line free of control bytes; every set read must pass the readers' checks
+// and propagate to a finite state or an error code; whatever a writer prints
+// for it must read back, and rounding to a format twice must give what
+// rounding once gave.
 
 #include <cmath>
 #include <cstdint>
@@ -10,8 +13,17 @@
 #include <string>
 
 #include "ElementSetText.h"
+#include "Sgp4.h"
 
 namespace {
+
+// A message as it reaches a terminal: no byte below 0x20 and no DEL.
+bool Printable(const std::string& message)
+{
+    for (const char c : message)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
+    return !message.empty();
+}
 
 bool SameElements(const sgp4::ElementSet& a, const sgp4::ElementSet& b)
 {
@@ -53,14 +65,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         try {
             result = sgp4::ReadElementSets(text, "fuzz", sgp4::ReadOptions{ignore});
         } catch (const sgp4::ElementSetError& error) {
-            if (error.File() != "fuzz" || error.Field().empty()) std::abort();
+            if (error.File() != "fuzz" || error.Field().empty() || !Printable(error.what())) std::abort();
             continue;
         }
         if (result.Sets.empty()) std::abort();
+        for (const std::string& warning : result.Warnings)
+            if (!Printable(warning)) std::abort();
         for (const sgp4::ElementSet& set : result.Sets) {
             if (!(set.Eccentricity >= 0.0 && set.Eccentricity < 1.0) || !(set.MeanMotion > 0.0)) std::abort();
             if (set.SourceLine < 1 || set.SourceFile != "fuzz") std::abort();
             if (set.Span && (set.Span->Days < 1 || set.Span->Month < 1 || set.Span->Month > 12)) std::abort();
+            const sgp4::Sgp4Propagator propagator(set);
+            for (const double minutes : {0.0, 1440.0, -43200.0}) {
+                const sgp4::StateVector state = propagator.Propagate(minutes);
+                if (state.Error == sgp4::NoError)
+                    for (int i = 0; i < 3; ++i)
+                        if (!std::isfinite(state.Position[i]) || !std::isfinite(state.Velocity[i])) std::abort();
+            }
             for (const auto format : {sgp4::TextFormat::TwoLine, sgp4::TextFormat::Amsat, sgp4::TextFormat::Omm,
                                       sgp4::TextFormat::MonthlyElements})
                 CheckFormat(set, format);
