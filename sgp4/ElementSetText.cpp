@@ -226,7 +226,8 @@ using text::Trim;
 // The format from the first line that is no comment or blank: '<' opens an
 // XML document (OMM), "Satellite:" the AMSAT form, "Month:" or the element
 // file's heading the monthly blocks, and a line "1 ..." as the first or
-// second line a two- or three-line set.
+// second line a two- or three-line set; then the keyword forms of OMM: '['
+// or '{' JSON, "CCSDS_OMM_VERS" KVN, a header row of keywords CSV.
 bool Detect(const std::vector<Line>& lines, TextFormat& format, std::size_t& first)
 {
     std::size_t i = 0;
@@ -258,6 +259,22 @@ bool Detect(const std::vector<Line>& lines, TextFormat& format, std::size_t& fir
         format = TextFormat::TwoLine;
         return true;
     }
+    // The keyword forms of OMM, after the line forms: a name line may open
+    // with any character.
+    if (StartsWith(head, "[") || StartsWith(head, "{")) {
+        format = TextFormat::OmmJson;
+        return true;
+    }
+    if (StartsWith(head, "CCSDS_OMM_VERS")) {
+        format = TextFormat::OmmKvn;
+        return true;
+    }
+    if (StartsWith(head, "OBJECT_NAME,") || (head.find(',') != std::string_view::npos &&
+                                             head.find("MEAN_MOTION") != std::string_view::npos &&
+                                             head.find("EPOCH") != std::string_view::npos)) {
+        format = TextFormat::OmmCsv;
+        return true;
+    }
     return false;
 }
 
@@ -272,8 +289,8 @@ ReadResult ReadElementSets(const std::string& input, const std::string& fileName
     if (!Detect(lines, format, first)) {
         if (first >= lines.size()) place.Fail(lines.empty() ? 1 : lines.back().Number, "content", "no element set");
         place.Fail(lines[first].Number, "content",
-                   "not an element set: neither a two-line set, an AMSAT set (Satellite:), an OMM document (<) nor "
-                   "a monthly element block (Month:)");
+                   "not an element set: neither a two-line set, an AMSAT set (Satellite:), an OMM document (XML <, "
+                   "JSON [, KVN CCSDS_OMM_VERS or CSV with a header row) nor a monthly element block (Month:)");
     }
     switch (format) {
     case TextFormat::TwoLine:
@@ -282,11 +299,18 @@ ReadResult ReadElementSets(const std::string& input, const std::string& fileName
         return text::ReadAmsat(lines, place, options);
     case TextFormat::MonthlyElements:
         return text::ReadMonthlyElements(lines, place);
-    case TextFormat::Omm: {
+    case TextFormat::Omm:
+    case TextFormat::OmmJson: {
+        // The document begins after the comment lines; lines count in the whole text.
         std::size_t offset = 0;
         for (std::size_t i = 0; i < first; ++i) offset = input.find('\n', offset) + 1;
-        return text::ReadOmm(input, offset, place);
+        if (format == TextFormat::Omm) return text::ReadOmm(input, offset, place);
+        return text::ReadOmmJson(input, offset, place);
     }
+    case TextFormat::OmmCsv:
+        return text::ReadOmmCsv(lines, place);
+    case TextFormat::OmmKvn:
+        return text::ReadOmmKvn(lines, place);
     }
     place.Fail(0, "content", "unknown format");
 }
@@ -303,6 +327,33 @@ ReadResult ReadElementSetFile(const std::string& path, const ReadOptions& option
     return ReadElementSets(content, path, options);
 }
 
+std::string WriteElementSets(const std::vector<ElementSet>& sets, TextFormat format)
+{
+    std::string text;
+    switch (format) {
+    case TextFormat::TwoLine:
+        for (const ElementSet& set : sets) text += WriteTwoLine(set);
+        return text;
+    case TextFormat::Amsat:
+        for (const ElementSet& set : sets) text += WriteAmsat(set) + "\n";
+        return text;
+    case TextFormat::MonthlyElements:
+        for (const ElementSet& set : sets) text += text::WriteMonthlyBlock(set);
+        return text;
+    case TextFormat::Omm:
+        return WriteOmm(sets);
+    case TextFormat::OmmJson:
+        return WriteOmmJson(sets, true);
+    case TextFormat::OmmCsv:
+        return WriteOmmCsv(sets);
+    case TextFormat::OmmKvn:
+        return WriteOmmKvn(sets);
+    }
+    throw std::invalid_argument("unknown element-set format");
+}
+
+bool HasTwoDigitEpochYear(TextFormat format) { return format == TextFormat::TwoLine || format == TextFormat::Amsat; }
+
 ElementSet RoundToFormat(const ElementSet& set, TextFormat format)
 {
     std::string printed;
@@ -318,6 +369,15 @@ ElementSet RoundToFormat(const ElementSet& set, TextFormat format)
         break;
     case TextFormat::MonthlyElements:
         printed = text::WriteMonthlyBlock(set);
+        break;
+    case TextFormat::OmmJson:
+        printed = WriteOmmJson({set}, false);
+        break;
+    case TextFormat::OmmCsv:
+        printed = WriteOmmCsv({set});
+        break;
+    case TextFormat::OmmKvn:
+        printed = WriteOmmKvn({set});
         break;
     }
     // The writers print only what their readers take back, so reading cannot

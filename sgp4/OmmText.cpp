@@ -35,6 +35,85 @@ namespace sgp4 {
 namespace text {
 
 namespace {
+bool Digits(std::string_view text, std::size_t from, std::size_t count)
+{
+    if (from + count > text.size()) return false;
+    for (std::size_t i = from; i < from + count; ++i)
+        if (text[i] < '0' || text[i] > '9') return false;
+    return true;
+}
+int Number(std::string_view text, std::size_t from, std::size_t count)
+{
+    int value = 0;
+    for (std::size_t i = from; i < from + count; ++i) value = value * 10 + (text[i] - '0');
+    return value;
+}
+}  // namespace
+
+// "yyyy-mm-ddThh:mm:ss[.f...][Z]" or "yyyy-dddThh:mm:ss[.f...][Z]" (UTC).
+bool ParseEpoch(std::string_view text, int& year, double& epochDay)
+{
+    if (!text.empty() && text.back() == 'Z') text.remove_suffix(1);
+    if (!Digits(text, 0, 4) || text.size() < 5 || text[4] != '-') return false;
+    year = Number(text, 0, 4);
+    int dayOfYear = 0;
+    std::size_t t = 0;
+    if (Digits(text, 5, 2) && text.size() > 7 && text[7] == '-' && Digits(text, 8, 2)) {
+        const int month = Number(text, 5, 2);
+        const int day = Number(text, 8, 2);
+        if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return false;
+        dayOfYear = DayOfYear(year, month, day);
+        t = 10;
+    } else if (Digits(text, 5, 3)) {
+        dayOfYear = Number(text, 5, 3);
+        if (dayOfYear < 1 || dayOfYear > DaysInYear(year)) return false;
+        t = 8;
+    } else {
+        return false;
+    }
+    if (text.size() < t + 9 || text[t] != 'T' || !Digits(text, t + 1, 2) || text[t + 3] != ':' ||
+        !Digits(text, t + 4, 2) || text[t + 6] != ':' || !Digits(text, t + 7, 2))
+        return false;
+    const int hour = Number(text, t + 1, 2);
+    const int minute = Number(text, t + 4, 2);
+    double second = 0.0;
+    const std::string_view secondText = text.substr(t + 7);
+    if (!Digits(secondText, 0, 2) || (secondText.size() > 2 && secondText[2] != '.') ||
+        !ParseReal(secondText, false, second))
+        return false;
+    if (hour > 23 || minute > 59 || !(second < 60.0)) return false;
+    epochDay = dayOfYear + ((hour * 60.0 + minute) * 60.0 + second) / 86400.0;
+    return true;
+}
+
+// "1998-067A" -> "98067A"; "UNKNOWN" -> none; others stay as they are.
+std::string DesignatorFromObjectId(std::string_view id)
+{
+    if (id == "UNKNOWN") return "";
+    if (id.size() >= 9 && id.size() <= 11 && Digits(id, 0, 4) && id[4] == '-' && Digits(id, 5, 3)) {
+        bool letters = true;
+        for (std::size_t i = 8; i < id.size(); ++i) letters = letters && id[i] >= 'A' && id[i] <= 'Z';
+        if (letters) return std::string(id.substr(2, 2)) + std::string(id.substr(5));
+    }
+    return std::string(id);
+}
+
+// "98067A" -> "1998-067A" (57-99 -> 19xx); none -> "UNKNOWN", the value
+// OMM gives an object without designator; other designators stay.
+std::string ObjectIdFromDesignator(const std::string& designator)
+{
+    if (designator.empty()) return "UNKNOWN";
+    if (designator.size() >= 6 && designator.size() <= 8 && Digits(designator, 0, 5)) {
+        bool letters = true;
+        for (std::size_t i = 5; i < designator.size(); ++i) letters = letters && designator[i] >= 'A' && designator[i] <= 'Z';
+        if (letters)
+            return std::to_string(ExpandTwoDigitYear(Number(designator, 0, 2))) + "-" + designator.substr(2, 3) +
+                   designator.substr(5);
+    }
+    return designator;
+}
+
+namespace {
 
 class OmmReader {
 public:
@@ -99,83 +178,6 @@ private:
     const Place& Place_;
     std::vector<std::size_t> LineStarts_;
 };
-
-bool Digits(std::string_view text, std::size_t from, std::size_t count)
-{
-    if (from + count > text.size()) return false;
-    for (std::size_t i = from; i < from + count; ++i)
-        if (text[i] < '0' || text[i] > '9') return false;
-    return true;
-}
-int Number(std::string_view text, std::size_t from, std::size_t count)
-{
-    int value = 0;
-    for (std::size_t i = from; i < from + count; ++i) value = value * 10 + (text[i] - '0');
-    return value;
-}
-
-// "yyyy-mm-ddThh:mm:ss[.f...][Z]" or "yyyy-dddThh:mm:ss[.f...][Z]" (UTC).
-bool ParseEpoch(std::string_view text, int& year, double& epochDay)
-{
-    if (!text.empty() && text.back() == 'Z') text.remove_suffix(1);
-    if (!Digits(text, 0, 4) || text.size() < 5 || text[4] != '-') return false;
-    year = Number(text, 0, 4);
-    int dayOfYear = 0;
-    std::size_t t = 0;
-    if (Digits(text, 5, 2) && text.size() > 7 && text[7] == '-' && Digits(text, 8, 2)) {
-        const int month = Number(text, 5, 2);
-        const int day = Number(text, 8, 2);
-        if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return false;
-        dayOfYear = DayOfYear(year, month, day);
-        t = 10;
-    } else if (Digits(text, 5, 3)) {
-        dayOfYear = Number(text, 5, 3);
-        if (dayOfYear < 1 || dayOfYear > DaysInYear(year)) return false;
-        t = 8;
-    } else {
-        return false;
-    }
-    if (text.size() < t + 9 || text[t] != 'T' || !Digits(text, t + 1, 2) || text[t + 3] != ':' ||
-        !Digits(text, t + 4, 2) || text[t + 6] != ':' || !Digits(text, t + 7, 2))
-        return false;
-    const int hour = Number(text, t + 1, 2);
-    const int minute = Number(text, t + 4, 2);
-    double second = 0.0;
-    const std::string_view secondText = text.substr(t + 7);
-    if (!Digits(secondText, 0, 2) || (secondText.size() > 2 && secondText[2] != '.') ||
-        !ParseReal(secondText, false, second))
-        return false;
-    if (hour > 23 || minute > 59 || !(second < 60.0)) return false;
-    epochDay = dayOfYear + ((hour * 60.0 + minute) * 60.0 + second) / 86400.0;
-    return true;
-}
-
-// "1998-067A" -> "98067A"; "UNKNOWN" -> none; others stay as they are.
-std::string DesignatorFromObjectId(std::string_view id)
-{
-    if (id == "UNKNOWN") return "";
-    if (id.size() >= 9 && id.size() <= 11 && Digits(id, 0, 4) && id[4] == '-' && Digits(id, 5, 3)) {
-        bool letters = true;
-        for (std::size_t i = 8; i < id.size(); ++i) letters = letters && id[i] >= 'A' && id[i] <= 'Z';
-        if (letters) return std::string(id.substr(2, 2)) + std::string(id.substr(5));
-    }
-    return std::string(id);
-}
-
-// "98067A" -> "1998-067A" (57-99 -> 19xx); none -> "UNKNOWN", the value
-// OMM gives an object without designator; other designators stay.
-std::string ObjectIdFromDesignator(const std::string& designator)
-{
-    if (designator.empty()) return "UNKNOWN";
-    if (designator.size() >= 6 && designator.size() <= 8 && Digits(designator, 0, 5)) {
-        bool letters = true;
-        for (std::size_t i = 5; i < designator.size(); ++i) letters = letters && designator[i] >= 'A' && designator[i] <= 'Z';
-        if (letters)
-            return std::to_string(ExpandTwoDigitYear(Number(designator, 0, 2))) + "-" + designator.substr(2, 3) +
-                   designator.substr(5);
-    }
-    return designator;
-}
 
 ElementSet OmmReader::Segment(const pugi::xml_node& segment) const
 {
@@ -264,6 +266,45 @@ std::string Significant5(double value, const char* field)
 
 }  // namespace
 
+void CheckWritableOmmSet(const ElementSet& set)
+{
+    CheckPrintableName(set.Name);
+    CheckPrintableName(set.InternationalDesignator);
+    if (set.CatalogNumber < 0 || set.CatalogNumber > 99999)
+        throw std::invalid_argument("catalog number is outside 0..99999");
+    if (set.Classification != 'U' && set.Classification != 'C' && set.Classification != 'S')
+        throw std::invalid_argument("classification must be U, C or S");
+    if (set.EphemerisType < 0 || set.EphemerisType > 9) throw std::invalid_argument("ephemeris type is not one digit");
+    if (set.ElementSetNumber < 0 || set.ElementSetNumber > 999999)
+        throw std::invalid_argument("element set number is outside 0..999999");
+    if (set.RevolutionNumber < 0 || set.RevolutionNumber > 999999999)
+        throw std::invalid_argument("revolution number is outside 0..999999999");
+    if (set.EpochYear < 1 || set.EpochYear > 9999) throw std::invalid_argument("epoch year is outside 1..9999");
+    if (!std::isfinite(set.EpochDay) || set.EpochDay < 1.0 || set.EpochDay >= DaysInYear(set.EpochYear) + 1.0)
+        throw std::invalid_argument("epoch day is outside its year");
+    const CalendarEpoch epoch = EpochToCalendar(set.EpochYear, set.EpochDay);
+    if (epoch.Year > 9999) throw std::invalid_argument("epoch year is outside 1..9999");
+    if (!(set.Eccentricity >= 0.0 && set.Eccentricity < 1.0))
+        throw std::invalid_argument("eccentricity is outside [0, 1)");
+    if (Fixed(set.Eccentricity, 7)[0] != '0') throw std::invalid_argument("eccentricity rounds to 1");
+    for (const double value : {set.Inclination, set.RightAscension, set.ArgumentOfPerigee, set.MeanAnomaly,
+                               set.MeanMotion, set.MeanMotionDot})
+        if (!std::isfinite(value) || std::fabs(value) >= 1e9)
+            throw std::invalid_argument("an element is not finite or out of range");
+    if (!(ReadBack(Fixed(set.MeanMotion, 8)) > 0.0)) throw std::invalid_argument("mean motion is not positive");
+}
+
+std::string OmmEpoch(const ElementSet& set)
+{
+    const CalendarEpoch epoch = EpochToCalendar(set.EpochYear, set.EpochDay);
+    char epochText[64];
+    const long long seconds = epoch.Microseconds / 1000000;
+    std::snprintf(epochText, sizeof epochText, "%04d-%02d-%02dT%02lld:%02lld:%02lld.%06lld", epoch.Year, epoch.Month,
+                  epoch.Day, seconds / 3600, seconds / 60 % 60, seconds % 60,
+                  static_cast<long long>(epoch.Microseconds % 1000000));
+    return epochText;
+}
+
 ReadResult ReadOmm(std::string_view text, std::size_t start, const Place& place)
 {
     return OmmReader(text, start, place).Read();
@@ -312,30 +353,7 @@ std::string WriteOmm(const std::vector<ElementSet>& sets, const std::string& cre
         parent.append_child(name).text() = value.c_str();
     };
     for (const ElementSet& set : sets) {
-        CheckPrintableName(set.Name);
-        CheckPrintableName(set.InternationalDesignator);
-        if (set.CatalogNumber < 0 || set.CatalogNumber > 99999)
-            throw std::invalid_argument("catalog number is outside 0..99999");
-        if (set.Classification != 'U' && set.Classification != 'C' && set.Classification != 'S')
-            throw std::invalid_argument("classification must be U, C or S");
-        if (set.EphemerisType < 0 || set.EphemerisType > 9) throw std::invalid_argument("ephemeris type is not one digit");
-        if (set.ElementSetNumber < 0 || set.ElementSetNumber > 999999)
-            throw std::invalid_argument("element set number is outside 0..999999");
-        if (set.RevolutionNumber < 0 || set.RevolutionNumber > 999999999)
-            throw std::invalid_argument("revolution number is outside 0..999999999");
-        if (set.EpochYear < 1 || set.EpochYear > 9999) throw std::invalid_argument("epoch year is outside 1..9999");
-        if (!std::isfinite(set.EpochDay) || set.EpochDay < 1.0 || set.EpochDay >= DaysInYear(set.EpochYear) + 1.0)
-            throw std::invalid_argument("epoch day is outside its year");
-        const CalendarEpoch epoch = EpochToCalendar(set.EpochYear, set.EpochDay);
-        if (epoch.Year > 9999) throw std::invalid_argument("epoch year is outside 1..9999");
-        if (!(set.Eccentricity >= 0.0 && set.Eccentricity < 1.0))
-            throw std::invalid_argument("eccentricity is outside [0, 1)");
-        if (Fixed(set.Eccentricity, 7)[0] != '0') throw std::invalid_argument("eccentricity rounds to 1");
-        for (const double value : {set.Inclination, set.RightAscension, set.ArgumentOfPerigee, set.MeanAnomaly,
-                                   set.MeanMotion, set.MeanMotionDot})
-            if (!std::isfinite(value) || std::fabs(value) >= 1e9)
-                throw std::invalid_argument("an element is not finite or out of range");
-        if (!(ReadBack(Fixed(set.MeanMotion, 8)) > 0.0)) throw std::invalid_argument("mean motion is not positive");
+        CheckWritableOmmSet(set);
 
         pugi::xml_node segment = body.append_child("segment");
         pugi::xml_node metadata = segment.append_child("metadata");
@@ -347,12 +365,7 @@ std::string WriteOmm(const std::vector<ElementSet>& sets, const std::string& cre
         add(metadata, "MEAN_ELEMENT_THEORY", "SGP4");
         pugi::xml_node data = segment.append_child("data");
         pugi::xml_node mean = data.append_child("meanElements");
-        char epochText[64];
-        const long long seconds = epoch.Microseconds / 1000000;
-        std::snprintf(epochText, sizeof epochText, "%04d-%02d-%02dT%02lld:%02lld:%02lld.%06lld", epoch.Year,
-                      epoch.Month, epoch.Day, seconds / 3600, seconds / 60 % 60, seconds % 60,
-                      static_cast<long long>(epoch.Microseconds % 1000000));
-        add(mean, "EPOCH", epochText);
+        add(mean, "EPOCH", OmmEpoch(set));
         add(mean, "MEAN_MOTION", Fixed(set.MeanMotion, 8));
         add(mean, "ECCENTRICITY", Fixed(set.Eccentricity, 7));
         add(mean, "INCLINATION", Fixed(set.Inclination, 4));
