@@ -149,8 +149,14 @@ bool ApplyOption(const std::string& name, std::string_view value, TleRequest& re
             request.Format = sgp4::TextFormat::Amsat;
         } else if (value == "omm") {
             request.Format = sgp4::TextFormat::Omm;
+        } else if (value == "json") {
+            request.Format = sgp4::TextFormat::OmmJson;
+        } else if (value == "csv") {
+            request.Format = sgp4::TextFormat::OmmCsv;
+        } else if (value == "kvn") {
+            request.Format = sgp4::TextFormat::OmmKvn;
         } else {
-            error = what + ": the format is tle, amsat or omm";
+            error = what + ": the format is tle, amsat, omm, json, csv or kvn";
             return false;
         }
     } else if (name == "--least-squares") {
@@ -356,7 +362,7 @@ std::string TleUsage()
     return "usage: moonkepler-tle propagate [--from MIN --to MIN --step MIN] [--ignore-checksums] FILE...\n"
            "       moonkepler-tle check [--from INSTANT] [--to INSTANT] [--step MIN] [--table FILE.csv]\n"
            "                            [--plot FILE.svg] [--ignore-checksums] FILE...\n"
-           "       moonkepler-tle fit [--span month|DAYS] [--format tle|amsat|omm] [--number N]\n"
+           "       moonkepler-tle fit [--span month|DAYS] [--format tle|amsat|omm|json|csv|kvn] [--number N]\n"
            "                          [--least-squares] [--threads N] [--table FILE.csv] [--plot FILE.svg]\n"
            "                          YEAR [MONTH]\n"
            "       moonkepler-tle --help | --version\n"

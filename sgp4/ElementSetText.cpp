@@ -274,7 +274,9 @@ using text::Trim;
 // "1 ..." as that line or the one right after it makes a two- or three-line
 // set (whatever the name line holds, "<NONAME>" too); else '<' opens an XML
 // document (OMM), "Satellite:" the AMSAT form, "Month:" or the element
-// file's heading the monthly blocks. first is that line.
+// file's heading the monthly blocks; then the keyword forms of OMM: '[' or
+// '{' JSON, "CCSDS_OMM_VERS" KVN, a header row of keywords CSV. first is
+// that line.
 bool Detect(LineSource lines, TextFormat& format, Line& first)
 {
     if (!lines.NextContent(first)) return false;
@@ -295,6 +297,20 @@ bool Detect(LineSource lines, TextFormat& format, Line& first)
     }
     if (StartsWith(head, "Month:") || StartsWith(head, "Kepler-elements of the moon")) {
         format = TextFormat::MonthlyElements;
+        return true;
+    }
+    if (StartsWith(head, "[") || StartsWith(head, "{")) {
+        format = TextFormat::OmmJson;
+        return true;
+    }
+    if (StartsWith(head, "CCSDS_OMM_VERS")) {
+        format = TextFormat::OmmKvn;
+        return true;
+    }
+    if (StartsWith(head, "OBJECT_NAME,") || (head.find(',') != std::string_view::npos &&
+                                             head.find("MEAN_MOTION") != std::string_view::npos &&
+                                             head.find("EPOCH") != std::string_view::npos)) {
+        format = TextFormat::OmmCsv;
         return true;
     }
     return false;
@@ -334,8 +350,8 @@ ReadResult ReadElementSets(const std::string& whole, const std::string& fileName
         if (first.Number == 0 || IsIgnorable(first.Text))
             place.Fail(std::max(first.Number, 1), "content", "no element set");
         place.Fail(first.Number, "content",
-                   "not an element set: neither a two-line set, an AMSAT set (Satellite:), an OMM document (<) nor "
-                   "a monthly element block (Month:)");
+                   "not an element set: neither a two-line set, an AMSAT set (Satellite:), an OMM document (XML <, "
+                   "JSON [, KVN CCSDS_OMM_VERS or CSV with a header row) nor a monthly element block (Month:)");
     }
     switch (format) {
     case TextFormat::TwoLine:
@@ -344,12 +360,18 @@ ReadResult ReadElementSets(const std::string& whole, const std::string& fileName
         return text::ReadAmsat(lines, place, options);
     case TextFormat::MonthlyElements:
         return text::ReadMonthlyElements(lines, place);
-    case TextFormat::Omm: {
+    case TextFormat::Omm:
+    case TextFormat::OmmJson: {
         // The document starts at its first line; the comment lines before it
         // are passed over.
         const std::size_t offset = static_cast<std::size_t>(first.Text.data() - input.data());
-        return text::ReadOmm(input, offset, place);
+        if (format == TextFormat::Omm) return text::ReadOmm(input, offset, place);
+        return text::ReadOmmJson(input, offset, place);
     }
+    case TextFormat::OmmCsv:
+        return text::ReadOmmCsv(lines, place);
+    case TextFormat::OmmKvn:
+        return text::ReadOmmKvn(lines, place);
     }
     place.Fail(0, "content", "unknown format");
 }
@@ -412,6 +434,33 @@ ReadResult ReadElementSetFile(const std::string& path, const ReadOptions& option
     return ReadElementSets(ReadBounded(in, path, expected), path, options);
 }
 
+std::string WriteElementSets(const std::vector<ElementSet>& sets, TextFormat format)
+{
+    std::string text;
+    switch (format) {
+    case TextFormat::TwoLine:
+        for (const ElementSet& set : sets) text += WriteTwoLine(set);
+        return text;
+    case TextFormat::Amsat:
+        for (const ElementSet& set : sets) text += WriteAmsat(set) + "\n";
+        return text;
+    case TextFormat::MonthlyElements:
+        for (const ElementSet& set : sets) text += text::WriteMonthlyBlock(set);
+        return text;
+    case TextFormat::Omm:
+        return WriteOmm(sets);
+    case TextFormat::OmmJson:
+        return WriteOmmJson(sets, true);
+    case TextFormat::OmmCsv:
+        return WriteOmmCsv(sets);
+    case TextFormat::OmmKvn:
+        return WriteOmmKvn(sets);
+    }
+    throw std::invalid_argument("unknown element-set format");
+}
+
+bool HasTwoDigitEpochYear(TextFormat format) { return format == TextFormat::TwoLine || format == TextFormat::Amsat; }
+
 ElementSet RoundToFormat(const ElementSet& set, TextFormat format)
 {
     std::string printed;
@@ -427,6 +476,15 @@ ElementSet RoundToFormat(const ElementSet& set, TextFormat format)
         break;
     case TextFormat::MonthlyElements:
         printed = text::WriteMonthlyBlock(set);
+        break;
+    case TextFormat::OmmJson:
+        printed = WriteOmmJson({set}, false);
+        break;
+    case TextFormat::OmmCsv:
+        printed = WriteOmmCsv({set});
+        break;
+    case TextFormat::OmmKvn:
+        printed = WriteOmmKvn({set});
         break;
     }
     // The writers print only what their readers take back, so reading cannot

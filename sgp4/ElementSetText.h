@@ -1,6 +1,6 @@
 #pragma once
 // Element-set text: NASA two- and three-line sets, the AMSAT verbose form,
-// CCSDS OMM in XML, and (reading only) the element blocks of the monthly
+// CCSDS OMM in XML, JSON, CSV and KVN, and (reading only) the element blocks of the monthly
 // element file yyyy.mon. Input is recognised by its content.
 
 #include <stdexcept>
@@ -12,7 +12,9 @@
 
 namespace sgp4 {
 
-enum class TextFormat { TwoLine, Amsat, Omm, MonthlyElements };
+// Omm is the XML form; OmmJson, OmmCsv and OmmKvn are the keyword forms of
+// the same message as the public GP catalogues serve them.
+enum class TextFormat { TwoLine, Amsat, Omm, MonthlyElements, OmmJson, OmmCsv, OmmKvn };
 
 // Text from input as it may go into a one-line message: control bytes
 // (below 0x20, 0x7f, and the C1 controls U+0080..U+009F in UTF-8) and the
@@ -68,6 +70,22 @@ std::string WriteOmm(const std::vector<ElementSet>& sets);
 std::string WriteOmm(const std::vector<ElementSet>& sets, const std::string& creationDate);
 // The CREATION_DATE WriteOmm(sets) writes.
 std::string OmmCreationDate();
+// The keyword forms, in full precision (every real as the shortest decimal
+// that reads back to the same double, the epoch to the microsecond), with
+// the keywords in the catalogues' order: a JSON array of objects (indented
+// when pretty), CSV with one header row, KVN with one message a set (dated
+// as WriteOmm dates its document). Throw std::invalid_argument as WriteOmm.
+std::string WriteOmmJson(const std::vector<ElementSet>& sets, bool pretty);
+std::string WriteOmmCsv(const std::vector<ElementSet>& sets);
+std::string WriteOmmKvn(const std::vector<ElementSet>& sets);
+std::string WriteOmmKvn(const std::vector<ElementSet>& sets, const std::string& creationDate);
+
+// Sets in one format as a whole text: two-line sets one after another, AMSAT
+// sets each followed by an empty line, one document for each OMM form (JSON
+// indented), monthly blocks one after another.
+std::string WriteElementSets(const std::vector<ElementSet>& sets, TextFormat format);
+// Two-line and AMSAT sets carry a two-digit epoch year (1957-2056).
+bool HasTwoDigitEpochYear(TextFormat format);
 
 // The set as the format prints it: every field rounded to the format's digits.
 ElementSet RoundToFormat(const ElementSet& set, TextFormat format);

@@ -35,140 +35,6 @@ namespace sgp4 {
 namespace text {
 
 namespace {
-
-// The unit a field's units attribute may name (CCSDS spelling), nullptr
-// for a field without unit.
-struct FieldUnit {
-    const char* Field;
-    const char* Unit;
-};
-constexpr FieldUnit FieldUnits[] = {
-    {"MEAN_MOTION", "rev/day"},      {"ECCENTRICITY", nullptr},        {"INCLINATION", "deg"},
-    {"RA_OF_ASC_NODE", "deg"},       {"ARG_OF_PERICENTER", "deg"},     {"MEAN_ANOMALY", "deg"},
-    {"BSTAR", "1/ER"},               {"MEAN_MOTION_DOT", "rev/day**2"}, {"MEAN_MOTION_DDOT", "rev/day**3"},
-};
-
-bool SameLetters(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
-constexpr std::size_t MaximumElements = 4'000'000;
-
-class OmmReader {
-public:
-    OmmReader(std::string_view text, std::size_t start, const Place& place) : Text_(text), Start_(start), Place_(place)
-    {
-    }
-
-    // Line numbers are counted on demand from the last one asked for, so
-    // that no table of line starts is kept.
-    int LineOf(std::ptrdiff_t offsetInDocument) const
-    {
-        const std::size_t offset = std::min(
-            Text_.size(), Start_ + static_cast<std::size_t>(std::max<std::ptrdiff_t>(offsetInDocument, 0)));
-        if (offset < CountedTo_) {
-            CountedTo_ = 0;
-            CountedLine_ = 1;
-        }
-        CountedLine_ += static_cast<int>(std::count(Text_.begin() + static_cast<std::ptrdiff_t>(CountedTo_),
-                                                    Text_.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
-        CountedTo_ = offset;
-        return CountedLine_;
-    }
-    int LineOf(const pugi::xml_node& node) const { return LineOf(node.offset_debug()); }
-
-    [[noreturn]] void Fail(const pugi::xml_node& node, const std::string& field, const std::string& reason) const
-    {
-        Place_.Fail(LineOf(node), field, reason);
-    }
-
-    // The whole text of a field, however comments or CDATA sections split
-    // it, trimmed; a field holding an element is refused.
-    std::string Value(const pugi::xml_node& field) const
-    {
-        std::string value;
-        for (const pugi::xml_node piece : field.children()) {
-            if (piece.type() == pugi::node_pcdata || piece.type() == pugi::node_cdata)
-                value += piece.value();
-            else if (piece.type() == pugi::node_element)
-                Fail(piece, field.name(),
-                     "holds an element <" + std::string(piece.name()) + ">; a field holds text only");
-        }
-        return std::string(Trim(value));
-    }
-
-    // Each child element once (COMMENT may repeat).
-    void CheckUnique(const pugi::xml_node& parent) const
-    {
-        for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
-            if (child.type() != pugi::node_element || std::string_view(child.name()) == "COMMENT") continue;
-            for (pugi::xml_node later = child.next_sibling(child.name()); later;
-                 later = later.next_sibling(child.name()))
-                Fail(later, child.name(),
-                     "given twice in <" + std::string(parent.name()) + "> (first at line " +
-                         std::to_string(LineOf(child)) + ")");
-        }
-    }
-
-    void CheckUnits(const pugi::xml_node& field) const
-    {
-        const pugi::xml_attribute units = field.attribute("units");
-        if (!units) return;
-        const std::string_view name = field.name();
-        for (const FieldUnit& known : FieldUnits) {
-            if (name != known.Field) continue;
-            if (!known.Unit)
-                Fail(field, known.Field, "units '" + std::string(units.value()) + "' on a field without unit");
-            if (!SameLetters(units.value(), known.Unit))
-                Fail(field, known.Field,
-                     "units '" + std::string(units.value()) + "' are not the field's unit " + known.Unit);
-        }
-    }
-
-    const pugi::xml_node Child(const pugi::xml_node& parent, const char* name) const
-    {
-        const pugi::xml_node child = parent.child(name);
-        if (!child) Fail(parent, name, "missing in <" + std::string(parent.name()) + ">");
-        return child;
-    }
-    double Real(const pugi::xml_node& parent, const char* name) const
-    {
-        const pugi::xml_node child = Child(parent, name);
-        CheckUnits(child);
-        return RealField(Place_, LineOf(child), name, Value(child), true);
-    }
-    long Integer(const pugi::xml_node& parent, const char* name, long low, long high, long absent) const
-    {
-        const pugi::xml_node child = parent.child(name);
-        if (!child) return absent;
-        return IntegerField(Place_, LineOf(child), name, Value(child), low, high);
-    }
-
-    void Expect(const pugi::xml_node& metadata, const char* name, const char* wanted, const std::string& why) const
-    {
-        const pugi::xml_node child = Child(metadata, name);
-        const std::string value = Value(child);
-        if (value != wanted)
-            Fail(child, name, "'" + value + "' is not " + wanted + ": " + why);
-    }
-
-    ElementSet Segment(const pugi::xml_node& segment) const;
-    ReadResult Read() const;
-
-private:
-    std::string_view Text_;
-    std::size_t Start_;
-    const Place& Place_;
-    mutable std::size_t CountedTo_ = 0;  // LineOf's last offset and its line
-    mutable int CountedLine_ = 1;
-};
-
 bool Digits(std::string_view text, std::size_t from, std::size_t count)
 {
     if (from + count > text.size()) return false;
@@ -182,6 +48,7 @@ int Number(std::string_view text, std::size_t from, std::size_t count)
     for (std::size_t i = from; i < from + count; ++i) value = value * 10 + (text[i] - '0');
     return value;
 }
+}  // namespace
 
 // "yyyy-mm-ddThh:mm:ss[.f...][Z]" or "yyyy-dddThh:mm:ss[.f...][Z]" (UTC).
 bool ParseEpoch(std::string_view text, int& year, double& epochDay)
@@ -246,6 +113,158 @@ std::string ObjectIdFromDesignator(const std::string& designator)
     }
     return designator;
 }
+
+namespace {
+
+// The unit of each OMM field that has one (CCSDS spelling); nullptr for a
+// field without unit.
+struct FieldUnit {
+    const char* Field;
+    const char* Unit;
+};
+constexpr FieldUnit FieldUnits[] = {
+    {"MEAN_MOTION", "rev/day"},      {"ECCENTRICITY", nullptr},        {"INCLINATION", "deg"},
+    {"RA_OF_ASC_NODE", "deg"},       {"ARG_OF_PERICENTER", "deg"},     {"MEAN_ANOMALY", "deg"},
+    {"BSTAR", "1/ER"},               {"MEAN_MOTION_DOT", "rev/day**2"}, {"MEAN_MOTION_DDOT", "rev/day**3"},
+};
+
+bool SameLetters(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+const char* OmmUnit(std::string_view field)
+{
+    for (const FieldUnit& known : FieldUnits)
+        if (field == known.Field) return known.Unit;
+    return nullptr;
+}
+
+void CheckOmmUnit(const Place& place, int line, std::string_view field, std::string_view unit)
+{
+    for (const FieldUnit& known : FieldUnits) {
+        if (field != known.Field) continue;
+        if (!known.Unit)
+            place.Fail(line, known.Field, "units '" + std::string(unit) + "' on a field without unit");
+        if (!SameLetters(unit, known.Unit))
+            place.Fail(line, known.Field, "units '" + std::string(unit) + "' are not the field's unit " + known.Unit);
+        return;
+    }
+    place.Fail(line, std::string(field), "units '" + std::string(unit) + "' on a field without unit");
+}
+
+namespace {
+
+constexpr std::size_t MaximumElements = 4'000'000;
+
+class OmmReader {
+public:
+    OmmReader(std::string_view text, std::size_t start, const Place& place) : Text_(text), Start_(start), Place_(place)
+    {
+    }
+
+    // Line numbers are counted on demand from the last one asked for, so
+    // that no table of line starts is kept.
+    int LineOf(std::ptrdiff_t offsetInDocument) const
+    {
+        const std::size_t offset = std::min(
+            Text_.size(), Start_ + static_cast<std::size_t>(std::max<std::ptrdiff_t>(offsetInDocument, 0)));
+        if (offset < CountedTo_) {
+            CountedTo_ = 0;
+            CountedLine_ = 1;
+        }
+        CountedLine_ += static_cast<int>(std::count(Text_.begin() + static_cast<std::ptrdiff_t>(CountedTo_),
+                                                    Text_.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+        CountedTo_ = offset;
+        return CountedLine_;
+    }
+    int LineOf(const pugi::xml_node& node) const { return LineOf(node.offset_debug()); }
+
+    [[noreturn]] void Fail(const pugi::xml_node& node, const std::string& field, const std::string& reason) const
+    {
+        Place_.Fail(LineOf(node), field, reason);
+    }
+
+    // The whole text of a field, however comments or CDATA sections split
+    // it, trimmed; a field holding an element is refused.
+    std::string Value(const pugi::xml_node& field) const
+    {
+        std::string value;
+        for (const pugi::xml_node piece : field.children()) {
+            if (piece.type() == pugi::node_pcdata || piece.type() == pugi::node_cdata)
+                value += piece.value();
+            else if (piece.type() == pugi::node_element)
+                Fail(piece, field.name(),
+                     "holds an element <" + std::string(piece.name()) + ">; a field holds text only");
+        }
+        return std::string(Trim(value));
+    }
+
+    // Each child element once (COMMENT may repeat).
+    void CheckUnique(const pugi::xml_node& parent) const
+    {
+        for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
+            if (child.type() != pugi::node_element || std::string_view(child.name()) == "COMMENT") continue;
+            for (pugi::xml_node later = child.next_sibling(child.name()); later;
+                 later = later.next_sibling(child.name()))
+                Fail(later, child.name(),
+                     "given twice in <" + std::string(parent.name()) + "> (first at line " +
+                         std::to_string(LineOf(child)) + ")");
+        }
+    }
+
+    void CheckUnits(const pugi::xml_node& field) const
+    {
+        const pugi::xml_attribute units = field.attribute("units");
+        if (!units) return;
+        const std::string_view name = field.name();
+        if (OmmUnit(name) || name == "ECCENTRICITY") CheckOmmUnit(Place_, LineOf(field), name, units.value());
+    }
+
+    const pugi::xml_node Child(const pugi::xml_node& parent, const char* name) const
+    {
+        const pugi::xml_node child = parent.child(name);
+        if (!child) Fail(parent, name, "missing in <" + std::string(parent.name()) + ">");
+        return child;
+    }
+    double Real(const pugi::xml_node& parent, const char* name) const
+    {
+        const pugi::xml_node child = Child(parent, name);
+        CheckUnits(child);
+        return RealField(Place_, LineOf(child), name, Value(child), true);
+    }
+    long Integer(const pugi::xml_node& parent, const char* name, long low, long high, long absent) const
+    {
+        const pugi::xml_node child = parent.child(name);
+        if (!child) return absent;
+        return IntegerField(Place_, LineOf(child), name, Value(child), low, high);
+    }
+
+    void Expect(const pugi::xml_node& metadata, const char* name, const char* wanted, const std::string& why) const
+    {
+        const pugi::xml_node child = Child(metadata, name);
+        const std::string value = Value(child);
+        if (value != wanted)
+            Fail(child, name, "'" + value + "' is not " + wanted + ": " + why);
+    }
+
+    ElementSet Segment(const pugi::xml_node& segment) const;
+    ReadResult Read() const;
+
+private:
+    std::string_view Text_;
+    std::size_t Start_;
+    const Place& Place_;
+    mutable std::size_t CountedTo_ = 0;  // LineOf's last offset and its line
+    mutable int CountedLine_ = 1;
+};
 
 ElementSet OmmReader::Segment(const pugi::xml_node& segment) const
 {
@@ -369,6 +388,45 @@ std::string Significant5(double value, const char* field)
 
 }  // namespace
 
+void CheckWritableOmmSet(const ElementSet& set)
+{
+    CheckPrintableName(set.Name);
+    CheckPrintableName(set.InternationalDesignator);
+    if (set.CatalogNumber < 0 || set.CatalogNumber > 99999)
+        throw std::invalid_argument("catalog number is outside 0..99999");
+    if (set.Classification != 'U' && set.Classification != 'C' && set.Classification != 'S')
+        throw std::invalid_argument("classification must be U, C or S");
+    if (set.EphemerisType < 0 || set.EphemerisType > 9) throw std::invalid_argument("ephemeris type is not one digit");
+    if (set.ElementSetNumber < 0 || set.ElementSetNumber > 999999)
+        throw std::invalid_argument("element set number is outside 0..999999");
+    if (set.RevolutionNumber < 0 || set.RevolutionNumber > 999999999)
+        throw std::invalid_argument("revolution number is outside 0..999999999");
+    if (set.EpochYear < 1 || set.EpochYear > 9999) throw std::invalid_argument("epoch year is outside 1..9999");
+    if (!std::isfinite(set.EpochDay) || set.EpochDay < 1.0 || set.EpochDay >= DaysInYear(set.EpochYear) + 1.0)
+        throw std::invalid_argument("epoch day is outside its year");
+    const CalendarEpoch epoch = EpochToCalendar(set.EpochYear, set.EpochDay);
+    if (epoch.Year > 9999) throw std::invalid_argument("epoch year is outside 1..9999");
+    if (!(set.Eccentricity >= 0.0 && set.Eccentricity < 1.0))
+        throw std::invalid_argument("eccentricity is outside [0, 1)");
+    if (Fixed(set.Eccentricity, 7)[0] != '0') throw std::invalid_argument("eccentricity rounds to 1");
+    for (const double value : {set.Inclination, set.RightAscension, set.ArgumentOfPerigee, set.MeanAnomaly,
+                               set.MeanMotion, set.MeanMotionDot})
+        if (!std::isfinite(value) || std::fabs(value) >= 1e9)
+            throw std::invalid_argument("an element is not finite or out of range");
+    if (!(ReadBack(Fixed(set.MeanMotion, 8)) > 0.0)) throw std::invalid_argument("mean motion is not positive");
+}
+
+std::string OmmEpoch(const ElementSet& set)
+{
+    const CalendarEpoch epoch = EpochToCalendar(set.EpochYear, set.EpochDay);
+    char epochText[64];
+    const long long seconds = epoch.Microseconds / 1000000;
+    std::snprintf(epochText, sizeof epochText, "%04d-%02d-%02dT%02lld:%02lld:%02lld.%06lld", epoch.Year, epoch.Month,
+                  epoch.Day, seconds / 3600, seconds / 60 % 60, seconds % 60,
+                  static_cast<long long>(epoch.Microseconds % 1000000));
+    return epochText;
+}
+
 ReadResult ReadOmm(std::string_view text, std::size_t start, const Place& place)
 {
     return OmmReader(text, start, place).Read();
@@ -417,30 +475,7 @@ std::string WriteOmm(const std::vector<ElementSet>& sets, const std::string& cre
         parent.append_child(name).text() = value.c_str();
     };
     for (const ElementSet& set : sets) {
-        CheckPrintableName(set.Name);
-        CheckPrintableName(set.InternationalDesignator);
-        if (set.CatalogNumber < 0 || set.CatalogNumber > 99999)
-            throw std::invalid_argument("catalog number is outside 0..99999");
-        if (set.Classification != 'U' && set.Classification != 'C' && set.Classification != 'S')
-            throw std::invalid_argument("classification must be U, C or S");
-        if (set.EphemerisType < 0 || set.EphemerisType > 9) throw std::invalid_argument("ephemeris type is not one digit");
-        if (set.ElementSetNumber < 0 || set.ElementSetNumber > 999999)
-            throw std::invalid_argument("element set number is outside 0..999999");
-        if (set.RevolutionNumber < 0 || set.RevolutionNumber > 999999999)
-            throw std::invalid_argument("revolution number is outside 0..999999999");
-        if (set.EpochYear < 1 || set.EpochYear > 9999) throw std::invalid_argument("epoch year is outside 1..9999");
-        if (!std::isfinite(set.EpochDay) || set.EpochDay < 1.0 || set.EpochDay >= DaysInYear(set.EpochYear) + 1.0)
-            throw std::invalid_argument("epoch day is outside its year");
-        const CalendarEpoch epoch = EpochToCalendar(set.EpochYear, set.EpochDay);
-        if (epoch.Year > 9999) throw std::invalid_argument("epoch year is outside 1..9999");
-        if (!(set.Eccentricity >= 0.0 && set.Eccentricity < 1.0))
-            throw std::invalid_argument("eccentricity is outside [0, 1)");
-        if (Fixed(set.Eccentricity, 7)[0] != '0') throw std::invalid_argument("eccentricity rounds to 1");
-        for (const double value : {set.Inclination, set.RightAscension, set.ArgumentOfPerigee, set.MeanAnomaly,
-                                   set.MeanMotion, set.MeanMotionDot})
-            if (!std::isfinite(value) || std::fabs(value) >= 1e9)
-                throw std::invalid_argument("an element is not finite or out of range");
-        if (!(ReadBack(Fixed(set.MeanMotion, 8)) > 0.0)) throw std::invalid_argument("mean motion is not positive");
+        CheckWritableOmmSet(set);
 
         pugi::xml_node segment = body.append_child("segment");
         pugi::xml_node metadata = segment.append_child("metadata");
@@ -452,12 +487,7 @@ std::string WriteOmm(const std::vector<ElementSet>& sets, const std::string& cre
         add(metadata, "MEAN_ELEMENT_THEORY", "SGP4");
         pugi::xml_node data = segment.append_child("data");
         pugi::xml_node mean = data.append_child("meanElements");
-        char epochText[64];
-        const long long seconds = epoch.Microseconds / 1000000;
-        std::snprintf(epochText, sizeof epochText, "%04d-%02d-%02dT%02lld:%02lld:%02lld.%06lld", epoch.Year,
-                      epoch.Month, epoch.Day, seconds / 3600, seconds / 60 % 60, seconds % 60,
-                      static_cast<long long>(epoch.Microseconds % 1000000));
-        add(mean, "EPOCH", epochText);
+        add(mean, "EPOCH", OmmEpoch(set));
         add(mean, "MEAN_MOTION", Fixed(set.MeanMotion, 8));
         add(mean, "ECCENTRICITY", Fixed(set.Eccentricity, 7));
         add(mean, "INCLINATION", Fixed(set.Inclination, 4));

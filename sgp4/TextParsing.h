@@ -93,8 +93,29 @@ std::string WriteMonthlyBlock(const ElementSet& set);
 ReadResult ReadTwoLine(LineSource lines, const Place& place, const ReadOptions& options);
 ReadResult ReadAmsat(LineSource lines, const Place& place, const ReadOptions& options);
 ReadResult ReadMonthlyElements(LineSource lines, const Place& place);
+// The pieces every OMM form shares (XML, JSON, CSV, KVN).
+// EPOCH "yyyy-mm-ddThh:mm:ss[.f...][Z]" or "yyyy-dddThh:mm:ss[.f...][Z]" (UTC).
+bool ParseEpoch(std::string_view text, int& year, double& epochDay);
+// OBJECT_ID "1998-067A" <-> designator "98067A"; "UNKNOWN" <-> none.
+std::string DesignatorFromObjectId(std::string_view id);
+std::string ObjectIdFromDesignator(const std::string& designator);
+// std::invalid_argument when an OMM form cannot carry the set.
+void CheckWritableOmmSet(const ElementSet& set);
+// The EPOCH text, to the microsecond.
+std::string OmmEpoch(const ElementSet& set);
+// The unit of an OMM field (CCSDS spelling: "rev/day", "deg", "1/ER",
+// "rev/day**2", "rev/day**3"), nullptr for a field without unit.
+const char* OmmUnit(std::string_view field);
+// Fails naming the field unless unit is its unit (letters in any case).
+void CheckOmmUnit(const Place& place, int line, std::string_view field, std::string_view unit);
+
 // The whole text; the XML document begins at offset start (after any
 // comment lines), line numbers count in the whole text.
 ReadResult ReadOmm(std::string_view text, std::size_t start, const Place& place);
+// The keyword forms of OMM, as the public GP catalogues serve them: a JSON
+// array of objects, CSV with one header row, KVN messages "KEY = value".
+ReadResult ReadOmmJson(std::string_view text, std::size_t start, const Place& place);
+ReadResult ReadOmmCsv(LineSource lines, const Place& place);
+ReadResult ReadOmmKvn(LineSource lines, const Place& place);
 
 }  // namespace sgp4::text

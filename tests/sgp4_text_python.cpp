@@ -1,11 +1,13 @@
 // Black-box check against python3-sgp4 (Debian's /usr/bin/python3): the
-// two-line and OMM texts written here, read by its Satrec.twoline2rv and by
-// omm.parse_xml + omm.initialize, give the same elements as our reader.
+// two-line and OMM texts written here, read by its Satrec.twoline2rv, by
+// omm.parse_xml, omm.parse_csv or json.load and then omm.initialize, give
+// the same elements as our reader.
 // Fails, not skips, when python or the module is missing.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,7 +21,7 @@ namespace {
 using sgp4::ElementSet;
 
 const char* const Script = R"(
-import sys
+import json, sys
 from sgp4.api import Satrec
 from sgp4 import omm
 def show(kind, s):
@@ -30,11 +32,17 @@ lines = [l.rstrip('\n') for l in open(sys.argv[1])]
 for i, l in enumerate(lines):
     if l.startswith('1 '):
         show('tle', Satrec.twoline2rv(l, lines[i + 1]))
-with open(sys.argv[2]) as f:
-    for fields in omm.parse_xml(f):
+def initialized(kind, records):
+    for fields in records:
         s = Satrec()
         omm.initialize(s, fields)
-        show('omm', s)
+        show(kind, s)
+with open(sys.argv[2]) as f:
+    initialized('omm', omm.parse_xml(f))
+with open(sys.argv[3]) as f:
+    initialized('csv', omm.parse_csv(f))
+with open(sys.argv[4]) as f:
+    initialized('json', json.load(f))
 )";
 
 struct PythonSet {
@@ -102,32 +110,46 @@ TEST(PythonSgp4, ReadsTheTwoLineAndOmmTextsWeWrite)
     for (const ElementSet& set : sets) tle += sgp4::WriteTwoLine(set);
     WriteFile(directory.File("sets.tle"), tle);
     WriteFile(directory.File("sets.xml"), sgp4::WriteOmm(sets));
-    const ProcessResult run = RunProcess("/usr/bin/python3", {"-c", Script, "sets.tle", "sets.xml"}, "",
+    WriteFile(directory.File("sets.csv"), sgp4::WriteOmmCsv(sets));
+    WriteFile(directory.File("sets.json"), sgp4::WriteOmmJson(sets, true));
+    const ProcessResult run = RunProcess("/usr/bin/python3",
+                                         {"-c", Script, "sets.tle", "sets.xml", "sets.csv", "sets.json"}, "",
                                          directory.Path());
     ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
 
     std::istringstream output(run.Output);
     std::string kind;
-    std::vector<PythonSet> fromTle, fromOmm;
+    std::map<std::string, std::vector<PythonSet>> read;
     PythonSet p;
     while (output >> kind >> p.Jd >> p.JdFraction >> p.NoKozai >> p.Ecco >> p.Inclo >> p.Nodeo >> p.Argpo >> p.Mo >>
            p.Ndot >> p.Nddot >> p.Bstar >> p.Satnum >> p.Elnum >> p.Revnum >> p.Classification)
-        (kind == "tle" ? fromTle : fromOmm).push_back(p);
-    ASSERT_EQ(fromTle.size(), sets.size()) << run.Output;
-    ASSERT_EQ(fromOmm.size(), sets.size()) << run.Output;
+        read[kind].push_back(p);
+    for (const char* kind : {"tle", "omm", "csv", "json"}) ASSERT_EQ(read[kind].size(), sets.size()) << kind << run.Output;
 
     const auto tleRead = sgp4::ReadElementSets(tle, "sets.tle", {});
     const auto ommRead = sgp4::ReadElementSets(sgp4::WriteOmm(sets), "sets.xml", {});
+    const auto csvRead = sgp4::ReadElementSets(ReadFile(directory.File("sets.csv")), "sets.csv", {});
+    const auto jsonRead = sgp4::ReadElementSets(ReadFile(directory.File("sets.json")), "sets.json", {});
+    ASSERT_EQ(csvRead.Format, sgp4::TextFormat::OmmCsv);
+    ASSERT_EQ(jsonRead.Format, sgp4::TextFormat::OmmJson);
     for (std::size_t i = 0; i < sets.size(); ++i) {
         SCOPED_TRACE(sets[i].CatalogNumber);
         SCOPED_TRACE(sets[i].Name);
         {
             SCOPED_TRACE("two-line");
-            Compare(tleRead.Sets.at(i), fromTle[i], false);
+            Compare(tleRead.Sets.at(i), read["tle"][i], false);
         }
         {
             SCOPED_TRACE("OMM");
-            Compare(ommRead.Sets.at(i), fromOmm[i], true);
+            Compare(ommRead.Sets.at(i), read["omm"][i], true);
+        }
+        {
+            SCOPED_TRACE("OMM CSV");
+            Compare(csvRead.Sets.at(i), read["csv"][i], true);
+        }
+        {
+            SCOPED_TRACE("OMM JSON");
+            Compare(jsonRead.Sets.at(i), read["json"][i], true);
         }
     }
 }

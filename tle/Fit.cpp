@@ -27,9 +27,9 @@ std::string SpanText(const FitOptions& options)
 int RunFit(const FitOptions& options, app::TextSink& output, app::TextSink& errors)
 {
     // Every span lies inside the year, and so does every epoch.
-    if (options.Format != sgp4::TextFormat::Omm && (options.Year < 1957 || options.Year > 2056)) {
+    if (sgp4::HasTwoDigitEpochYear(options.Format) && (options.Year < 1957 || options.Year > 2056)) {
         errors.Write("moonkepler-tle: year " + std::to_string(options.Year) +
-                     ": two-line and AMSAT sets carry a two-digit epoch year (1957 to 2056); use --format omm\n");
+                     ": two-line and AMSAT sets carry a two-digit epoch year (1957 to 2056); use --format omm, json, csv or kvn\n");
         return ExitBadInput;
     }
     std::vector<fitting::FitSpan> spans;
@@ -62,20 +62,17 @@ int RunFit(const FitOptions& options, app::TextSink& output, app::TextSink& erro
         return ExitPropagationFailed;
     }
 
-    std::string sets;
     std::vector<sgp4::ElementSet> all;
     std::string summary = TleSummaryHeader() + "\n";
     std::string table = TleTableHeader() + "\n";
     std::vector<CheckedWindow> windows;
     for (const fitting::FittedSet& f : fitted) {
-        if (options.Format == sgp4::TextFormat::TwoLine) sets += sgp4::WriteTwoLine(f.Set);
-        if (options.Format == sgp4::TextFormat::Amsat) sets += sgp4::WriteAmsat(f.Set) + "\n";
         all.push_back(f.Set);
         summary += TleSummaryRow(f.Set, f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay, f.Check) + "\n";
         if (!options.TablePath.empty()) table += TleTableRows(f.Set, f.Check);  // only when asked for
         windows.push_back({&f.Set, f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay, &f.Check});
     }
-    if (options.Format == sgp4::TextFormat::Omm) sets = sgp4::WriteOmm(all);
+    const std::string sets = sgp4::WriteElementSets(all, options.Format);
 
     output.Write(sets);
     errors.Write(summary);
