@@ -205,7 +205,7 @@ std::string Replace(std::string text, const std::string& from, const std::string
 
 TEST(OmmKeywords, FaultsNamedByLineAndKeyword)
 {
-    const std::string kvnSecondMessage = CatalogueKvn + "\n" + CatalogueKvn;
+    const std::string kvnSecondMessage = CatalogueKvn + "\n" + CatalogueKvn.substr(0, CatalogueKvn.find("MEAN_ANOMALY"));
     const struct {
         const char* What;
         std::string Text;
@@ -232,8 +232,7 @@ TEST(OmmKeywords, FaultsNamedByLineAndKeyword)
         {"kvn twice", Replace(CatalogueKvn, "REV_AT_EPOCH        = 21814\n", "REV_AT_EPOCH = 1\nREV_AT_EPOCH = 2\n"),
          "f:23: REV_AT_EPOCH: given twice in one set (first on line 22)"},
         {"kvn no equals", Replace(CatalogueKvn, "ECCENTRICITY        =", "ECCENTRICITY"), "f:13: KVN: not a line KEY = value"},
-        {"kvn second message incomplete", Replace(kvnSecondMessage, "MEAN_ANOMALY        = 205.2356 [deg]\nEPHEMERIS_TYPE      = 0\nCLASSIFICATION_TYPE = U\nNORAD_CAT_ID        = 5\nELEMENT_SET_NO      = 999\nREV_AT_EPOCH        = 21814\nBSTAR               = -.22483E-4 [1/ER]\nMEAN_MOTION_DOT     = -1.6E-7 [rev/day**2]\nMEAN_MOTION_DDOT    = 0 [rev/day**3]\n\nCCSDS", "\nCCSDS"),
-         "f:1: MEAN_ANOMALY: missing"},
+        {"kvn second message incomplete", kvnSecondMessage, "f:28: MEAN_ANOMALY: missing"},
         {"kvn theory", Replace(CatalogueKvn, "= SGP4\n", "= SGP4-XP\n"), "f:10: MEAN_ELEMENT_THEORY: 'SGP4-XP' is not SGP4"},
     };
     for (const auto& c : cases) {
