@@ -1,0 +1,70 @@
+#pragma once
+// The Moon of ELP 2000-82B in TEME between sparse nodes: the theory is summed
+// at TT nodes half a day apart (each node once, on several threads), and any
+// instant in between is read from the 8-point Lagrange polynomial through the
+// nodes around it, its velocity from that polynomial's derivative.
+
+#include <cstddef>
+#include <vector>
+
+#include "MoonTruth.h"
+
+namespace tracking {
+
+// A window of UTC Julian Days, From <= To.
+struct UtcWindow {
+    double From = 0.0;
+    double To = 0.0;
+};
+
+// The Moon's position and velocity at one UTC instant, km and km/s, TEME.
+struct MoonState {
+    double UtcJulianDay = 0.0;
+    double Position[3] = {};  // km, TEME
+    double Velocity[3] = {};  // km/s, TEME: d Position / dt, t in seconds of TT
+};
+
+// Node k lies at TT = ElpNodeOriginTt + k * ElpNodeSpacingDays (exact in
+// binary). The polynomial for an instant between nodes k and k + 1 runs
+// through nodes k - 3 .. k + 4. With nodes half a day apart its error against
+// the theory summed directly is 2e-4" in direction and 0.6 m in distance at
+// worst over 1960-2060 (tests/tracking_moon_interpolation.cpp).
+inline constexpr double ElpNodeOriginTt = 2451545.0;  // J2000, TT
+inline constexpr double ElpNodeSpacingDays = 0.5;
+inline constexpr int ElpInterpolationPoints = 8;
+
+class ElpMoonNodes {
+public:
+    // The nodes every instant of the windows needs (a window of any length,
+    // the windows in any order, overlapping or not), each summed once. The
+    // sums are shared out over `threads` threads (0: every core); the nodes
+    // do not depend on the number of threads. Throws std::invalid_argument
+    // for a window that is not finite or runs backward.
+    ElpMoonNodes(const std::vector<UtcWindow>& windows, unsigned threads);
+
+    // The Moon at a UTC instant inside one of the windows, at TT = UTC +
+    // TtMinusUtcSeconds. The velocity is the derivative of the polynomial,
+    // per second of TT (UTC seconds differ by less than 3e-8 of it, and
+    // only before 1972). Reads only this table: may run on several threads.
+    // Throws std::out_of_range for an instant whose nodes are not in the table.
+    MoonState At(double utcJulianDay) const;
+
+    std::size_t NodeCount() const { return Nodes_.size(); }
+
+    // The node index whose interval holds a TT given as days from
+    // ElpNodeOriginTt (floor of days / spacing).
+    static long IntervalOf(double ttDaysFromOrigin);
+
+private:
+    struct Node {
+        long Index = 0;
+        double Position[3] = {};  // km, TEME of the node's TT
+    };
+    std::vector<Node> Nodes_;  // ascending Index, each index once
+};
+
+// TT of a UTC instant as days from ElpNodeOriginTt, without forming the TT
+// Julian Day first (that keeps about 1e-11 day more).
+double TtDaysFromNodeOrigin(double utcJulianDay);
+
+}  // namespace tracking
