@@ -1,4 +1,5 @@
-// moonkepler-tle check: how far each set points off the Moon of the ephemeris.
+// moonkepler-tle check: how far each set points off the Moon (ELP 2000-82B or
+// the ephemeris' series).
 
 #include <map>
 #include <utility>
@@ -48,6 +49,12 @@ int RunCheck(const CheckOptions& options, app::TextSink& output, app::TextSink& 
         }
     }
 
+    // The truth for every window at once (ELP's nodes shared out over the threads).
+    std::vector<tracking::UtcWindow> windows;
+    for (const std::vector<CheckedSet>& file : checked)
+        for (const CheckedSet& c : file) windows.push_back({c.From, c.To});
+    const tracking::MoonTruthSource source(options.Moon, windows, options.Threads);
+
     // Sets of different files often share a window (a month's block and a
     // fitted month): each window's Moon is sampled once.
     std::map<std::pair<double, double>, std::vector<tracking::MoonSample>> truths;
@@ -60,7 +67,7 @@ int RunCheck(const CheckOptions& options, app::TextSink& output, app::TextSink& 
         for (CheckedSet& c : checked[f]) {
             auto truth = truths.find({c.From, c.To});
             if (truth == truths.end()) {
-                truth = truths.emplace(std::make_pair(c.From, c.To), tracking::SampleMoon(c.From, c.To, options.StepMinutes))
+                truth = truths.emplace(std::make_pair(c.From, c.To), source.Sample(c.From, c.To, options.StepMinutes))
                             .first;
             }
             c.Result = tracking::CheckSet(*c.Set, truth->second);
@@ -68,15 +75,15 @@ int RunCheck(const CheckOptions& options, app::TextSink& output, app::TextSink& 
                 errors.Write(StopMessage(inputs[f].Path, *c.Set, c.Result.FailedAtMinutes, c.Result.PropagationError));
                 status = ExitPropagationFailed;
             }
-            summary += TleSummaryRow(*c.Set, c.From, c.To, c.Result) + "\n";
-            table += TleTableRows(*c.Set, c.Result);
+            summary += TleSummaryRow(*c.Set, c.From, c.To, c.Result, options.Moon) + "\n";
+            table += TleTableRows(*c.Set, c.Result, options.Moon);
             windows.push_back({c.Set, c.From, c.To, &c.Result});
         }
         groups.push_back(PlotGroupOf(inputs[f].Path, windows));
     }
     output.Write(summary);
     if (!options.TablePath.empty()) WriteFileWhole(options.TablePath, table, "write " + options.TablePath);
-    if (!options.PlotPath.empty()) WritePlot(options.PlotPath, groups);
+    if (!options.PlotPath.empty()) WritePlot(options.PlotPath, groups, options.Moon);
     return status;
 }
 

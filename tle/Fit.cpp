@@ -37,6 +37,7 @@ int RunFit(const FitOptions& options, app::TextSink& output, app::TextSink& erro
         fitOptions.CatalogNumber = options.CatalogNumber;
         fitOptions.Refine = !options.LeastSquaresOnly;
         fitOptions.Threads = options.Threads;
+        fitOptions.Moon = options.Moon;
         fitted = fitting::FitSets(fitting::MakeSpans(options.Year, options.Month, options.SpanDays), fitOptions);
     } catch (const std::invalid_argument& error) {
         errors.Write(std::string("moonkepler-tle: ") + error.what() + "\n");
@@ -55,8 +56,8 @@ int RunFit(const FitOptions& options, app::TextSink& output, app::TextSink& erro
         if (options.Format == sgp4::TextFormat::TwoLine) sets += sgp4::WriteTwoLine(f.Set);
         if (options.Format == sgp4::TextFormat::Amsat) sets += sgp4::WriteAmsat(f.Set) + "\n";
         all.push_back(f.Set);
-        summary += TleSummaryRow(f.Set, f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay, f.Check) + "\n";
-        table += TleTableRows(f.Set, f.Check);
+        summary += TleSummaryRow(f.Set, f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay, f.Check, options.Moon) + "\n";
+        table += TleTableRows(f.Set, f.Check, options.Moon);
         windows.push_back({&f.Set, f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay, &f.Check});
     }
     if (options.Format == sgp4::TextFormat::Omm) sets = sgp4::WriteOmm(all);
@@ -65,7 +66,7 @@ int RunFit(const FitOptions& options, app::TextSink& output, app::TextSink& erro
     errors.Write(summary);
     if (!options.TablePath.empty()) WriteFileWhole(options.TablePath, table, "write " + options.TablePath);
     if (!options.PlotPath.empty()) {
-        WritePlot(options.PlotPath, {PlotGroupOf(SpanText(options), windows)});
+        WritePlot(options.PlotPath, {PlotGroupOf(SpanText(options), windows)}, options.Moon);
     }
     return ExitOk;
 }

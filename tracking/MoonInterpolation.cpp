@@ -17,7 +17,7 @@ namespace {
 
 constexpr double SecondsPerDay = 86400.0;
 
-// The polynomial's points relative to the interval's first node: -3 .. 4.
+// The polynomial's points relative to the interval's first node: -6 .. 7.
 constexpr int FirstPoint = -(ElpInterpolationPoints / 2 - 1);
 
 // Lagrange weights of the points FirstPoint + j at x (in node spacings from

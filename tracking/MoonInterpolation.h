@@ -1,8 +1,8 @@
 #pragma once
 // The Moon of ELP 2000-82B in TEME between sparse nodes: the theory is summed
-// at TT nodes half a day apart (each node once, on several threads), and any
-// instant in between is read from the 8-point Lagrange polynomial through the
-// nodes around it, its velocity from that polynomial's derivative.
+// at TT nodes a day apart (each node once, on several threads), and any
+// instant in between is read from the 14-point Lagrange polynomial through
+// the nodes around it, its velocity from that polynomial's derivative.
 
 #include <cstddef>
 #include <vector>
@@ -26,12 +26,13 @@ struct MoonState {
 
 // Node k lies at TT = ElpNodeOriginTt + k * ElpNodeSpacingDays (exact in
 // binary). The polynomial for an instant between nodes k and k + 1 runs
-// through nodes k - 3 .. k + 4. With nodes half a day apart its error against
-// the theory summed directly is 2e-4" in direction and 0.6 m in distance at
-// worst over 1960-2060 (tests/tracking_moon_interpolation.cpp).
+// through nodes k - 6 .. k + 7. Its error against the theory summed directly
+// is below 1e-3" in direction, 2 m in distance and 1e-4 m/s in velocity over
+// 1960-2060 (tests/tracking_elp_moon.cpp); 8 points through nodes half a day
+// apart do as well with twice the sums, a sum taking about 2 ms.
 inline constexpr double ElpNodeOriginTt = 2451545.0;  // J2000, TT
-inline constexpr double ElpNodeSpacingDays = 0.5;
-inline constexpr int ElpInterpolationPoints = 8;
+inline constexpr double ElpNodeSpacingDays = 1.0;
+inline constexpr int ElpInterpolationPoints = 14;
 
 class ElpMoonNodes {
 public:
