@@ -1,9 +1,9 @@
 #pragma once
 // Least-squares element sets of the Moon for SGP4/SDP4: for each span one
 // set, epoch at the span's middle, the six mean elements fitted through the
-// propagator to the Moon of the project's ephemeris in TEME (the truth that
-// check uses) on the angular error of the direction, then rounded to the
-// output format's digits and measured again.
+// propagator to the Moon in TEME (FitOptions::Moon: ELP 2000-82B or the
+// project's lunar series, the truths check uses) on the angular error of the
+// direction, then rounded to the output format's digits and measured again.
 
 #include <string>
 #include <vector>
@@ -28,7 +28,9 @@ struct FitOptions {
     int RefineRounds = 8;   // beyond 8 the largest errors of 2025 fall by less than 1%
     double SampleStepMinutes = 60.0;  // truth samples for the fit and the check, (0, 60]
     unsigned Threads = 0;             // 0: std::thread::hardware_concurrency()
-    tracking::MoonTheory Moon = tracking::MoonTheory::Series;  // the truth fitted to and checked against
+    // The truth fitted to and checked against (moonkepler-tle passes elp by
+    // default; the series here keeps the sets of the library's callers).
+    tracking::MoonTheory Moon = tracking::MoonTheory::Series;
 };
 
 // Throws std::invalid_argument naming the field when an option is out of

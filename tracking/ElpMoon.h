@@ -17,7 +17,8 @@ namespace tracking {
 //         only read back for a precision of 1 or more, which no caller here
 //         asks for), so that calls from several threads give the same
 //         values as calls from one; tests/tracking_elp_moon.cpp checks it.
-// Check:  2025-03-01 0h TT (2460735.5): 362,580 km; DE405 differs by 0.3".
+// Check:  2025-03-01 0h TT (2460735.5): 362,589.3 km from the geocentre;
+//         DE405 differs by 0.3" in direction and 5 m in distance.
 void ElpMoonEclipticJ2000(double ttJulianDay, double km[3]);
 
 // EclipticJ2000ToTeme: the rotation r_TEME = R3(EqE) N P R1(-eps0) r_ecl.
@@ -34,7 +35,8 @@ void EclipticJ2000ToTeme(double ttJulianDay, double m[3][3]);
 // ElpMoonInTeme: the Moon of ELP 2000-82B in TEME at a UTC instant, at
 // TT = UTC + TtMinusUtcSeconds. One direct sum of the theory (about 2 ms).
 // Reads nothing global of this program; may run on several threads.
-// Check:  2025-03-01 0h UTC (2460735.5): 362,580 km, TEME RA 354.546 deg.
+// Check:  2025-03-01 0h UTC (2460735.5): 362,588.1 km, TEME RA 354.5468 deg,
+//         Dec -2.7085 deg.
 MoonSample ElpMoonInTeme(double utcJulianDay);
 
 // The same at a TT Julian Day, km, TEME.
