@@ -49,10 +49,11 @@ int RunCheck(const CheckOptions& options, app::TextSink& output, app::TextSink& 
         }
     }
 
-    // The truth for every window at once (ELP's nodes shared out over the threads).
+    // The truth for every window's samples at once (ELP's nodes shared out
+    // over the threads).
     std::vector<tracking::UtcWindow> windows;
     for (const std::vector<CheckedSet>& file : checked)
-        for (const CheckedSet& c : file) windows.push_back({c.From, c.To});
+        for (const CheckedSet& c : file) windows.push_back({c.From, c.To, options.StepMinutes});
     const tracking::MoonTruthSource source(options.Moon, windows, options.Threads);
 
     // Sets of different files often share a window (a month's block and a

@@ -11,11 +11,18 @@
 
 namespace tracking {
 
-// A window of UTC Julian Days, From <= To.
+// A window of UTC Julian Days, From <= To: every instant in it, or with a
+// step only the instants SampleInstants(From, To, StepMinutes) gives (a
+// window of years checked by the day needs the nodes of its samples only).
 struct UtcWindow {
     double From = 0.0;
     double To = 0.0;
+    double StepMinutes = 0.0;  // 0: every instant; else > 0
 };
+
+// The instants SampleMoon samples: from, from + step, ..., to (the same
+// numbers, bit for bit). Throws std::invalid_argument as SampleMoon does.
+std::vector<double> SampleInstants(double fromUtcJulianDay, double toUtcJulianDay, double stepMinutes);
 
 // The Moon's position and velocity at one UTC instant, km and km/s, TEME.
 struct MoonState {
@@ -36,11 +43,12 @@ inline constexpr int ElpInterpolationPoints = 14;
 
 class ElpMoonNodes {
 public:
-    // The nodes every instant of the windows needs (a window of any length,
-    // the windows in any order, overlapping or not), each summed once. The
+    // The nodes the instants of the windows need (the windows in any order,
+    // overlapping or not), each summed once. The
     // sums are shared out over `threads` threads (0: every core); the nodes
     // do not depend on the number of threads. Throws std::invalid_argument
-    // for a window that is not finite or runs backward.
+    // for a window that is not finite or runs backward, std::out_of_range
+    // for one beyond 1e9 days from J2000.
     ElpMoonNodes(const std::vector<UtcWindow>& windows, unsigned threads);
 
     // The Moon at a UTC instant inside one of the windows, at TT = UTC +
@@ -53,7 +61,8 @@ public:
     std::size_t NodeCount() const { return Nodes_.size(); }
 
     // The node index whose interval holds a TT given as days from
-    // ElpNodeOriginTt (floor of days / spacing).
+    // ElpNodeOriginTt (floor of days / spacing). Throws std::out_of_range
+    // beyond 1e9 days and for NaN.
     static long IntervalOf(double ttDaysFromOrigin);
 
 private:

@@ -32,17 +32,13 @@ const char* MoonTheoryTitle(MoonTheory theory);
 // "series" or "elp" (exactly); false for anything else.
 bool ParseMoonTheory(std::string_view text, MoonTheory& theory);
 
-// The instants SampleMoon samples: from, from + step, ..., to (the same
-// numbers, bit for bit). Throws std::invalid_argument as SampleMoon does.
-std::vector<double> SampleInstants(double fromUtcJulianDay, double toUtcJulianDay, double stepMinutes);
-
 class MoonTruthSource {
 public:
     // A truth for instants inside the given UTC windows. For ELP the nodes
     // of all windows are summed here, on `threads` threads (0: every core);
     // for the series nothing is computed before the samples are asked for.
-    // Throws std::invalid_argument for a window that is not finite or runs
-    // backward.
+    // Throws std::invalid_argument for a window that is not finite, runs
+    // backward or has a bad step (ElpMoonNodes, SampleInstants).
     MoonTruthSource(MoonTheory theory, const std::vector<UtcWindow>& windows, unsigned threads);
 
     MoonTheory Theory() const { return Theory_; }
