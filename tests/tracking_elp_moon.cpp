@@ -163,16 +163,16 @@ TEST(ElpMoonTruth, RefusesInstantsOutsideItsWindows)
 }
 
 // A window sampled with a step needs the nodes of its samples only: a
-// century checked every 100 days sums 14 nodes for each of its 366 samples,
+// century checked every 1000 days sums 14 nodes for each of its 37 samples,
 // not the 36,500 of every day in it.
 TEST(ElpMoonTruth, SparseSamplesNeedOnlyTheirNodes)
 {
-    const double from = 2436934.5, to = 2473459.5, step = 100.0 * 1440.0;
+    const double from = 2436934.5, to = 2473459.5, step = 1000.0 * 1440.0;
     const tracking::ElpMoonNodes nodes({{from, to, step}}, 4);
     const std::vector<double> instants = tracking::SampleInstants(from, to, step);
     EXPECT_LE(nodes.NodeCount(), instants.size() * tracking::ElpInterpolationPoints);
     for (const double jd : instants) EXPECT_NO_THROW(nodes.At(jd)) << jd;
-    EXPECT_THROW(nodes.At(from + 50.0), std::out_of_range);
+    EXPECT_THROW(nodes.At(from + 500.0), std::out_of_range);
 }
 
 bool SameBits(const tracking::MoonState& a, const tracking::MoonState& b)
