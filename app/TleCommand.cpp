@@ -70,7 +70,8 @@ constexpr OptionRule OptionRules[] = {
     {"--format", true, false, false, true},
     {"--number", true, false, false, true},
     {"--least-squares", false, false, false, true},
-    {"--threads", true, false, false, true},
+    {"--threads", true, false, true, true},
+    {"--moon", true, false, true, true},
 };
 
 bool Applies(const OptionRule& rule, TleSubcommand subcommand)
@@ -168,6 +169,11 @@ bool ApplyOption(const std::string& name, std::string_view value, TleRequest& re
             return false;
         }
         request.Threads = static_cast<int>(threads);
+    } else if (name == "--moon") {
+        if (!tracking::ParseMoonTheory(value, request.Moon)) {
+            error = what + ": the Moon is series or elp";
+            return false;
+        }
     } else if (name == "--number") {
         long number = 0;
         if (!ReadInteger(value, 0, 99999, number)) {
@@ -361,9 +367,11 @@ std::string TleUsage()
 {
     return "usage: moonkepler-tle propagate [--from MIN --to MIN --step MIN] [--ignore-checksums] FILE...\n"
            "       moonkepler-tle check [--from INSTANT] [--to INSTANT] [--step MIN] [--table FILE.csv]\n"
-           "                            [--plot FILE.svg] [--ignore-checksums] FILE...\n"
+           "                            [--plot FILE.svg] [--moon series|elp] [--threads N]\n"
+           "                            [--ignore-checksums] FILE...\n"
            "       moonkepler-tle fit [--span month|DAYS] [--format tle|amsat|omm|json|csv|kvn] [--number N]\n"
            "                          [--least-squares] [--threads N] [--table FILE.csv] [--plot FILE.svg]\n"
+           "                          [--moon series|elp]\n"
            "                          YEAR [MONTH]\n"
            "       moonkepler-tle --help | --version\n"
            "Element sets for SGP4/SDP4 trackers. FILE holds two- or three-line sets, AMSAT\n"
@@ -371,7 +379,7 @@ std::string TleUsage()
            "  propagate  TEME position (km) and velocity (km/s) of every set, by minutes\n"
            "             from epoch: the window a verification-file set carries, else\n"
            "             0 to 1440 by 120\n"
-           "  check      the error of every set against the ephemeris' Moon, by default\n"
+           "  check      the error of every set against the Moon (--moon), by default\n"
            "             hourly over the window the set names (its month, or its span),\n"
            "             else seven days from its epoch; INSTANT is UTC, a Julian Day or\n"
            "             1992-04-12[T06:30[:15]]\n"
@@ -379,12 +387,16 @@ std::string TleUsage()
            "             with --span DAYS for consecutive spans of 1 to 31 days\n"
            "  --ignore-checksums  a checksum that does not tally is a warning, not an error\n"
            "  --table FILE.csv    every sample: set,utc,error_deg,ra_error_deg,\n"
-           "                      dec_error_deg,distance_error_km\n"
+           "                      dec_error_deg,distance_error_km,moon\n"
            "  --plot FILE.svg     a picture of the error of every set against time\n"
            "  --number N          catalogue number of fitted sets (default 99999)\n"
            "  --least-squares     plain least squares, without the reweighting that lowers\n"
            "                      each set's largest error\n"
-           "  --threads N         fit on N threads (default: every core)\n"
+           "  --threads N         fit (and sum the Moon's theory) on N threads (default:\n"
+           "                      every core)\n"
+           "  --moon series|elp   the Moon the sets are fitted to and measured against:\n"
+           "                      elp, ELP 2000-82B (default), or series, the lunar\n"
+           "                      series of moonkepler's reports\n"
            "Exit status: 0 done, 1 output not written, 2 bad argument or input,\n"
            "3 a set stopped with a propagator error, 4 out of memory or an internal error.\n";
 }
@@ -430,6 +442,8 @@ int RunTleCommand(int argc, const char* const argv[], int outputFd, int errorFd)
             options.FromUtc = static_cast<double>(request.FromUtc);
             options.ToUtc = static_cast<double>(request.ToUtc);
             options.StepMinutes = static_cast<double>(request.CheckStepMinutes);
+            options.Moon = request.Moon;
+            options.Threads = static_cast<unsigned>(request.Threads);
             options.TablePath = request.TablePath;
             options.PlotPath = request.PlotPath;
             return tle::RunCheck(options, output, errors);
@@ -443,6 +457,7 @@ int RunTleCommand(int argc, const char* const argv[], int outputFd, int errorFd)
             options.CatalogNumber = request.CatalogNumber;
             options.LeastSquaresOnly = request.LeastSquaresOnly;
             options.Threads = static_cast<unsigned>(request.Threads);
+            options.Moon = request.Moon;
             options.TablePath = request.TablePath;
             options.PlotPath = request.PlotPath;
             return tle::RunFit(options, output, errors);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ElementSetText.h"
+#include "MoonTruthSource.h"
 
 namespace app {
 
@@ -40,7 +41,8 @@ struct TleRequest {
     sgp4::TextFormat Format = sgp4::TextFormat::TwoLine;  // tle, amsat or omm
     long CatalogNumber = 99999;
     bool LeastSquaresOnly = false;  // no reweighting toward the smallest largest error
-    int Threads = 0;                // 0: every core
+    int Threads = 0;                // 0: every core (check: the truth's nodes)
+    tracking::MoonTheory Moon = tracking::MoonTheory::Elp;  // check, fit: the truth
 
     std::string TablePath;  // check, fit: every sample as CSV
     std::string PlotPath;   // check, fit: the errors as an SVG picture

@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "AstroConstants.h"
+#include "ElpMoon.h"
 #include "Ephemeris.h"
 #include "MoonFit.h"
 #include "Spans.h"
@@ -59,6 +60,40 @@ void BM_SampleMonthTruth(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SampleMonthTruth)->Unit(benchmark::kMillisecond);
+
+// ELP 2000-82B: one direct sum in TEME, the nodes of a month on one thread,
+// and a month's hourly samples read between those nodes.
+void BM_ElpMoonDirect(benchmark::State& state)
+{
+    double jd = 2460735.5;
+    for (auto _ : state) {
+        const tracking::MoonSample sample = tracking::ElpMoonInTeme(jd);
+        benchmark::DoNotOptimize(sample.Position[0]);
+        jd += 0.01;
+    }
+}
+BENCHMARK(BM_ElpMoonDirect)->Unit(benchmark::kMillisecond);
+
+void BM_ElpMonthNodes(benchmark::State& state)
+{
+    const fitting::FitSpan span = fitting::SpanFromDays(2025, 3, 1, 31);
+    for (auto _ : state) {
+        const tracking::ElpMoonNodes nodes({fitting::FitWindow(span)}, 1);
+        benchmark::DoNotOptimize(nodes.NodeCount());
+    }
+}
+BENCHMARK(BM_ElpMonthNodes)->Unit(benchmark::kMillisecond);
+
+void BM_SampleMonthTruthElp(benchmark::State& state)
+{
+    const fitting::FitSpan span = fitting::SpanFromDays(2025, 3, 1, 31);
+    const tracking::MoonTruthSource elp(tracking::MoonTheory::Elp, {fitting::FitWindow(span)}, 0);
+    for (auto _ : state) {
+        const fitting::SpanTruth truth = fitting::SampleSpanTruth(span, 60.0, elp);
+        benchmark::DoNotOptimize(truth.Samples.back().Position[0]);
+    }
+}
+BENCHMARK(BM_SampleMonthTruthElp)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

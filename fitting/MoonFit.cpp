@@ -24,12 +24,6 @@ constexpr double Pi = 3.14159265358979323846;
 constexpr double TwoPi = 2.0 * Pi;
 constexpr double DegreesPerRadian = 180.0 / Pi;
 constexpr double MinutesPerDay = 1440.0;
-constexpr double SecondsPerDay = 86400.0;
-
-// Half the interval of the central difference that gives the epoch velocity.
-// The Moon's acceleration changes so slowly that the difference's error,
-// |r'''| h^2 / 6, stays below 1e-5 km/s.
-constexpr double VelocityHalfStepDays = 10.0 / MinutesPerDay;
 
 // The residual of a sample whose propagation failed: far beyond any fitted
 // error (degrees), so that the solver steps back from such elements.
@@ -289,23 +283,28 @@ void CheckFitOptions(const FitOptions& options)
                                     " minutes is not in (0, 60]");
 }
 
-SpanTruth SampleSpanTruth(const FitSpan& span, double sampleStepMinutes)
+tracking::UtcWindow FitWindow(const FitSpan& span) { return {span.FromUtcJulianDay, span.ToUtcJulianDay}; }
+
+SpanTruth SampleSpanTruth(const FitSpan& span, double sampleStepMinutes, const tracking::MoonTruthSource& source)
 {
     if (!(sampleStepMinutes > 0.0 && sampleStepMinutes <= 60.0))
         throw std::invalid_argument("sample step: " + std::to_string(sampleStepMinutes) +
                                     " minutes is not in (0, 60]");
     SpanTruth truth;
-    truth.Samples = tracking::SampleMoon(span.FromUtcJulianDay, span.ToUtcJulianDay, sampleStepMinutes);
+    truth.Samples = source.Sample(span.FromUtcJulianDay, span.ToUtcJulianDay, sampleStepMinutes);
     truth.EpochUtcJulianDay = span.FromUtcJulianDay + span.Span.Days / 2.0;
-    const tracking::MoonSample atEpoch = tracking::MoonInTeme(truth.EpochUtcJulianDay);
-    const tracking::MoonSample before = tracking::MoonInTeme(truth.EpochUtcJulianDay - VelocityHalfStepDays);
-    const tracking::MoonSample after = tracking::MoonInTeme(truth.EpochUtcJulianDay + VelocityHalfStepDays);
-    const double seconds = (after.UtcJulianDay - before.UtcJulianDay) * SecondsPerDay;
+    const tracking::MoonState atEpoch = source.StateAt(truth.EpochUtcJulianDay);
     for (int k = 0; k < 3; ++k) {
         truth.EpochPositionKm[k] = atEpoch.Position[k];
-        truth.EpochVelocityKmPerS[k] = (after.Position[k] - before.Position[k]) / seconds;
+        truth.EpochVelocityKmPerS[k] = atEpoch.Velocity[k];
     }
     return truth;
+}
+
+SpanTruth SampleSpanTruth(const FitSpan& span, double sampleStepMinutes)
+{
+    const tracking::MoonTruthSource series(tracking::MoonTheory::Series, {FitWindow(span)}, 1);
+    return SampleSpanTruth(span, sampleStepMinutes, series);
 }
 
 sgp4::ElementSet StartingSet(const FitSpan& span, const SpanTruth& truth, int elementSetNumber,
@@ -406,11 +405,22 @@ FittedSet FitSpanSet(const FitSpan& span, const SpanTruth& truth, int elementSet
 std::vector<FittedSet> FitSets(const std::vector<FitSpan>& spans, const FitOptions& options)
 {
     CheckFitOptions(options);
-    // The ephemeris' tables are global: every sample is taken here, on the
-    // calling thread, before any fit starts.
-    std::vector<SpanTruth> truths;
-    truths.reserve(spans.size());
-    for (const FitSpan& span : spans) truths.push_back(SampleSpanTruth(span, options.SampleStepMinutes));
+    unsigned threads = options.Threads != 0 ? options.Threads : std::thread::hardware_concurrency();
+    std::vector<tracking::UtcWindow> windows;
+    windows.reserve(spans.size());
+    for (const FitSpan& span : spans) windows.push_back(FitWindow(span));
+    // The nodes of ELP are shared out over all the threads, even for one span.
+    const tracking::MoonTruthSource source(options.Moon, windows, threads);
+    threads = std::max(1u, std::min<unsigned>(threads, static_cast<unsigned>(spans.size())));
+    // A truth that only one thread may sample (the series, whose ephemeris
+    // tables are global) is sampled here, on the calling thread, before any
+    // fit starts; any other is sampled by the thread that fits the span.
+    const bool sampleOnWorkers = source.SamplesOnAnyThread();
+    std::vector<SpanTruth> truths(spans.size());
+    if (!sampleOnWorkers) {
+        for (std::size_t i = 0; i < spans.size(); ++i)
+            truths[i] = SampleSpanTruth(spans[i], options.SampleStepMinutes, source);
+    }
 
     std::vector<FittedSet> results(spans.size());
     std::vector<std::exception_ptr> failures(spans.size());
@@ -418,14 +428,14 @@ std::vector<FittedSet> FitSets(const std::vector<FitSpan>& spans, const FitOptio
     auto work = [&] {
         for (std::size_t i = next++; i < spans.size(); i = next++) {
             try {
+                if (sampleOnWorkers) truths[i] = SampleSpanTruth(spans[i], options.SampleStepMinutes, source);
                 results[i] = FitSpanSet(spans[i], truths[i], static_cast<int>(i) + 1, options);
+                if (sampleOnWorkers) truths[i] = SpanTruth();  // its samples are no longer needed
             } catch (...) {
                 failures[i] = std::current_exception();
             }
         }
     };
-    unsigned threads = options.Threads != 0 ? options.Threads : std::thread::hardware_concurrency();
-    threads = std::max(1u, std::min<unsigned>(threads, static_cast<unsigned>(spans.size())));
     // The calling thread works too; a thread that cannot be started leaves
     // its share to the others.
     std::vector<std::thread> pool;

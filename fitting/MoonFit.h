@@ -1,9 +1,9 @@
 #pragma once
 // Least-squares element sets of the Moon for SGP4/SDP4: for each span one
 // set, epoch at the span's middle, the six mean elements fitted through the
-// propagator to the Moon of the project's ephemeris in TEME (the truth that
-// check uses) on the angular error of the direction, then rounded to the
-// output format's digits and measured again.
+// propagator to the Moon in TEME (FitOptions::Moon: ELP 2000-82B or the
+// project's lunar series, the truths check uses) on the angular error of the
+// direction, then rounded to the output format's digits and measured again.
 
 #include <string>
 #include <vector>
@@ -11,6 +11,7 @@
 #include "ElementSet.h"
 #include "ElementSetText.h"
 #include "MoonTruth.h"
+#include "MoonTruthSource.h"
 #include "PointingError.h"
 #include "Spans.h"
 
@@ -27,27 +28,39 @@ struct FitOptions {
     int RefineRounds = 8;   // beyond 8 the largest errors of 2025 fall by less than 1%
     double SampleStepMinutes = 60.0;  // truth samples for the fit and the check, (0, 60]
     unsigned Threads = 0;             // 0: std::thread::hardware_concurrency()
+    // The truth fitted to and checked against (moonkepler-tle passes elp by
+    // default; the series here keeps the sets of the library's callers).
+    tracking::MoonTheory Moon = tracking::MoonTheory::Series;
 };
 
 // Throws std::invalid_argument naming the field when an option is out of
 // range (catalogue number, rounds < 0, sample step outside (0, 60]).
 void CheckFitOptions(const FitOptions& options);
 
-// The truth one span's fit needs, sampled on the calling thread.
+// The truth one span's fit needs.
 struct SpanTruth {
     std::vector<tracking::MoonSample> Samples;  // From..To every SampleStepMinutes, To included
     double EpochUtcJulianDay = 0.0;             // middle of the span
     double EpochPositionKm[3] = {};             // TEME
-    double EpochVelocityKmPerS[3] = {};         // TEME, central difference of positions
+    double EpochVelocityKmPerS[3] = {};         // TEME (MoonTruthSource::StateAt)
 };
 
-// SampleSpanTruth: the Moon over one span and at its epoch.
-// Reads and overwrites the ephemeris' global tables (tracking::SampleMoon):
-// call from one thread only, after the astro and ephemeris start-ups.
-// Throws std::invalid_argument for a step outside (0, 60] minutes.
-// Check: 2025-06-02 +7d, 60 minutes: 169 samples, epoch JD 2460832.0,
-//        velocity (0.164273, -0.841365, -0.454274) km/s.
+// SampleSpanTruth: the Moon of `truth` over one span and at its epoch; the
+// source must cover the span (FitWindow). Runs on any thread when
+// truth.SamplesOnAnyThread(), else on one thread only, after the astro and
+// ephemeris start-ups. Throws std::invalid_argument for a step outside
+// (0, 60] minutes.
+// Check: series, 2025-06-02 +7d, 60 minutes: 169 samples, epoch JD
+//        2460832.0, velocity (0.164273, -0.841365, -0.454274) km/s.
+SpanTruth SampleSpanTruth(const FitSpan& span, double sampleStepMinutes, const tracking::MoonTruthSource& truth);
+
+// The same with the series truth (reads and overwrites the ephemeris'
+// global tables: one thread only, after the start-ups).
 SpanTruth SampleSpanTruth(const FitSpan& span, double sampleStepMinutes);
+
+// The UTC window a span's truth is sampled over: From to To (its epoch lies
+// in the middle).
+tracking::UtcWindow FitWindow(const FitSpan& span);
 
 // The set before any fit: name, catalogue and set numbers, epoch at the
 // span's middle, B*, ndot, nddot and revolution number 0, elements from
@@ -80,11 +93,13 @@ struct FittedSet {
 // AMSAT epochs lie in 1957-2056).
 FittedSet FitSpanSet(const FitSpan& span, const SpanTruth& truth, int elementSetNumber, const FitOptions& options);
 
-// FitSets: every span's set, element set numbers 1, 2, ... in span order.
-// Samples all the truth first on the calling thread (reads and overwrites
-// the ephemeris' global tables: the astro and ephemeris start-ups must have
-// run), then fits the spans on options.Threads threads. The sets do not
-// depend on the number of threads. Throws as FitSpanSet does (the first
+// FitSets: every span's set, element set numbers 1, 2, ... in span order,
+// fitted to options.Moon on options.Threads threads. ELP: its nodes are
+// summed on those threads first, then each thread samples the spans it fits.
+// The series: all of it is sampled first on the calling thread, unless
+// tracking::SeriesTruthOnAnyThread (it reads and overwrites the ephemeris'
+// global tables: the astro and ephemeris start-ups must have run). The sets
+// do not depend on the number of threads. Throws as FitSpanSet does (the first
 // failing span's error, in span order), before any fit for bad options.
 std::vector<FittedSet> FitSets(const std::vector<FitSpan>& spans, const FitOptions& options);
 

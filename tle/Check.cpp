@@ -1,4 +1,5 @@
-// moonkepler-tle check: how far each set points off the Moon of the ephemeris.
+// moonkepler-tle check: how far each set points off the Moon (ELP 2000-82B or
+// the ephemeris' series).
 
 #include <cmath>
 #include <map>
@@ -86,6 +87,13 @@ int RunCheck(const CheckOptions& options, app::TextSink& output, app::TextSink& 
         }
     }
 
+    // The truth for every window's samples at once (ELP's nodes shared out
+    // over the threads).
+    std::vector<tracking::UtcWindow> truthWindows;
+    for (const std::vector<CheckedSet>& file : checked)
+        for (const CheckedSet& c : file) truthWindows.push_back({c.From, c.To, options.StepMinutes});
+    const tracking::MoonTruthSource source(options.Moon, truthWindows, options.Threads);
+
     // The table goes to its file as it is made, and is put in place at the
     // end; without --table no table text is made at all. The rows of a set
     // are kept only for the picture.
@@ -107,7 +115,7 @@ int RunCheck(const CheckOptions& options, app::TextSink& output, app::TextSink& 
         for (CheckedSet& c : checked[f]) {
             auto truth = truths.find({c.From, c.To});
             if (truth == truths.end()) {
-                truth = truths.emplace(std::make_pair(c.From, c.To), tracking::SampleMoon(c.From, c.To, options.StepMinutes))
+                truth = truths.emplace(std::make_pair(c.From, c.To), source.Sample(c.From, c.To, options.StepMinutes))
                             .first;
             }
             c.Result = tracking::CheckSet(*c.Set, truth->second);
@@ -115,8 +123,8 @@ int RunCheck(const CheckOptions& options, app::TextSink& output, app::TextSink& 
                 errors.Write(StopMessage(inputs[f].Path, *c.Set, c.Result.FailedAtMinutes, c.Result.PropagationError));
                 status = ExitPropagationFailed;
             }
-            summary += TleSummaryRow(*c.Set, c.From, c.To, c.Result) + "\n";
-            if (table) WriteTableRows(*table, *c.Set, c.Result);
+            summary += TleSummaryRow(*c.Set, c.From, c.To, c.Result, options.Moon) + "\n";
+            if (table) WriteTableRows(*table, *c.Set, c.Result, options.Moon);
             if (!plot) std::vector<tracking::SetCheckRow>().swap(c.Result.Rows);
             windows.push_back({c.Set, c.From, c.To, &c.Result});
         }
@@ -124,7 +132,7 @@ int RunCheck(const CheckOptions& options, app::TextSink& output, app::TextSink& 
     }
     output.Write(summary);
     if (table) table->Commit();
-    if (plot) WritePlot(options.PlotPath, groups);
+    if (plot) WritePlot(options.PlotPath, groups, options.Moon);
     return status;
 }
 

@@ -49,6 +49,7 @@ int RunFit(const FitOptions& options, app::TextSink& output, app::TextSink& erro
         fitOptions.CatalogNumber = options.CatalogNumber;
         fitOptions.Refine = !options.LeastSquaresOnly;
         fitOptions.Threads = options.Threads;
+        fitOptions.Moon = options.Moon;
         fitted = options.Fitter(spans, fitOptions);
     } catch (const std::bad_alloc&) {
         throw;
@@ -68,8 +69,8 @@ int RunFit(const FitOptions& options, app::TextSink& output, app::TextSink& erro
     std::vector<CheckedWindow> windows;
     for (const fitting::FittedSet& f : fitted) {
         all.push_back(f.Set);
-        summary += TleSummaryRow(f.Set, f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay, f.Check) + "\n";
-        if (!options.TablePath.empty()) table += TleTableRows(f.Set, f.Check);  // only when asked for
+        summary += TleSummaryRow(f.Set, f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay, f.Check, options.Moon) + "\n";
+        if (!options.TablePath.empty()) table += TleTableRows(f.Set, f.Check, options.Moon);  // only when asked for
         windows.push_back({&f.Set, f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay, &f.Check});
     }
     const std::string sets = sgp4::WriteElementSets(all, options.Format);
@@ -78,7 +79,7 @@ int RunFit(const FitOptions& options, app::TextSink& output, app::TextSink& erro
     errors.Write(summary);
     if (!options.TablePath.empty()) WriteFileWhole(options.TablePath, table, "write " + options.TablePath);
     if (!options.PlotPath.empty()) {
-        WritePlot(options.PlotPath, {PlotGroupOf(SpanText(options), windows)});
+        WritePlot(options.PlotPath, {PlotGroupOf(SpanText(options), windows)}, options.Moon);
     }
     return ExitOk;
 }

@@ -9,6 +9,7 @@
 
 #include "ElementSetText.h"
 #include "MoonFit.h"
+#include "MoonTruthSource.h"
 #include "TextSink.h"
 
 namespace tle {
@@ -48,6 +49,8 @@ struct CheckOptions {
     bool HasFrom = false, HasTo = false;
     double FromUtc = 0.0, ToUtc = 0.0;  // Julian Days, UTC
     double StepMinutes = 60.0;
+    tracking::MoonTheory Moon = tracking::MoonTheory::Elp;  // the truth the sets are measured against
+    unsigned Threads = 0;                                   // 0: every core (the truth's nodes)
     std::string TablePath;
     std::string PlotPath;
 };
@@ -61,6 +64,7 @@ struct FitOptions {
     long CatalogNumber = 99999;
     bool LeastSquaresOnly = false;
     unsigned Threads = 0;  // 0: every core
+    tracking::MoonTheory Moon = tracking::MoonTheory::Elp;  // the truth fitted to and checked against
     std::string TablePath;
     std::string PlotPath;
     // The fit of the spans; fitting::FitSets unless a test puts another in.

@@ -98,10 +98,13 @@ std::string DegreeText(double degrees)
     return text;
 }
 
-std::string TleSummaryHeader() { return "set\tepoch_utc\tfrom_utc\tto_utc\tmax_error_deg\trms_error_deg\tmax_at_utc"; }
+std::string TleSummaryHeader()
+{
+    return "set\tepoch_utc\tfrom_utc\tto_utc\tmax_error_deg\trms_error_deg\tmax_at_utc\tmoon";
+}
 
 std::string TleSummaryRow(const sgp4::ElementSet& set, double fromUtc, double toUtc,
-                          const tracking::SetCheckResult& result)
+                          const tracking::SetCheckResult& result, tracking::MoonTheory moon)
 {
     const sgp4::SplitJulianDay epoch = sgp4::EpochJulianDay(set);
     std::string row = SetLabel(set);
@@ -115,37 +118,43 @@ std::string TleSummaryRow(const sgp4::ElementSet& set, double fromUtc, double to
         row += '\t' + DegreeText(result.RmsErrorDeg);
         row += '\t' + UtcText(result.MaxAtUtcJulianDay, 0);
     }
-    return row;
+    return row + '\t' + tracking::MoonTheoryKeyword(moon);
 }
 
-std::string TleTableHeader() { return "set,utc,error_deg,ra_error_deg,dec_error_deg,distance_error_km"; }
+std::string TleTableHeader() { return "set,utc,error_deg,ra_error_deg,dec_error_deg,distance_error_km,moon"; }
 
 namespace {
 
-void AppendTableRow(std::string& rows, const std::string& label, const tracking::SetCheckRow& row)
+// One sample's row, with the truth's keyword as its last field.
+void AppendTableRow(std::string& rows, const std::string& label, const tracking::SetCheckRow& row,
+                    const std::string& truth)
 {
     char numbers[128];
     std::snprintf(numbers, sizeof numbers, ",%.6f,%.6f,%.6f,%.3f", row.Error.ErrorDeg, row.Error.RaErrorDeg,
                   row.Error.DecErrorDeg, row.Error.DistanceErrorKm);
-    rows += label + ',' + UtcText(row.UtcJulianDay, 0) + numbers + '\n';
+    rows += label + ',' + UtcText(row.UtcJulianDay, 0) + numbers + truth;
 }
 
 }  // namespace
 
-std::string TleTableRows(const sgp4::ElementSet& set, const tracking::SetCheckResult& result)
+std::string TleTableRows(const sgp4::ElementSet& set, const tracking::SetCheckResult& result,
+                         tracking::MoonTheory moon)
 {
     const std::string label = SetLabel(set);
+    const std::string truth = std::string(",") + tracking::MoonTheoryKeyword(moon) + '\n';
     std::string rows;
-    for (const tracking::SetCheckRow& row : result.Rows) AppendTableRow(rows, label, row);
+    for (const tracking::SetCheckRow& row : result.Rows) AppendTableRow(rows, label, row, truth);
     return rows;
 }
 
-void WriteTableRows(app::TextSink& sink, const sgp4::ElementSet& set, const tracking::SetCheckResult& result)
+void WriteTableRows(app::TextSink& sink, const sgp4::ElementSet& set, const tracking::SetCheckResult& result,
+                    tracking::MoonTheory moon)
 {
     const std::string label = SetLabel(set);
+    const std::string truth = std::string(",") + tracking::MoonTheoryKeyword(moon) + '\n';
     std::string rows;
     for (const tracking::SetCheckRow& row : result.Rows) {
-        AppendTableRow(rows, label, row);
+        AppendTableRow(rows, label, row, truth);
         if (rows.size() >= 65536) {
             sink.Write(rows);
             rows.clear();
@@ -179,7 +188,7 @@ plot::PlotGroup PlotGroupOf(const std::string& label, const std::vector<CheckedW
     return group;
 }
 
-void WritePlot(const std::string& path, const std::vector<plot::PlotGroup>& groups)
+void WritePlot(const std::string& path, const std::vector<plot::PlotGroup>& groups, tracking::MoonTheory moon)
 {
     bool any = false;
     double first = 0.0, last = 0.0;
@@ -190,7 +199,8 @@ void WritePlot(const std::string& path, const std::vector<plot::PlotGroup>& grou
             any = true;
         }
     }
-    const std::string title = plot::ErrorPlotTitle(first, any ? last : first, "SGP4/SDP4");
+    const std::string title = plot::ErrorPlotTitle(first, any ? last : first,
+                                                   std::string("SGP4/SDP4 against ") + tracking::MoonTheoryTitle(moon));
     WriteFileWhole(path, plot::ErrorPlotSvg(groups, title), "write " + path);
 }
 

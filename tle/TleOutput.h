@@ -8,6 +8,7 @@
 
 #include "ElementSet.h"
 #include "ErrorPlot.h"
+#include "MoonTruthSource.h"
 #include "PointingError.h"
 #include "TextSink.h"
 
@@ -29,16 +30,20 @@ void WriteFileWhole(const std::string& path, std::string_view text, const std::s
 using app::WholeFileWriter;
 
 // The summary of one set as check and fit print it: one tab-separated row
-// under TleSummaryHeader(), both without the line end.
+// under TleSummaryHeader(), both without the line end. The last column,
+// moon, names the truth the set was measured against ("series" or "elp").
 std::string TleSummaryHeader();
 std::string TleSummaryRow(const sgp4::ElementSet& set, double fromUtc, double toUtc,
-                          const tracking::SetCheckResult& result);
+                          const tracking::SetCheckResult& result, tracking::MoonTheory moon);
 
-// The every-sample table: "set,utc,error_deg,ra_error_deg,dec_error_deg,distance_error_km".
+// The every-sample table:
+// "set,utc,error_deg,ra_error_deg,dec_error_deg,distance_error_km,moon".
 std::string TleTableHeader();
-std::string TleTableRows(const sgp4::ElementSet& set, const tracking::SetCheckResult& result);
+std::string TleTableRows(const sgp4::ElementSet& set, const tracking::SetCheckResult& result,
+                         tracking::MoonTheory moon);
 // The same rows written to a sink in pieces of about 64 KiB, however many.
-void WriteTableRows(app::TextSink& sink, const sgp4::ElementSet& set, const tracking::SetCheckResult& result);
+void WriteTableRows(app::TextSink& sink, const sgp4::ElementSet& set, const tracking::SetCheckResult& result,
+                    tracking::MoonTheory moon);
 
 // One set measured over its window (UTC Julian Days).
 struct CheckedWindow {
@@ -52,9 +57,10 @@ struct CheckedWindow {
 // median and the worst of their largest errors.
 plot::PlotGroup PlotGroupOf(const std::string& label, const std::vector<CheckedWindow>& windows);
 
-// Draws the groups with a title naming the period they cover and the
-// propagator, and writes the picture whole (WriteFileWhole).
-void WritePlot(const std::string& path, const std::vector<plot::PlotGroup>& groups);
+// Draws the groups with a title naming the period they cover, the
+// propagator and the truth ("..., SGP4/SDP4 against ELP 2000-82B"), and
+// writes the picture whole (WriteFileWhole).
+void WritePlot(const std::string& path, const std::vector<plot::PlotGroup>& groups, tracking::MoonTheory moon);
 
 // The line that reports a set whose propagation stopped, with its line end:
 // "moonkepler-tle: FILE:LINE: set NAME stops at minute M: error C, meaning",

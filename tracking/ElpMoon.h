@@ -1,0 +1,45 @@
+#pragma once
+// The Moon of ELP 2000-82B (Chapront-Touze and Chapront's lunar theory, as
+// libnova sums it at full precision) in TEME, the frame of SGP4/SDP4.
+
+#include "MoonTruth.h"
+
+namespace tracking {
+
+// ElpMoonEclipticJ2000: the geometric geocentric Moon of ELP 2000-82B.
+// Given:  ttJulianDay  TT Julian Day (libnova's JDE)
+// Gives:  km           rectangular, mean ecliptic and equinox of J2000, km
+// Every series term is summed (libnova's precision 0).
+// Reads:  libnova's ln_get_lunar_geo_posn, which keeps its truncation
+//         thresholds and its last result in static storage
+//         (LIBNOVA-STATIC-STATE: each call stores the same thresholds, 0 for
+//         precision 0, before it reads them, and its stored last result is
+//         only read back for a precision of 1 or more, which no caller here
+//         asks for), so that calls from several threads give the same
+//         values as calls from one; tests/tracking_elp_moon.cpp checks it.
+// Check:  2025-03-01 0h TT (2460735.5): 362,589.3 km from the geocentre;
+//         DE405 differs by 0.3" in direction and 5 m in distance.
+void ElpMoonEclipticJ2000(double ttJulianDay, double km[3]);
+
+// EclipticJ2000ToTeme: the rotation r_TEME = R3(EqE) N P R1(-eps0) r_ecl.
+// Given:  ttJulianDay  TT Julian Day
+// Gives:  m            r_TEME = m r, r on the mean ecliptic and equinox of J2000
+// Steps:  eps0 = eraObl80 at J2000 (84381.448", the obliquity of the IAU 1976
+//         system that the J2000 ecliptic of ELP is referred to); P = eraPmat76,
+//         the IAU 1976 precession from J2000 to the mean equator and equinox
+//         of date, the one the IAU 1980 nutation and the equation of the
+//         equinoxes of TEME belong to; then MeanOfDateToTeme with eraObl80 of
+//         date (eraNut80, eraEqeq94). Reads nothing global.
+void EclipticJ2000ToTeme(double ttJulianDay, double m[3][3]);
+
+// ElpMoonInTeme: the Moon of ELP 2000-82B in TEME at a UTC instant, at
+// TT = UTC + TtMinusUtcSeconds. One direct sum of the theory (about 2 ms).
+// Reads nothing global of this program; may run on several threads.
+// Check:  2025-03-01 0h UTC (2460735.5): 362,588.1 km, TEME RA 354.5468 deg,
+//         Dec -2.7085 deg.
+MoonSample ElpMoonInTeme(double utcJulianDay);
+
+// The same at a TT Julian Day, km, TEME.
+void ElpMoonInTemeAtTt(double ttJulianDay, double km[3]);
+
+}  // namespace tracking

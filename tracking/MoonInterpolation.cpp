@@ -1,0 +1,176 @@
+#include "MoonInterpolation.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "ElpMoon.h"
+#include "TimeScales.h"
+
+namespace tracking {
+
+namespace {
+
+constexpr double SecondsPerDay = 86400.0;
+constexpr double MinutesPerDay = 1440.0;
+
+// The polynomial's points relative to the interval's first node: -6 .. 7.
+constexpr int FirstPoint = -(ElpInterpolationPoints / 2 - 1);
+
+// Lagrange weights of the points FirstPoint + j at x (in node spacings from
+// the interval's first node), and their derivatives by x.
+void LagrangeWeights(double x, double w[ElpInterpolationPoints], double dw[ElpInterpolationPoints])
+{
+    for (int j = 0; j < ElpInterpolationPoints; ++j) {
+        double denominator = 1.0, product = 1.0, derivative = 0.0;
+        for (int m = 0; m < ElpInterpolationPoints; ++m) {
+            if (m == j) continue;
+            denominator *= static_cast<double>(j - m);
+            // d/dx of the product so far times (x - x_m): the product rule.
+            const double factor = x - static_cast<double>(FirstPoint + m);
+            derivative = derivative * factor + product;
+            product *= factor;
+        }
+        w[j] = product / denominator;
+        dw[j] = derivative / denominator;
+    }
+}
+
+// Runs work(i) for i = 0 .. count - 1 on up to `threads` threads (0: every
+// core), the calling thread among them; a thread that cannot be started
+// leaves its share to the others.
+template <class Work>
+void ShareOut(std::size_t count, unsigned threads, const Work& work)
+{
+    if (threads == 0) threads = std::thread::hardware_concurrency();
+    threads = std::max(1u, static_cast<unsigned>(std::min<std::size_t>(threads, count)));
+    std::atomic<std::size_t> next{0};
+    auto run = [&] {
+        for (std::size_t i = next++; i < count; i = next++) work(i);
+    };
+    std::vector<std::thread> pool;
+    try {
+        for (unsigned t = 1; t < threads; ++t) pool.emplace_back(run);
+    } catch (const std::system_error&) {
+    }
+    run();
+    for (std::thread& thread : pool) thread.join();
+}
+
+}  // namespace
+
+std::vector<double> SampleInstants(double fromUtcJulianDay, double toUtcJulianDay, double stepMinutes)
+{
+    // The steps and the guards of SampleMoon (tracking/MoonTruth.cpp), so
+    // that both truths are sampled at the same instants.
+    if (!std::isfinite(fromUtcJulianDay) || !std::isfinite(toUtcJulianDay) || !(fromUtcJulianDay <= toUtcJulianDay)) {
+        throw std::invalid_argument("Moon samples: the window must run forward between finite Julian Days (from " +
+                                    std::to_string(fromUtcJulianDay) + " to " + std::to_string(toUtcJulianDay) + ")");
+    }
+    if (!std::isfinite(stepMinutes) || !(stepMinutes > 0.0)) {
+        throw std::invalid_argument("Moon samples: the step must be a positive number of minutes (" +
+                                    std::to_string(stepMinutes) + ")");
+    }
+    const double spanMinutes = (toUtcJulianDay - fromUtcJulianDay) * MinutesPerDay;
+    constexpr double OnStepMinutes = 0.001 / 60.0;
+    const double steps = std::floor((spanMinutes + OnStepMinutes) / stepMinutes);
+    if (!(steps < static_cast<double>(MaxMoonSamples))) {
+        throw std::invalid_argument("Moon samples: more than " + std::to_string(MaxMoonSamples) +
+                                    " samples for a step of " + std::to_string(stepMinutes) + " minutes");
+    }
+    const long lastStep = static_cast<long>(steps);
+    std::vector<double> instants;
+    instants.reserve(static_cast<std::size_t>(lastStep) + 2);
+    for (long k = 0; k <= lastStep; ++k) {
+        double jd = fromUtcJulianDay + static_cast<double>(k) * stepMinutes / MinutesPerDay;
+        if (jd > toUtcJulianDay || (k == lastStep && spanMinutes - static_cast<double>(k) * stepMinutes <= OnStepMinutes))
+            jd = toUtcJulianDay;
+        instants.push_back(jd);
+    }
+    if (instants.back() < toUtcJulianDay) instants.push_back(toUtcJulianDay);
+    return instants;
+}
+
+double TtDaysFromNodeOrigin(double utcJulianDay)
+{
+    return (utcJulianDay - ElpNodeOriginTt) + TtMinusUtcSeconds(utcJulianDay) / SecondsPerDay;
+}
+
+long ElpMoonNodes::IntervalOf(double ttDaysFromOrigin)
+{
+    // Beyond a billion days the node index would be no instant of any
+    // calendar (and beyond 9e18 no long): refused before the conversion.
+    if (!(std::fabs(ttDaysFromOrigin) <= 1.0e9))
+        throw std::out_of_range("ELP Moon: " + std::to_string(ttDaysFromOrigin) + " days from J2000 is no instant");
+    return static_cast<long>(std::floor(ttDaysFromOrigin / ElpNodeSpacingDays));
+}
+
+ElpMoonNodes::ElpMoonNodes(const std::vector<UtcWindow>& windows, unsigned threads)
+{
+    // The intervals the instants fall in, then the nodes of their polynomials.
+    std::vector<long> intervals;
+    for (const UtcWindow& window : windows) {
+        if (!std::isfinite(window.From) || !std::isfinite(window.To) || !(window.From <= window.To)) {
+            throw std::invalid_argument("ELP Moon: the window must run forward between finite Julian Days (from " +
+                                        std::to_string(window.From) + " to " + std::to_string(window.To) + ")");
+        }
+        if (window.StepMinutes != 0.0) {
+            for (const double jd : SampleInstants(window.From, window.To, window.StepMinutes))
+                intervals.push_back(IntervalOf(TtDaysFromNodeOrigin(jd)));
+            continue;
+        }
+        // TT - UTC never decreases, so the instants of the window lie in the
+        // intervals from the first one's to the last one's.
+        const long last = IntervalOf(TtDaysFromNodeOrigin(window.To));
+        for (long k = IntervalOf(TtDaysFromNodeOrigin(window.From)); k <= last; ++k) intervals.push_back(k);
+    }
+    std::sort(intervals.begin(), intervals.end());
+    intervals.erase(std::unique(intervals.begin(), intervals.end()), intervals.end());
+    std::vector<long> indices;
+    for (const long k : intervals) {
+        long from = k + FirstPoint;
+        if (!indices.empty()) from = std::max(from, indices.back() + 1);
+        for (long index = from; index <= k + FirstPoint + ElpInterpolationPoints - 1; ++index) indices.push_back(index);
+    }
+    Nodes_.resize(indices.size());
+    for (std::size_t i = 0; i < indices.size(); ++i) Nodes_[i].Index = indices[i];
+    ShareOut(Nodes_.size(), threads, [this](std::size_t i) {
+        Node& node = Nodes_[i];
+        ElpMoonInTemeAtTt(ElpNodeOriginTt + static_cast<double>(node.Index) * ElpNodeSpacingDays, node.Position);
+    });
+}
+
+MoonState ElpMoonNodes::At(double utcJulianDay) const
+{
+    const double days = TtDaysFromNodeOrigin(utcJulianDay);
+    const long k = IntervalOf(days);
+    const long first = k + FirstPoint;
+    const auto start = std::lower_bound(Nodes_.begin(), Nodes_.end(), first,
+                                        [](const Node& node, long index) { return node.Index < index; });
+    if (Nodes_.end() - start < ElpInterpolationPoints ||
+        start[ElpInterpolationPoints - 1].Index != first + ElpInterpolationPoints - 1) {
+        throw std::out_of_range("ELP Moon: JD " + std::to_string(utcJulianDay) + " UTC lies outside the nodes");
+    }
+    const double x = days / ElpNodeSpacingDays - static_cast<double>(k);
+    double w[ElpInterpolationPoints], dw[ElpInterpolationPoints];
+    LagrangeWeights(x, w, dw);
+    MoonState state;
+    state.UtcJulianDay = utcJulianDay;
+    const double perSecond = 1.0 / (ElpNodeSpacingDays * SecondsPerDay);
+    for (int c = 0; c < 3; ++c) {
+        double p = 0.0, v = 0.0;
+        for (int j = 0; j < ElpInterpolationPoints; ++j) {
+            p += w[j] * start[j].Position[c];
+            v += dw[j] * start[j].Position[c];
+        }
+        state.Position[c] = p;
+        state.Velocity[c] = v * perSecond;
+    }
+    return state;
+}
+
+}  // namespace tracking

@@ -1,0 +1,80 @@
+#pragma once
+// The Moon of ELP 2000-82B in TEME between sparse nodes: the theory is summed
+// at TT nodes a day apart (each node once, on several threads), and any
+// instant in between is read from the 14-point Lagrange polynomial through
+// the nodes around it, its velocity from that polynomial's derivative.
+
+#include <cstddef>
+#include <vector>
+
+#include "MoonTruth.h"
+
+namespace tracking {
+
+// A window of UTC Julian Days, From <= To: every instant in it, or with a
+// step only the instants SampleInstants(From, To, StepMinutes) gives (a
+// window of years checked by the day needs the nodes of its samples only).
+struct UtcWindow {
+    double From = 0.0;
+    double To = 0.0;
+    double StepMinutes = 0.0;  // 0: every instant; else > 0
+};
+
+// The instants SampleMoon samples: from, from + step, ..., to (the same
+// numbers, bit for bit). Throws std::invalid_argument as SampleMoon does.
+std::vector<double> SampleInstants(double fromUtcJulianDay, double toUtcJulianDay, double stepMinutes);
+
+// The Moon's position and velocity at one UTC instant, km and km/s, TEME.
+struct MoonState {
+    double UtcJulianDay = 0.0;
+    double Position[3] = {};  // km, TEME
+    double Velocity[3] = {};  // km/s, TEME: d Position / dt, t in seconds of TT
+};
+
+// Node k lies at TT = ElpNodeOriginTt + k * ElpNodeSpacingDays (exact in
+// binary). The polynomial for an instant between nodes k and k + 1 runs
+// through nodes k - 6 .. k + 7. Its error against the theory summed directly
+// is below 1e-3" in direction, 2 m in distance and 1e-4 m/s in velocity over
+// 1960-2060 (tests/tracking_elp_moon.cpp); 8 points through nodes half a day
+// apart do as well with twice the sums, a sum taking about 2 ms.
+inline constexpr double ElpNodeOriginTt = 2451545.0;  // J2000, TT
+inline constexpr double ElpNodeSpacingDays = 1.0;
+inline constexpr int ElpInterpolationPoints = 14;
+
+class ElpMoonNodes {
+public:
+    // The nodes the instants of the windows need (the windows in any order,
+    // overlapping or not), each summed once. The
+    // sums are shared out over `threads` threads (0: every core); the nodes
+    // do not depend on the number of threads. Throws std::invalid_argument
+    // for a window that is not finite or runs backward, std::out_of_range
+    // for one beyond 1e9 days from J2000.
+    ElpMoonNodes(const std::vector<UtcWindow>& windows, unsigned threads);
+
+    // The Moon at a UTC instant inside one of the windows, at TT = UTC +
+    // TtMinusUtcSeconds. The velocity is the derivative of the polynomial,
+    // per second of TT (UTC seconds differ by less than 3e-8 of it, and
+    // only before 1972). Reads only this table: may run on several threads.
+    // Throws std::out_of_range for an instant whose nodes are not in the table.
+    MoonState At(double utcJulianDay) const;
+
+    std::size_t NodeCount() const { return Nodes_.size(); }
+
+    // The node index whose interval holds a TT given as days from
+    // ElpNodeOriginTt (floor of days / spacing). Throws std::out_of_range
+    // beyond 1e9 days and for NaN.
+    static long IntervalOf(double ttDaysFromOrigin);
+
+private:
+    struct Node {
+        long Index = 0;
+        double Position[3] = {};  // km, TEME of the node's TT
+    };
+    std::vector<Node> Nodes_;  // ascending Index, each index once
+};
+
+// TT of a UTC instant as days from ElpNodeOriginTt, without forming the TT
+// Julian Day first (that keeps about 1e-11 day more).
+double TtDaysFromNodeOrigin(double utcJulianDay);
+
+}  // namespace tracking

@@ -1,0 +1,82 @@
+#include "MoonTruthSource.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace tracking {
+
+namespace {
+
+constexpr double MinutesPerDay = 1440.0;
+constexpr double SecondsPerDay = 86400.0;
+
+// Half the interval of the series' central difference.
+constexpr double VelocityHalfStepDays = 10.0 / MinutesPerDay;
+
+}  // namespace
+
+const char* MoonTheoryKeyword(MoonTheory theory) { return theory == MoonTheory::Elp ? "elp" : "series"; }
+
+const char* MoonTheoryTitle(MoonTheory theory) { return theory == MoonTheory::Elp ? "ELP 2000-82B" : "lunar series"; }
+
+bool ParseMoonTheory(std::string_view text, MoonTheory& theory)
+{
+    if (text == "series") {
+        theory = MoonTheory::Series;
+        return true;
+    }
+    if (text == "elp") {
+        theory = MoonTheory::Elp;
+        return true;
+    }
+    return false;
+}
+
+MoonTruthSource::MoonTruthSource(MoonTheory theory, const std::vector<UtcWindow>& windows, unsigned threads)
+    : Theory_(theory)
+{
+    if (theory == MoonTheory::Elp) {
+        Nodes_ = std::make_shared<const ElpMoonNodes>(windows, threads);
+        return;
+    }
+    for (const UtcWindow& window : windows) {
+        if (!std::isfinite(window.From) || !std::isfinite(window.To) || !(window.From <= window.To))
+            throw std::invalid_argument("Moon truth: the window must run forward between finite Julian Days");
+        if (!(window.StepMinutes >= 0.0))
+            throw std::invalid_argument("Moon truth: the step must be a positive number of minutes");
+    }
+}
+
+bool MoonTruthSource::SamplesOnAnyThread() const { return Theory_ == MoonTheory::Elp || SeriesTruthOnAnyThread; }
+
+std::vector<MoonSample> MoonTruthSource::Sample(double fromUtcJulianDay, double toUtcJulianDay,
+                                                double stepMinutes) const
+{
+    if (Theory_ == MoonTheory::Series) return SampleMoon(fromUtcJulianDay, toUtcJulianDay, stepMinutes);
+    const std::vector<double> instants = SampleInstants(fromUtcJulianDay, toUtcJulianDay, stepMinutes);
+    std::vector<MoonSample> samples(instants.size());
+    for (std::size_t i = 0; i < instants.size(); ++i) {
+        const MoonState state = Nodes_->At(instants[i]);
+        samples[i].UtcJulianDay = state.UtcJulianDay;
+        for (int c = 0; c < 3; ++c) samples[i].Position[c] = state.Position[c];
+    }
+    return samples;
+}
+
+MoonState MoonTruthSource::StateAt(double utcJulianDay) const
+{
+    if (Theory_ == MoonTheory::Elp) return Nodes_->At(utcJulianDay);
+    const MoonSample at = MoonInTeme(utcJulianDay);
+    const MoonSample before = MoonInTeme(utcJulianDay - VelocityHalfStepDays);
+    const MoonSample after = MoonInTeme(utcJulianDay + VelocityHalfStepDays);
+    const double seconds = (after.UtcJulianDay - before.UtcJulianDay) * SecondsPerDay;
+    MoonState state;
+    state.UtcJulianDay = utcJulianDay;
+    for (int c = 0; c < 3; ++c) {
+        state.Position[c] = at.Position[c];
+        state.Velocity[c] = (after.Position[c] - before.Position[c]) / seconds;
+    }
+    return state;
+}
+
+}  // namespace tracking

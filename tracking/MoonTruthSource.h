@@ -1,0 +1,68 @@
+#pragma once
+// The truth an element set is fitted to and checked against, by name: the
+// project's lunar series (the Moon of moonkepler's reports) or ELP 2000-82B.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "MoonInterpolation.h"
+#include "MoonTruth.h"
+
+namespace tracking {
+
+enum class MoonTheory {
+    Series,  // the ephemeris' lunar series (MoonInTeme)
+    Elp,     // ELP 2000-82B between nodes (ElpMoonNodes)
+};
+
+// Whether MoonInTeme may run on several threads at once. It reads and
+// overwrites the ephemeris' global tables today, so the series truth is
+// sampled on one thread (SERIES-TRUTH-ONE-THREAD: true once MoonInTeme keeps
+// its state on the stack; nothing else changes then).
+inline constexpr bool SeriesTruthOnAnyThread = false;
+
+// "series" or "elp": the word of the command line and of the tables.
+const char* MoonTheoryKeyword(MoonTheory theory);
+
+// The name a picture's title gives the truth: "lunar series" or "ELP 2000-82B".
+const char* MoonTheoryTitle(MoonTheory theory);
+
+// "series" or "elp" (exactly); false for anything else.
+bool ParseMoonTheory(std::string_view text, MoonTheory& theory);
+
+class MoonTruthSource {
+public:
+    // A truth for instants inside the given UTC windows. For ELP the nodes
+    // of all windows are summed here, on `threads` threads (0: every core);
+    // for the series nothing is computed before the samples are asked for.
+    // Throws std::invalid_argument for a window that is not finite, runs
+    // backward or has a bad step (ElpMoonNodes, SampleInstants).
+    MoonTruthSource(MoonTheory theory, const std::vector<UtcWindow>& windows, unsigned threads);
+
+    MoonTheory Theory() const { return Theory_; }
+
+    // Whether Sample, At and StateAt may be called from several threads at
+    // once: always for ELP; for the series when SeriesTruthOnAnyThread.
+    // Otherwise call them from one thread only, after the astro and
+    // ephemeris start-ups (they then read and overwrite the ephemeris' tables).
+    bool SamplesOnAnyThread() const;
+
+    // The Moon at SampleInstants(from, to, step), inside one window. For the
+    // series it is SampleMoon's result. Throws std::invalid_argument for a bad
+    // window or step, std::out_of_range for ELP outside the windows.
+    std::vector<MoonSample> Sample(double fromUtcJulianDay, double toUtcJulianDay, double stepMinutes) const;
+
+    // Position and velocity at one instant. ELP: the interpolating
+    // polynomial and its derivative. Series: MoonInTeme there, and the
+    // central difference of MoonInTeme 10 minutes either side (error
+    // |r'''| h^2 / 6 below 1e-6 km/s).
+    MoonState StateAt(double utcJulianDay) const;
+
+private:
+    MoonTheory Theory_;
+    std::shared_ptr<const ElpMoonNodes> Nodes_;  // ELP only
+};
+
+}  // namespace tracking
