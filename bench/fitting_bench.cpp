@@ -7,10 +7,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "AstroConstants.h"
-#include "Ephemeris.h"
-#include "MoonFit.h"
-#include "Spans.h"
+#include "astro/AstroConstants.h"
+#include "ephemeris/Ephemeris.h"
+#include "fitting/MoonFit.h"
+#include "fitting/Spans.h"
 
 namespace {
 

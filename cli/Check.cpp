@@ -3,10 +3,10 @@
 #include <map>
 #include <utility>
 
-#include "MoonTruth.h"
-#include "PointingError.h"
-#include "Subcommands.h"
-#include "TleOutput.h"
+#include "tracking/MoonTruth.h"
+#include "tracking/PointingError.h"
+#include "cli/Subcommands.h"
+#include "cli/TleOutput.h"
 
 namespace tle {
 

@@ -1,4 +1,4 @@
-#include "EphemCommand.h"
+#include "cli/EphemCommand.h"
 
 #include <cmath>
 #include <cstdio>
@@ -6,12 +6,12 @@
 #include <cstring>
 #include <string>
 
-#include "Angles.h"
-#include "CommandLine.h"
-#include "Ephemeris.h"
-#include "RuntimeError.h"
-#include "TextOutput.h"
-#include "TextSink.h"
+#include "astro/Angles.h"
+#include "cli/CommandLine.h"
+#include "ephemeris/Ephemeris.h"
+#include "io/RuntimeError.h"
+#include "monthly/TextOutput.h"
+#include "io/TextSink.h"
 
 namespace app {
 

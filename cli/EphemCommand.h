@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Calendar.h"
-#include "EphemerisTables.h"
+#include "astro/Calendar.h"
+#include "ephemeris/EphemerisTables.h"
 
 namespace app {
 

@@ -2,11 +2,11 @@
 
 #include <stdexcept>
 
-#include "ErrorPlot.h"
-#include "MoonFit.h"
-#include "Spans.h"
-#include "Subcommands.h"
-#include "TleOutput.h"
+#include "plot/ErrorPlot.h"
+#include "fitting/MoonFit.h"
+#include "fitting/Spans.h"
+#include "cli/Subcommands.h"
+#include "cli/TleOutput.h"
 
 namespace tle {
 

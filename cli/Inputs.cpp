@@ -1,6 +1,6 @@
 // Reading the element-set files of a subcommand, all of them before any output.
 
-#include "Subcommands.h"
+#include "cli/Subcommands.h"
 
 namespace tle {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "Sgp4.h"
-#include "Subcommands.h"
-#include "TleOutput.h"
+#include "sgp4/Sgp4.h"
+#include "cli/Subcommands.h"
+#include "cli/TleOutput.h"
 
 namespace tle {
 

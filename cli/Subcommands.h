@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "ElementSetText.h"
-#include "TextSink.h"
+#include "elements/ElementSetText.h"
+#include "io/TextSink.h"
 
 namespace tle {
 

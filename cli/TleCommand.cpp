@@ -1,4 +1,4 @@
-#include "TleCommand.h"
+#include "cli/TleCommand.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 
-#include "CommandLine.h"
-#include "EphemCommand.h"
-#include "RuntimeError.h"
-#include "Spans.h"
-#include "Subcommands.h"
-#include "TextSink.h"
+#include "cli/CommandLine.h"
+#include "cli/EphemCommand.h"
+#include "io/RuntimeError.h"
+#include "fitting/Spans.h"
+#include "cli/Subcommands.h"
+#include "io/TextSink.h"
 
 namespace app {
 

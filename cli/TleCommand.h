@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ElementSetText.h"
+#include "elements/ElementSetText.h"
 
 namespace app {
 

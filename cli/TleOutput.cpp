@@ -1,4 +1,4 @@
-#include "TleOutput.h"
+#include "cli/TleOutput.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,10 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "RuntimeError.h"
-#include "Sgp4.h"
-#include "TextSink.h"
-#include "erfa.h"
+#include "io/RuntimeError.h"
+#include "sgp4/Sgp4.h"
+#include "io/TextSink.h"
+#include <erfa.h>
 
 namespace tle {
 

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "ElementSet.h"
-#include "ErrorPlot.h"
-#include "PointingError.h"
+#include "sgp4/ElementSet.h"
+#include "plot/ErrorPlot.h"
+#include "tracking/PointingError.h"
 
 namespace tle {
 

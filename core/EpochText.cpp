@@ -1,4 +1,4 @@
-#include "EpochText.h"
+#include "core/EpochText.h"
 
 #include <cmath>
 

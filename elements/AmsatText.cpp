@@ -22,9 +22,9 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "ElementSetText.h"
-#include "EpochText.h"
-#include "TextParsing.h"
+#include "elements/ElementSetText.h"
+#include "core/EpochText.h"
+#include "elements/TextParsing.h"
 
 namespace sgp4 {
 

@@ -1,4 +1,4 @@
-#include "ElementSetText.h"
+#include "elements/ElementSetText.h"
 
 #include <cerrno>
 #include <charconv>
@@ -9,8 +9,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "EpochText.h"
-#include "TextParsing.h"
+#include "core/EpochText.h"
+#include "elements/TextParsing.h"
 
 namespace sgp4 {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ElementSet.h"
+#include "sgp4/ElementSet.h"
 
 namespace sgp4 {
 

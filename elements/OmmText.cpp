@@ -26,9 +26,9 @@
 
 #include <pugixml.hpp>
 
-#include "ElementSetText.h"
-#include "EpochText.h"
-#include "TextParsing.h"
+#include "elements/ElementSetText.h"
+#include "core/EpochText.h"
+#include "elements/TextParsing.h"
 
 namespace sgp4 {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ElementSetText.h"
+#include "elements/ElementSetText.h"
 
 namespace sgp4::text {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "ElementSet.h"
-#include "ElementSetText.h"
-#include "MoonTruth.h"
-#include "PointingError.h"
-#include "Spans.h"
+#include "sgp4/ElementSet.h"
+#include "elements/ElementSetText.h"
+#include "tracking/MoonTruth.h"
+#include "tracking/PointingError.h"
+#include "fitting/Spans.h"
 
 namespace fitting {
 

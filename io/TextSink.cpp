@@ -1,4 +1,4 @@
-#include "TextSink.h"
+#include "io/TextSink.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "RuntimeError.h"
+#include "io/RuntimeError.h"
 
 namespace app {
 

@@ -1,12 +1,12 @@
-#include "DailyComparison.h"
+#include "monthly/DailyComparison.h"
 
 #include <string>
 
-#include "Angles.h"
-#include "AstroConstants.h"
-#include "Ephemeris.h"
-#include "MonthlyFit.h"
-#include "TextOutput.h"
+#include "astro/Angles.h"
+#include "astro/AstroConstants.h"
+#include "ephemeris/Ephemeris.h"
+#include "monthly/MonthlyFit.h"
+#include "monthly/TextOutput.h"
 
 namespace app {
 

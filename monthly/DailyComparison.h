@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
-#include "Calendar.h"
-#include "Kepler.h"
-#include "MonthlyFit.h"
-#include "TextSink.h"
+#include "astro/Calendar.h"
+#include "kepler/Kepler.h"
+#include "monthly/MonthlyFit.h"
+#include "io/TextSink.h"
 
 namespace app {
 

@@ -1,17 +1,17 @@
-#include "MainFlow.h"
+#include "monthly/MainFlow.h"
 
 #include <unistd.h>
 
 #include <string>
 
-#include "AstroConstants.h"
-#include "Calendar.h"
-#include "DailyComparison.h"
-#include "Ephemeris.h"
-#include "Kepler.h"
-#include "MonthlyFit.h"
-#include "RuntimeError.h"
-#include "TextOutput.h"
+#include "astro/AstroConstants.h"
+#include "astro/Calendar.h"
+#include "monthly/DailyComparison.h"
+#include "ephemeris/Ephemeris.h"
+#include "kepler/Kepler.h"
+#include "monthly/MonthlyFit.h"
+#include "io/RuntimeError.h"
+#include "monthly/TextOutput.h"
 
 namespace app {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "TextSink.h"
+#include "io/TextSink.h"
 
 namespace app {
 

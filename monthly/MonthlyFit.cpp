@@ -1,13 +1,13 @@
-#include "MonthlyFit.h"
+#include "monthly/MonthlyFit.h"
 
 #include <cmath>
 #include <string>
 
-#include "Angles.h"
-#include "AstroConstants.h"
-#include "Ephemeris.h"
-#include "Planets.h"
-#include "TextOutput.h"
+#include "astro/Angles.h"
+#include "astro/AstroConstants.h"
+#include "ephemeris/Ephemeris.h"
+#include "planets/Planets.h"
+#include "monthly/TextOutput.h"
 
 namespace app {
 

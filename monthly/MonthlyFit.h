@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "Calendar.h"
-#include "Kepler.h"
-#include "TextSink.h"
+#include "astro/Calendar.h"
+#include "kepler/Kepler.h"
+#include "io/TextSink.h"
 
 namespace app {
 

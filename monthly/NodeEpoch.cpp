@@ -4,8 +4,8 @@
 #include <cmath>
 #include <unordered_set>
 
-#include "Ephemeris.h"
-#include "MonthlyFit.h"
+#include "ephemeris/Ephemeris.h"
+#include "monthly/MonthlyFit.h"
 
 namespace app {
 

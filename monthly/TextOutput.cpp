@@ -1,4 +1,4 @@
-#include "TextOutput.h"
+#include "monthly/TextOutput.h"
 
 #include <cmath>
 #include <cstdint>

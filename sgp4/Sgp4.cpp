@@ -13,7 +13,7 @@
 // is kept as published: the verification run is reproduced to 2e-7 km only
 // with the same roundings in the sensitive places (epoch, resonance).
 
-#include "Sgp4.h"
+#include "sgp4/Sgp4.h"
 
 #include <cmath>
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "ProcessRunner.h"
+#include "tests/ProcessRunner.h"
 
 namespace {
 

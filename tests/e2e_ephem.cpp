@@ -8,12 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include "Angles.h"
-#include "AstroConstants.h"
-#include "Calendar.h"
-#include "Ephemeris.h"
-#include "ProcessRunner.h"
-#include "TextOutput.h"
+#include "astro/Angles.h"
+#include "astro/AstroConstants.h"
+#include "astro/Calendar.h"
+#include "ephemeris/Ephemeris.h"
+#include "tests/ProcessRunner.h"
+#include "monthly/TextOutput.h"
 
 namespace {
 

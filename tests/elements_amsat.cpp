@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "ElementSetText.h"
+#include "elements/ElementSetText.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "ElementSetText.h"
-#include "ProcessRunner.h"
+#include "elements/ElementSetText.h"
+#include "tests/ProcessRunner.h"
 
 namespace {
 

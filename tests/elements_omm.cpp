@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "ElementSetText.h"
+#include "elements/ElementSetText.h"
 
 namespace {
 

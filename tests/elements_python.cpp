@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "ElementSetText.h"
-#include "EpochText.h"
-#include "ProcessRunner.h"
+#include "elements/ElementSetText.h"
+#include "core/EpochText.h"
+#include "tests/ProcessRunner.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <string>
 
-#include "ElementSetText.h"
-#include "EpochText.h"
+#include "elements/ElementSetText.h"
+#include "core/EpochText.h"
 
 namespace {
 

@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "Angles.h"
-#include "AstroConstants.h"
-#include "Calendar.h"
-#include "DailyComparison.h"
-#include "Ephemeris.h"
-#include "Kepler.h"
-#include "LongDoubleExpect.h"
-#include "MainFlow.h"
-#include "MonthlyFit.h"
-#include "TextSink.h"
+#include "astro/Angles.h"
+#include "astro/AstroConstants.h"
+#include "astro/Calendar.h"
+#include "monthly/DailyComparison.h"
+#include "ephemeris/Ephemeris.h"
+#include "kepler/Kepler.h"
+#include "tests/LongDoubleExpect.h"
+#include "monthly/MainFlow.h"
+#include "monthly/MonthlyFit.h"
+#include "io/TextSink.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "Angles.h"
-#include "AstroConstants.h"
-#include "Calendar.h"
-#include "LongDoubleExpect.h"
-#include "MainFlow.h"
-#include "Ephemeris.h"
-#include "MonthlyFit.h"
-#include "TextSink.h"
+#include "astro/Angles.h"
+#include "astro/AstroConstants.h"
+#include "astro/Calendar.h"
+#include "tests/LongDoubleExpect.h"
+#include "monthly/MainFlow.h"
+#include "ephemeris/Ephemeris.h"
+#include "monthly/MonthlyFit.h"
+#include "io/TextSink.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "TextOutput.h"
+#include "monthly/TextOutput.h"
 
 using app::FormatInteger;
 using app::FormatReal;

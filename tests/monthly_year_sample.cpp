@@ -11,9 +11,9 @@
 #include <ostream>
 #include <string>
 
-#include "MainFlow.h"
-#include "ProcessRunner.h"
-#include "TextSink.h"
+#include "monthly/MainFlow.h"
+#include "tests/ProcessRunner.h"
+#include "io/TextSink.h"
 
 namespace {
 

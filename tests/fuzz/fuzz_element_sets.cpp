@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "ElementSetText.h"
+#include "elements/ElementSetText.h"
 
 namespace {
 
