@@ -13,12 +13,13 @@
 #include "fitting/Spans.h"
 #include "cli/Subcommands.h"
 #include "io/TextSink.h"
+#include "core/Version.h"
 
 namespace app {
 
 namespace {
 
-constexpr const char* Version = "moonkepler-tle 1.0";
+constexpr const char* Version = "moonkepler-tle " MOONKEPLER_VERSION;
 
 // A plain decimal number of at most 40 characters (no exponent, NaN or infinity).
 bool ReadReal(std::string_view text, long double& value)
