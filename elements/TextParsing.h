@@ -1,7 +1,7 @@
 #pragma once
 // Shared pieces of the element-set readers and writers: lines with their
 // numbers, strict number fields, the error, the checks every set gets.
-// Internal to sgp4_text.
+// Internal to the elements library.
 
 #include <cstdint>
 #include <string>

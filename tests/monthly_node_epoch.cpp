@@ -243,7 +243,7 @@ TEST_F(NodeEpoch, LongCyclesEndWithoutTheRoundLimit)
 
 // The survey behind the counts quoted for the node search: every month of
 // 1800 to 2200. Slow (about half a minute), so run on request:
-//   test_app --gtest_also_run_disabled_tests --gtest_filter='*NodeSearchSurvey*'
+//   test_monthly --gtest_also_run_disabled_tests --gtest_filter='*NodeSearchSurvey*'
 TEST_F(NodeEpoch, DISABLED_NodeSearchSurvey1800To2200)
 {
     int months = 0, wayOut = 0, byRoundLimit = 0;
