@@ -2,9 +2,9 @@
 
 #include <csignal>
 
-#include "AstroConstants.h"
-#include "EphemCommand.h"
-#include "Ephemeris.h"
+#include "astro/AstroConstants.h"
+#include "cli/EphemCommand.h"
+#include "ephemeris/Ephemeris.h"
 
 int main(int argc, char* argv[])
 {

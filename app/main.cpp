@@ -2,7 +2,7 @@
 
 #include <csignal>
 
-#include "MainFlow.h"
+#include "monthly/MainFlow.h"
 
 int main()
 {

@@ -2,9 +2,9 @@
 
 #include <csignal>
 
-#include "AstroConstants.h"
-#include "Ephemeris.h"
-#include "TleCommand.h"
+#include "astro/AstroConstants.h"
+#include "ephemeris/Ephemeris.h"
+#include "cli/TleCommand.h"
 
 int main(int argc, char* argv[])
 {

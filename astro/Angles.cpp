@@ -1,4 +1,4 @@
-#include "Angles.h"
+#include "astro/Angles.h"
 
 #include <math.h>  // sincosl
 

@@ -2,7 +2,7 @@
 // Angle and trigonometry helpers. Radians everywhere; the guards decide the
 // results at the edges, so these are used instead of the library forms.
 
-#include "AstroConstants.h"
+#include "astro/AstroConstants.h"
 
 namespace astro {
 

@@ -1,4 +1,4 @@
-#include "AstroConstants.h"
+#include "astro/AstroConstants.h"
 
 namespace astro {
 

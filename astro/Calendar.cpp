@@ -1,8 +1,8 @@
-#include "Calendar.h"
+#include "astro/Calendar.h"
 
 #include <cmath>
 
-#include "AstroConstants.h"
+#include "astro/AstroConstants.h"
 
 namespace astro {
 

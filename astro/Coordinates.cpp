@@ -1,8 +1,8 @@
-#include "Coordinates.h"
+#include "astro/Coordinates.h"
 
 #include <cmath>
 
-#include "Angles.h"
+#include "astro/Angles.h"
 
 namespace astro {
 

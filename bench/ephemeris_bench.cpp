@@ -7,12 +7,12 @@
 #include <benchmark/benchmark.h>
 #include <erfa.h>
 
-#include "Calendar.h"
-#include "DailyComparison.h"
-#include "Ephemeris.h"
-#include "MainFlow.h"
-#include "MonthlyFit.h"
-#include "TextSink.h"
+#include "astro/Calendar.h"
+#include "monthly/DailyComparison.h"
+#include "ephemeris/Ephemeris.h"
+#include "monthly/MainFlow.h"
+#include "monthly/MonthlyFit.h"
+#include "io/TextSink.h"
 
 namespace {
 

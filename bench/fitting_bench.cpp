@@ -7,11 +7,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include "AstroConstants.h"
-#include "ElpMoon.h"
-#include "Ephemeris.h"
-#include "MoonFit.h"
-#include "Spans.h"
+#include "astro/AstroConstants.h"
+#include "tracking/ElpMoon.h"
+#include "ephemeris/Ephemeris.h"
+#include "fitting/MoonFit.h"
+#include "fitting/Spans.h"
 
 namespace {
 

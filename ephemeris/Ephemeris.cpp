@@ -1,11 +1,11 @@
-#include "Ephemeris.h"
+#include "ephemeris/Ephemeris.h"
 
-#include "Angles.h"
-#include "AstroConstants.h"
-#include "Coordinates.h"
-#include "Moon.h"
-#include "Planets.h"
-#include "Sun.h"
+#include "astro/Angles.h"
+#include "astro/AstroConstants.h"
+#include "astro/Coordinates.h"
+#include "ephemeris/Moon.h"
+#include "planets/Planets.h"
+#include "ephemeris/Sun.h"
 
 namespace ephemeris {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Drivers of the ephemeris: fill EphemerisTables for one instant.
 
-#include "EphemerisTables.h"
+#include "ephemeris/EphemerisTables.h"
 
 namespace ephemeris {
 

@@ -1,4 +1,4 @@
-#include "EphemerisTables.h"
+#include "ephemeris/EphemerisTables.h"
 
 namespace ephemeris {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "Angles.h"
+#include "astro/Angles.h"
 
 namespace ephemeris {
 

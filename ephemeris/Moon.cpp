@@ -1,14 +1,14 @@
-#include "Moon.h"
+#include "ephemeris/Moon.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 
-#include "Angles.h"
-#include "AstroConstants.h"
-#include "EphemerisTables.h"
-#include "LunarTerms.h"
+#include "astro/Angles.h"
+#include "astro/AstroConstants.h"
+#include "ephemeris/EphemerisTables.h"
+#include "ephemeris/LunarTerms.h"
 
 namespace ephemeris {
 

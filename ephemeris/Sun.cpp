@@ -1,9 +1,9 @@
-#include "Sun.h"
+#include "ephemeris/Sun.h"
 
 #include <cmath>
 
-#include "AstroConstants.h"
-#include "EphemerisTables.h"
+#include "astro/AstroConstants.h"
+#include "ephemeris/EphemerisTables.h"
 
 namespace ephemeris {
 

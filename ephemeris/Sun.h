@@ -2,7 +2,7 @@
 // Solar theory: geometric geocentric Sun, ecliptic and mean equinox of date
 // (no aberration, no nutation), and the mean obliquity of date.
 
-#include "Angles.h"
+#include "astro/Angles.h"
 
 namespace ephemeris {
 

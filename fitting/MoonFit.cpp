@@ -1,4 +1,4 @@
-#include "MoonFit.h"
+#include "fitting/MoonFit.h"
 
 #include <algorithm>
 #include <atomic>
@@ -12,9 +12,9 @@
 #include <Eigen/Core>
 #include <unsupported/Eigen/NonLinearOptimization>
 
-#include "EpochText.h"
-#include "OsculatingElements.h"
-#include "Sgp4.h"
+#include "core/EpochText.h"
+#include "fitting/OsculatingElements.h"
+#include "sgp4/Sgp4.h"
 
 namespace fitting {
 

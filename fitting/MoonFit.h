@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "ElementSet.h"
-#include "ElementSetText.h"
-#include "MoonTruth.h"
-#include "MoonTruthSource.h"
-#include "PointingError.h"
-#include "Spans.h"
+#include "sgp4/ElementSet.h"
+#include "elements/ElementSetText.h"
+#include "tracking/MoonTruth.h"
+#include "tracking/MoonTruthSource.h"
+#include "tracking/PointingError.h"
+#include "fitting/Spans.h"
 
 namespace fitting {
 

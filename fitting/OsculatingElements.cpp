@@ -1,4 +1,4 @@
-#include "OsculatingElements.h"
+#include "fitting/OsculatingElements.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
-#include "Spans.h"
+#include "fitting/Spans.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
-#include "EpochText.h"
+#include "core/EpochText.h"
 
 namespace fitting {
 

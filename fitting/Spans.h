@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ElementSet.h"
+#include "sgp4/ElementSet.h"
 
 namespace fitting {
 

@@ -1,11 +1,11 @@
-#include "Kepler.h"
+#include "kepler/Kepler.h"
 
 #include <cmath>
 
-#include "Angles.h"
-#include "AstroConstants.h"
-#include "Calendar.h"
-#include "Coordinates.h"
+#include "astro/Angles.h"
+#include "astro/AstroConstants.h"
+#include "astro/Calendar.h"
+#include "astro/Coordinates.h"
 
 namespace kepler {
 

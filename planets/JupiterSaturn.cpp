@@ -1,9 +1,9 @@
-#include "JupiterSaturn.h"
+#include "planets/JupiterSaturn.h"
 
 #include <cmath>
 
-#include "Angles.h"
-#include "Perturbations.h"
+#include "astro/Angles.h"
+#include "planets/Perturbations.h"
 
 namespace planets {
 

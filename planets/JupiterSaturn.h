@@ -8,7 +8,7 @@
 // integer units). planet-series.csv beside this file lists every row, and
 // the tests keep the tables and that file in agreement.
 
-#include "SeriesTerm.h"
+#include "planets/SeriesTerm.h"
 
 namespace planets {
 

@@ -1,9 +1,9 @@
-#include "Perturbations.h"
+#include "planets/Perturbations.h"
 
 #include <cmath>
 #include <cstdint>
 
-#include "Angles.h"
+#include "astro/Angles.h"
 
 namespace planets {
 

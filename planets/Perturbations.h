@@ -2,9 +2,9 @@
 // Periodic perturbations of the planets: corrections to the mean elements
 // before Kepler's equation is solved, and to the heliocentric place after.
 
-#include "EphemerisTables.h"
-#include "JupiterSaturn.h"
-#include "UranusNeptune.h"
+#include "ephemeris/EphemerisTables.h"
+#include "planets/JupiterSaturn.h"
+#include "planets/UranusNeptune.h"
 
 namespace planets {
 

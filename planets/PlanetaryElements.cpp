@@ -1,6 +1,6 @@
-#include "PlanetaryElements.h"
+#include "planets/PlanetaryElements.h"
 
-#include "AstroConstants.h"
+#include "astro/AstroConstants.h"
 
 namespace planets {
 

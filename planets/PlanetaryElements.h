@@ -1,7 +1,7 @@
 #pragma once
 // Mean orbital elements of the planets as cubic polynomials in time.
 
-#include "EphemerisTables.h"
+#include "ephemeris/EphemerisTables.h"
 
 namespace planets {
 

@@ -1,12 +1,12 @@
-#include "Planets.h"
+#include "planets/Planets.h"
 
 #include <cmath>
 
-#include "Angles.h"
-#include "AstroConstants.h"
-#include "Coordinates.h"
-#include "EphemerisTables.h"
-#include "Perturbations.h"
+#include "astro/Angles.h"
+#include "astro/AstroConstants.h"
+#include "astro/Coordinates.h"
+#include "ephemeris/EphemerisTables.h"
+#include "planets/Perturbations.h"
 
 namespace planets {
 

@@ -3,7 +3,7 @@
 // Frame: ecliptic and mean equinox of date, geometric; angles in rad,
 // distances in AU.
 
-#include "PlanetaryElements.h"
+#include "planets/PlanetaryElements.h"
 
 namespace planets {
 

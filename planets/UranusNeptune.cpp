@@ -1,10 +1,10 @@
-#include "UranusNeptune.h"
+#include "planets/UranusNeptune.h"
 
 #include <cmath>
 
-#include "Angles.h"
-#include "JupiterSaturn.h"
-#include "Perturbations.h"
+#include "astro/Angles.h"
+#include "planets/JupiterSaturn.h"
+#include "planets/Perturbations.h"
 
 namespace planets {
 

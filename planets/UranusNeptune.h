@@ -3,7 +3,7 @@
 // one table per series in summation order. Each planet's first stage also
 // yields its heliocentric corrections, which the second stage hands on.
 
-#include "SeriesTerm.h"
+#include "planets/SeriesTerm.h"
 
 namespace planets {
 

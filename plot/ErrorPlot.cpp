@@ -1,12 +1,12 @@
-#include "ErrorPlot.h"
+#include "plot/ErrorPlot.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
 
-#include "SvgWriter.h"
-#include "TimeAxis.h"
+#include "plot/SvgWriter.h"
+#include "plot/TimeAxis.h"
 
 namespace plot {
 

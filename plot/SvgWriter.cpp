@@ -1,4 +1,4 @@
-#include "SvgWriter.h"
+#include "plot/SvgWriter.h"
 
 #include <charconv>
 #include <cmath>

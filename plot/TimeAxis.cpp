@@ -1,4 +1,4 @@
-#include "TimeAxis.h"
+#include "plot/TimeAxis.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // The epoch of an element set as a UTC Julian Day split into day and fraction.
 
-#include "ElementSet.h"
-#include "EpochText.h"
+#include "sgp4/ElementSet.h"
+#include "core/EpochText.h"
 
 #include <algorithm>
 #include <charconv>

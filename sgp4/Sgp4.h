@@ -3,8 +3,8 @@
 // deep-space (lunar-solar terms, 12 h and 24 h resonance), WGS-72 constants,
 // improved operation mode. Output in TEME: position km, velocity km/s.
 
-#include "ElementSet.h"
-#include "Sgp4Terms.h"
+#include "sgp4/ElementSet.h"
+#include "sgp4/Sgp4Terms.h"
 
 namespace sgp4 {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "AstroConstants.h"
-#include "Ephemeris.h"
-#include "MoonTruthSource.h"
+#include "astro/AstroConstants.h"
+#include "ephemeris/Ephemeris.h"
+#include "tracking/MoonTruthSource.h"
 
 int main(int argc, char** argv)
 {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "ErrorPlot.h"
-#include "TimeAxis.h"
+#include "plot/ErrorPlot.h"
+#include "plot/TimeAxis.h"
 
 namespace plot_samples {
 

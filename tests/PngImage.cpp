@@ -1,4 +1,4 @@
-#include "PngImage.h"
+#include "tests/PngImage.h"
 
 #include <zlib.h>
 

@@ -1,4 +1,4 @@
-#include "ProcessRunner.h"
+#include "tests/ProcessRunner.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "Screenshot.h"
+#include "tests/Screenshot.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "PngImage.h"
-#include "ProcessRunner.h"
+#include "tests/PngImage.h"
+#include "tests/ProcessRunner.h"
 
 // Renders the SVG file at svgPath; the browser gets a private profile, home
 // and cache inside dir, and each of three tries a time limit. A failure is

@@ -1,4 +1,4 @@
-#include "VerificationRun.h"
+#include "tests/VerificationRun.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "Angles.h"
-#include "LongDoubleExpect.h"
+#include "astro/Angles.h"
+#include "tests/LongDoubleExpect.h"
 
 using namespace astro;
 

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "AstroConstants.h"
-#include "Calendar.h"
-#include "LongDoubleExpect.h"
+#include "astro/AstroConstants.h"
+#include "astro/Calendar.h"
+#include "tests/LongDoubleExpect.h"
 
 using namespace astro;
 

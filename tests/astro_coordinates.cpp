@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "Angles.h"
-#include "Coordinates.h"
-#include "LongDoubleExpect.h"
+#include "astro/Angles.h"
+#include "astro/Coordinates.h"
+#include "tests/LongDoubleExpect.h"
 
 using namespace astro;
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <random>
 
-#include "Angles.h"
+#include "astro/Angles.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "ProcessRunner.h"
+#include "tests/ProcessRunner.h"
 
 namespace {
 

@@ -9,14 +9,14 @@
 
 #include <gtest/gtest.h>
 
-#include "Angles.h"
-#include "AstroConstants.h"
-#include "Calendar.h"
-#include "EphemCommand.h"
-#include "Ephemeris.h"
-#include "ProcessRunner.h"
-#include "Station.h"
-#include "TextOutput.h"
+#include "astro/Angles.h"
+#include "astro/AstroConstants.h"
+#include "astro/Calendar.h"
+#include "cli/EphemCommand.h"
+#include "ephemeris/Ephemeris.h"
+#include "tests/ProcessRunner.h"
+#include "tracking/Station.h"
+#include "monthly/TextOutput.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ProcessRunner.h"
+#include "tests/ProcessRunner.h"
 
 namespace {
 

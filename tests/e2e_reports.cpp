@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ProcessRunner.h"
+#include "tests/ProcessRunner.h"
 
 namespace {
 

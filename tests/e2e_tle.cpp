@@ -16,10 +16,10 @@
 
 #include <pugixml.hpp>
 
-#include "ErrorPlot.h"
-#include "ProcessRunner.h"
-#include "Screenshot.h"
-#include "VerificationRun.h"
+#include "plot/ErrorPlot.h"
+#include "tests/ProcessRunner.h"
+#include "tests/Screenshot.h"
+#include "tests/VerificationRun.h"
 
 namespace {
 

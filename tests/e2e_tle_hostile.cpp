@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ProcessRunner.h"
+#include "tests/ProcessRunner.h"
 
 namespace {
 

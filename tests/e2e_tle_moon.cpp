@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ProcessRunner.h"
+#include "tests/ProcessRunner.h"
 
 namespace {
 

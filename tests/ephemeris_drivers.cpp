@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "Angles.h"
-#include "AstroConstants.h"
-#include "Calendar.h"
-#include "Ephemeris.h"
-#include "LongDoubleExpect.h"
+#include "astro/Angles.h"
+#include "astro/AstroConstants.h"
+#include "astro/Calendar.h"
+#include "ephemeris/Ephemeris.h"
+#include "tests/LongDoubleExpect.h"
 
 namespace {
 

@@ -19,11 +19,11 @@
 
 #include <gtest/gtest.h>
 
-#include "Angles.h"
-#include "AstroConstants.h"
-#include "Calendar.h"
-#include "Ephemeris.h"
-#include "EphemerisTables.h"
+#include "astro/Angles.h"
+#include "astro/AstroConstants.h"
+#include "astro/Calendar.h"
+#include "ephemeris/Ephemeris.h"
+#include "ephemeris/EphemerisTables.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "Angles.h"
-#include "AstroConstants.h"
-#include "Ephemeris.h"
-#include "LongDoubleExpect.h"
-#include "LunarTerms.h"
+#include "astro/Angles.h"
+#include "astro/AstroConstants.h"
+#include "ephemeris/Ephemeris.h"
+#include "tests/LongDoubleExpect.h"
+#include "ephemeris/LunarTerms.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "Angles.h"
-#include "AstroConstants.h"
-#include "Calendar.h"
-#include "Ephemeris.h"
-#include "LongDoubleExpect.h"
-#include "LunarTerms.h"
-#include "Moon.h"
-#include "Sun.h"
+#include "astro/Angles.h"
+#include "astro/AstroConstants.h"
+#include "astro/Calendar.h"
+#include "ephemeris/Ephemeris.h"
+#include "tests/LongDoubleExpect.h"
+#include "ephemeris/LunarTerms.h"
+#include "ephemeris/Moon.h"
+#include "ephemeris/Sun.h"
 
 namespace {
 

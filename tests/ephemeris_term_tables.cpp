@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include "Angles.h"
-#include "LongDoubleExpect.h"
-#include "LunarTerms.h"
-#include "Sun.h"
+#include "astro/Angles.h"
+#include "tests/LongDoubleExpect.h"
+#include "ephemeris/LunarTerms.h"
+#include "ephemeris/Sun.h"
 
 namespace {
 

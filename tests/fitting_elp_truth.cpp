@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "ElpMoon.h"
-#include "MoonFit.h"
-#include "MoonTruthSource.h"
-#include "Spans.h"
+#include "tracking/ElpMoon.h"
+#include "fitting/MoonFit.h"
+#include "tracking/MoonTruthSource.h"
+#include "fitting/Spans.h"
 
 namespace {
 

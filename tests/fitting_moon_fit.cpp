@@ -12,12 +12,12 @@
 
 #include <gtest/gtest.h>
 
-#include "AstroConstants.h"
-#include "ElementSetText.h"
-#include "Ephemeris.h"
-#include "MoonFit.h"
-#include "ProcessRunner.h"
-#include "Spans.h"
+#include "astro/AstroConstants.h"
+#include "elements/ElementSetText.h"
+#include "ephemeris/Ephemeris.h"
+#include "fitting/MoonFit.h"
+#include "tests/ProcessRunner.h"
+#include "fitting/Spans.h"
 
 namespace {
 

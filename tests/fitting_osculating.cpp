@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "OsculatingElements.h"
+#include "fitting/OsculatingElements.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "EpochText.h"
-#include "Spans.h"
+#include "core/EpochText.h"
+#include "fitting/Spans.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "Angles.h"
-#include "AstroConstants.h"
-#include "Calendar.h"
-#include "Kepler.h"
-#include "LongDoubleExpect.h"
+#include "astro/Angles.h"
+#include "astro/AstroConstants.h"
+#include "astro/Calendar.h"
+#include "kepler/Kepler.h"
+#include "tests/LongDoubleExpect.h"
 
 namespace {
 

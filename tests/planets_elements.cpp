@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "Angles.h"
-#include "AstroConstants.h"
-#include "Ephemeris.h"
-#include "LongDoubleExpect.h"
-#include "Planets.h"
-#include "Sun.h"
+#include "astro/Angles.h"
+#include "astro/AstroConstants.h"
+#include "ephemeris/Ephemeris.h"
+#include "tests/LongDoubleExpect.h"
+#include "planets/Planets.h"
+#include "ephemeris/Sun.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <erfa.h>
 #include <gtest/gtest.h>
 
-#include "Angles.h"
-#include "AstroConstants.h"
-#include "Calendar.h"
-#include "Ephemeris.h"
-#include "LongDoubleExpect.h"
-#include "Planets.h"
+#include "astro/Angles.h"
+#include "astro/AstroConstants.h"
+#include "astro/Calendar.h"
+#include "ephemeris/Ephemeris.h"
+#include "tests/LongDoubleExpect.h"
+#include "planets/Planets.h"
 
 namespace {
 

@@ -6,15 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include "Angles.h"
-#include "AstroConstants.h"
-#include "Calendar.h"
-#include "Ephemeris.h"
-#include "JupiterSaturn.h"
-#include "LongDoubleExpect.h"
-#include "Perturbations.h"
-#include "Planets.h"
-#include "UranusNeptune.h"
+#include "astro/Angles.h"
+#include "astro/AstroConstants.h"
+#include "astro/Calendar.h"
+#include "ephemeris/Ephemeris.h"
+#include "planets/JupiterSaturn.h"
+#include "tests/LongDoubleExpect.h"
+#include "planets/Perturbations.h"
+#include "planets/Planets.h"
+#include "planets/UranusNeptune.h"
 
 namespace {
 

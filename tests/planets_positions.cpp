@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include "Angles.h"
-#include "AstroConstants.h"
-#include "Calendar.h"
-#include "Coordinates.h"
-#include "Ephemeris.h"
-#include "LongDoubleExpect.h"
-#include "Planets.h"
+#include "astro/Angles.h"
+#include "astro/AstroConstants.h"
+#include "astro/Calendar.h"
+#include "astro/Coordinates.h"
+#include "ephemeris/Ephemeris.h"
+#include "tests/LongDoubleExpect.h"
+#include "planets/Planets.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "JupiterSaturn.h"
+#include "planets/JupiterSaturn.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "ErrorPlot.h"
-#include "PlotSampleData.h"
-#include "SvgWriter.h"
+#include "plot/ErrorPlot.h"
+#include "tests/PlotSampleData.h"
+#include "plot/SvgWriter.h"
 
 using plot::ErrorPlotSvg;
 using plot::PlotGroup;

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "ErrorPlot.h"
-#include "PlotSampleData.h"
-#include "PngImage.h"
-#include "ProcessRunner.h"
-#include "Screenshot.h"
+#include "plot/ErrorPlot.h"
+#include "tests/PlotSampleData.h"
+#include "tests/PngImage.h"
+#include "tests/ProcessRunner.h"
+#include "tests/Screenshot.h"
 
 // The picture as a browser draws it: headless Chromium renders the SVG to a
 // 1200 x 500 PNG screenshot, which is decoded here and its pixels counted.

@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "SvgWriter.h"
+#include "plot/SvgWriter.h"
 
 using plot::EscapeXml;
 using plot::FormatNumber;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "TimeAxis.h"
+#include "plot/TimeAxis.h"
 
 using plot::ChooseTimeTicks;
 using plot::CivilMinute;

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "ElementSet.h"
-#include "Sgp4.h"
+#include "sgp4/ElementSet.h"
+#include "sgp4/Sgp4.h"
 
 namespace {
 

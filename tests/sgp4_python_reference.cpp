@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "ElementSet.h"
-#include "ProcessRunner.h"
-#include "Sgp4.h"
+#include "sgp4/ElementSet.h"
+#include "tests/ProcessRunner.h"
+#include "sgp4/Sgp4.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "ElementSet.h"
-#include "ElementSetText.h"
-#include "Sgp4.h"
-#include "VerificationRun.h"
+#include "sgp4/ElementSet.h"
+#include "elements/ElementSetText.h"
+#include "sgp4/Sgp4.h"
+#include "tests/VerificationRun.h"
 
 namespace {
 

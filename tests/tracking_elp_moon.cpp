@@ -18,13 +18,13 @@
 
 #include <gtest/gtest.h>
 
-#include "AstroConstants.h"
-#include "ElpMoon.h"
-#include "Ephemeris.h"
-#include "MoonInterpolation.h"
-#include "MoonTruth.h"
-#include "MoonTruthSource.h"
-#include "TimeScales.h"
+#include "astro/AstroConstants.h"
+#include "tracking/ElpMoon.h"
+#include "ephemeris/Ephemeris.h"
+#include "tracking/MoonInterpolation.h"
+#include "tracking/MoonTruth.h"
+#include "tracking/MoonTruthSource.h"
+#include "tracking/TimeScales.h"
 
 namespace {
 

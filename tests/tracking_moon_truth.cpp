@@ -13,11 +13,11 @@
 
 #include <gtest/gtest.h>
 
-#include "AstroConstants.h"
-#include "Ephemeris.h"
-#include "EphemerisTables.h"
-#include "MoonTruth.h"
-#include "TimeScales.h"
+#include "astro/AstroConstants.h"
+#include "ephemeris/Ephemeris.h"
+#include "ephemeris/EphemerisTables.h"
+#include "tracking/MoonTruth.h"
+#include "tracking/TimeScales.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ElementSet.h"
-#include "PointingError.h"
-#include "Sgp4.h"
+#include "sgp4/ElementSet.h"
+#include "tracking/PointingError.h"
+#include "sgp4/Sgp4.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 
 #include <gtest/gtest.h>
 
-#include "AstroConstants.h"
-#include "Ephemeris.h"
-#include "MoonTruth.h"
-#include "Station.h"
+#include "astro/AstroConstants.h"
+#include "ephemeris/Ephemeris.h"
+#include "tracking/MoonTruth.h"
+#include "tracking/Station.h"
 
 namespace {
 

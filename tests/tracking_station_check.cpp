@@ -10,14 +10,14 @@
 
 #include <gtest/gtest.h>
 
-#include "AstroConstants.h"
-#include "ElementSet.h"
-#include "Ephemeris.h"
-#include "MoonTruth.h"
-#include "Sgp4.h"
-#include "Station.h"
-#include "StationCheck.h"
-#include "TimeScales.h"
+#include "astro/AstroConstants.h"
+#include "sgp4/ElementSet.h"
+#include "ephemeris/Ephemeris.h"
+#include "tracking/MoonTruth.h"
+#include "sgp4/Sgp4.h"
+#include "tracking/Station.h"
+#include "tracking/StationCheck.h"
+#include "tracking/TimeScales.h"
 
 namespace {
 

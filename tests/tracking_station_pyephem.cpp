@@ -25,11 +25,11 @@
 
 #include <gtest/gtest.h>
 
-#include "ElementSet.h"
-#include "ElementSetText.h"
-#include "ProcessRunner.h"
-#include "Sgp4.h"
-#include "Station.h"
+#include "sgp4/ElementSet.h"
+#include "elements/ElementSetText.h"
+#include "tests/ProcessRunner.h"
+#include "sgp4/Sgp4.h"
+#include "tracking/Station.h"
 
 namespace {
 

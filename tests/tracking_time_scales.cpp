@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "EpochText.h"
-#include "TimeScales.h"
+#include "core/EpochText.h"
+#include "tracking/TimeScales.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "ElpMoon.h"
+#include "tracking/ElpMoon.h"
 
 #include <erfa.h>
 #include <erfam.h>
 #include <libnova/lunar.h>
 
-#include "TimeScales.h"
+#include "tracking/TimeScales.h"
 
 namespace tracking {
 

@@ -2,7 +2,7 @@
 // The Moon of ELP 2000-82B (Chapront-Touze and Chapront's lunar theory, as
 // libnova sums it at full precision) in TEME, the frame of SGP4/SDP4.
 
-#include "MoonTruth.h"
+#include "tracking/MoonTruth.h"
 
 namespace tracking {
 

@@ -1,4 +1,4 @@
-#include "MoonInterpolation.h"
+#include "tracking/MoonInterpolation.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,8 +8,8 @@
 #include <system_error>
 #include <thread>
 
-#include "ElpMoon.h"
-#include "TimeScales.h"
+#include "tracking/ElpMoon.h"
+#include "tracking/TimeScales.h"
 
 namespace tracking {
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "MoonTruth.h"
+#include "tracking/MoonTruth.h"
 
 namespace tracking {
 

@@ -1,4 +1,4 @@
-#include "MoonTruth.h"
+#include "tracking/MoonTruth.h"
 
 #include <erfa.h>
 
@@ -6,11 +6,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "AstroConstants.h"
-#include "Calendar.h"
-#include "Ephemeris.h"
-#include "EphemerisTables.h"
-#include "TimeScales.h"
+#include "astro/AstroConstants.h"
+#include "astro/Calendar.h"
+#include "ephemeris/Ephemeris.h"
+#include "ephemeris/EphemerisTables.h"
+#include "tracking/TimeScales.h"
 
 namespace tracking {
 

@@ -1,4 +1,4 @@
-#include "MoonTruthSource.h"
+#include "tracking/MoonTruthSource.h"
 
 #include <cmath>
 #include <stdexcept>

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "MoonInterpolation.h"
-#include "MoonTruth.h"
+#include "tracking/MoonInterpolation.h"
+#include "tracking/MoonTruth.h"
 
 namespace tracking {
 

@@ -1,4 +1,4 @@
-#include "PointingError.h"
+#include "tracking/PointingError.h"
 
 #include <erfa.h>
 
@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "Sgp4.h"
+#include "sgp4/Sgp4.h"
 
 namespace tracking {
 

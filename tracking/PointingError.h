@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "ElementSet.h"
-#include "MoonTruth.h"
+#include "sgp4/ElementSet.h"
+#include "tracking/MoonTruth.h"
 
 namespace tracking {
 

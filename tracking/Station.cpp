@@ -1,4 +1,4 @@
-#include "Station.h"
+#include "tracking/Station.h"
 
 #include <erfa.h>
 #include <erfam.h>

@@ -1,11 +1,11 @@
-#include "StationCheck.h"
+#include "tracking/StationCheck.h"
 
 #include <cmath>
 
-#include "MoonTruth.h"
-#include "PointingError.h"
-#include "Sgp4.h"
-#include "TimeScales.h"
+#include "tracking/MoonTruth.h"
+#include "tracking/PointingError.h"
+#include "sgp4/Sgp4.h"
+#include "tracking/TimeScales.h"
 
 namespace tracking {
 

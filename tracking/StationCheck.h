@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "ElementSet.h"
-#include "Station.h"
+#include "sgp4/ElementSet.h"
+#include "tracking/Station.h"
 
 namespace tracking {
 

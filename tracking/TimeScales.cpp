@@ -1,4 +1,4 @@
-#include "TimeScales.h"
+#include "tracking/TimeScales.h"
 
 #include <erfa.h>
 

@@ -12,8 +12,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "ElementSetText.h"
-#include "Sgp4.h"
+#include "elements/ElementSetText.h"
+#include "sgp4/Sgp4.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "EphemCommand.h"
-#include "Ephemeris.h"
-#include "MainFlow.h"
+#include "cli/EphemCommand.h"
+#include "ephemeris/Ephemeris.h"
+#include "monthly/MainFlow.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

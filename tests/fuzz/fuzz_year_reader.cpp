@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "MainFlow.h"
-#include "RuntimeError.h"
-#include "TextSink.h"
+#include "monthly/MainFlow.h"
+#include "io/RuntimeError.h"
+#include "io/TextSink.h"
 
 namespace {
 

@@ -1,0 +1,89 @@
+#pragma once
+// moonkepler-ephem: the ephemeris' geocentric places of the Sun, the Moon and
+// the planets for given instants, one line per body.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "astro/Calendar.h"
+#include "ephemeris/EphemerisTables.h"
+#include "tracking/Station.h"
+
+namespace app {
+
+// What the command line asks for.
+struct EphemRequest {
+    bool Full = true;      // false: short lunar series, no planetary perturbations
+    bool Radians = false;  // angles in radians, 21 significant digits
+    bool Help = false;     // print the usage and nothing else
+    std::vector<ephemeris::BodyIndex> Bodies;  // in BodyIndex order, each once
+    std::vector<astro::JulianDay> Instants;    // in the order given
+    std::optional<tracking::Station> Site;     // --site: the Moon as this station sees it
+    std::optional<double> FrequencyMHz;        // --frequency: the echo's Doppler at it (needs Site)
+};
+
+struct EphemParseResult {
+    bool Ok = false;
+    std::string Error;  // when not Ok: one line naming the bad argument
+    EphemRequest Request;
+};
+
+// The instants accepted: T = (JD - 2415020) / 36525 within +-300 centuries,
+// 30000 years either side of 1900. The Moon's fastest argument turns about
+// 1342 times a century, so every angle stays far inside the 32-bit turn
+// count of NormalizeAngle (2^31 turns), and the cubic terms stay small.
+inline constexpr long double EarliestJulianDay = 2415020.0L - 300.0L * 36525.0L;  // -8542480
+inline constexpr long double LatestJulianDay = 2415020.0L + 300.0L * 36525.0L;    // 13372520
+
+// The transmit frequencies --frequency accepts, MHz: above 0, up to 300 GHz.
+inline constexpr double MaxFrequencyMHz = 300000.0;
+
+// Parses argv[1] .. argv[argc - 1]. Never exits and writes nothing; safe to
+// call with any strings.
+EphemParseResult ParseEphemArguments(int argc, const char* const argv[]);
+
+// A Julian Day (2448724.5, -1000.25) or a UT calendar instant of the
+// Gregorian calendar (1992-04-12, 1992-04-12T06:30, 1992-04-12T06:30:15,
+// years from 1), within the accepted range. On failure returns false and
+// sets error to the reason.
+bool ParseInstant(std::string_view text, astro::JulianDay& jd, std::string& error);
+
+// The usage text, lines ended by "\n".
+std::string EphemUsage();
+
+// The header line and one body's line for the current tables (after
+// ComputeAllBodies and ConvertAllToEquatorial), without the line end.
+std::string EphemHeader();
+std::string EphemLine(astro::JulianDay jd, ephemeris::BodyIndex body, bool radians);
+
+// --site's value LAT,LON[,HEIGHT_M]: geodetic latitude and east longitude in
+// degrees, height above the WGS-84 ellipsoid in metres (0 when left out),
+// each a plain decimal number, within tracking::CheckStation's bounds. On
+// failure returns false and sets error to the reason.
+bool ParseSite(std::string_view text, tracking::Station& station, std::string& error);
+
+// The Moon as the station sees it at a UTC instant: the project's full-series
+// Moon in TEME with its velocity from the change of its positions over
+// +-60 s (tracking::SeriesMoonState), viewed with tracking::ViewFromStation.
+// Overwrites the ephemeris' tables (the Moon, the obliquity) like
+// tracking::MoonInTeme.
+// Given:  utcJulianDay  UTC Julian Day
+// Check:  2025-03-01 0h UTC from 52 N, 4.5 E, 0 m: azimuth 345.6328 deg,
+//         elevation -40.6223 deg, range 366707.79 km, range rate 0.02918 km/s.
+tracking::TopocentricView MoonFromSite(double utcJulianDay, const tracking::Station& site);
+
+// The header and one line of the site section, without the line end: the
+// instant, "Moon", azimuth, elevation, range (km), range rate (km/s) and,
+// with a frequency, the echo's Doppler (Hz).
+std::string EphemSiteHeader(bool withDoppler);
+std::string EphemSiteLine(astro::JulianDay jd, const tracking::TopocentricView& view,
+                          std::optional<double> frequencyMHz, bool radians);
+
+// The whole command on the given descriptors; the module start-ups must have
+// run. Returns the exit status: 0, 2 for a bad command line, 1 when the
+// output cannot be written.
+int RunEphemCommand(int argc, const char* const argv[], int outputFd, int errorFd);
+
+}  // namespace app

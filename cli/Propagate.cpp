@@ -1,0 +1,58 @@
+// moonkepler-tle propagate: TEME states of every set in the layout of the
+// published verification run.
+
+
+#include "sgp4/Sgp4.h"
+#include "cli/Subcommands.h"
+#include "cli/TleOutput.h"
+
+namespace tle {
+
+namespace {
+
+// The minutes one set is propagated to: the window of the command line, else
+// the verification window the set carries (with the epoch first, as the
+// verification run prints it), else 0 to 1440 by 120.
+std::vector<double> Minutes(const sgp4::ElementSet& set, const PropagateOptions& options)
+{
+    if (options.HasWindow) {
+        return sgp4::WindowMinutes({options.FromMinutes, options.ToMinutes, options.StepMinutes}, false);
+    }
+    if (set.Window) return sgp4::WindowMinutes(*set.Window, true);
+    return sgp4::WindowMinutes({0.0, 1440.0, 120.0}, false);
+}
+
+}  // namespace
+
+int RunPropagate(const PropagateOptions& options, app::TextSink& output, app::TextSink& errors)
+{
+    std::vector<InputFile> inputs;
+    if (!ReadInputs(options.Files, options.IgnoreChecksums, errors, inputs)) return ExitBadInput;
+    int status = ExitOk;
+    for (const InputFile& input : inputs) {
+        for (const sgp4::ElementSet& set : input.Read.Sets) {
+            const sgp4::Sgp4Propagator propagator(set);
+            std::string block = std::to_string(set.CatalogNumber) + " xx\n";
+            for (const double t : Minutes(set, options)) {
+                const sgp4::StateVector state = propagator.Propagate(t);
+                if (state.Error != sgp4::NoError) {
+                    output.Write(block);
+                    block.clear();
+                    errors.Write(StopMessage(input.Path, set, t, state.Error));
+                    status = ExitPropagationFailed;
+                    break;
+                }
+                AppendStateLine(block, t, state.Position, state.Velocity);
+                // Long windows go out in pieces, not as one string.
+                if (block.size() > 65536) {
+                    output.Write(block);
+                    block.clear();
+                }
+            }
+            output.Write(block);
+        }
+    }
+    return status;
+}
+
+}  // namespace tle

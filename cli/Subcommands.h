@@ -1,0 +1,77 @@
+#pragma once
+// The work of moonkepler-tle's subcommands, once the command line is read.
+// Each returns the command's exit status and writes through checked sinks:
+// a failed write throws app::RuntimeError.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "elements/ElementSetText.h"
+#include "fitting/MoonFit.h"
+#include "tracking/MoonTruthSource.h"
+#include "io/TextSink.h"
+
+namespace tle {
+
+// Exit statuses of moonkepler-tle.
+inline constexpr int ExitOk = 0;
+inline constexpr int ExitOutputFailed = 1;       // standard output or an output file cannot be written
+inline constexpr int ExitBadInput = 2;           // bad command line or bad element-set input
+inline constexpr int ExitPropagationFailed = 3;  // a set stopped with a propagator error, or a span failed to fit
+inline constexpr int ExitNoResources = 4;        // out of memory, or an unforeseen internal failure
+
+// One input file and what was read from it.
+struct InputFile {
+    std::string Path;
+    sgp4::ReadResult Read;
+};
+
+// Reads every file before anything is written. On the first bad file writes
+// its one-line message to errors and returns false: then nothing else is
+// written. Warnings (checksums with IgnoreChecksums) go to errors as well.
+bool ReadInputs(const std::vector<std::string>& paths, bool ignoreChecksums, app::TextSink& errors,
+                std::vector<InputFile>& inputs);
+
+struct PropagateOptions {
+    std::vector<std::string> Files;
+    bool IgnoreChecksums = false;
+    bool HasWindow = false;  // else each set's verification window, else 0 to 1440 by 120
+    double FromMinutes = 0.0;
+    double ToMinutes = 0.0;
+    double StepMinutes = 0.0;
+};
+int RunPropagate(const PropagateOptions& options, app::TextSink& output, app::TextSink& errors);
+
+struct CheckOptions {
+    std::vector<std::string> Files;
+    bool IgnoreChecksums = false;
+    bool HasFrom = false, HasTo = false;
+    double FromUtc = 0.0, ToUtc = 0.0;  // Julian Days, UTC
+    double StepMinutes = 60.0;
+    tracking::MoonTheory Moon = tracking::MoonTheory::Elp;  // the truth the sets are measured against
+    unsigned Threads = 0;                                   // 0: every core (the truth's nodes)
+    std::string TablePath;
+    std::string PlotPath;
+};
+int RunCheck(const CheckOptions& options, app::TextSink& output, app::TextSink& errors);
+
+struct FitOptions {
+    int Year = 0;
+    int Month = 0;     // 0: the whole year
+    int SpanDays = 0;  // 0: calendar months
+    sgp4::TextFormat Format = sgp4::TextFormat::TwoLine;
+    long CatalogNumber = 99999;
+    bool LeastSquaresOnly = false;
+    unsigned Threads = 0;  // 0: every core
+    tracking::MoonTheory Moon = tracking::MoonTheory::Elp;  // the truth fitted to and checked against
+    std::string TablePath;
+    std::string PlotPath;
+    // The fit of the spans; fitting::FitSets unless a test puts another in.
+    // A span it cannot fit throws, and fit ends with ExitPropagationFailed.
+    std::function<std::vector<fitting::FittedSet>(const std::vector<fitting::FitSpan>&, const fitting::FitOptions&)>
+        Fitter = fitting::FitSets;
+};
+int RunFit(const FitOptions& options, app::TextSink& output, app::TextSink& errors);
+
+}  // namespace tle

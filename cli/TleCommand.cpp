@@ -1,0 +1,488 @@
+#include "cli/TleCommand.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "cli/CommandLine.h"
+#include "sgp4/ElementSet.h"
+#include "cli/EphemCommand.h"
+#include "io/RuntimeError.h"
+#include "fitting/Spans.h"
+#include "cli/Subcommands.h"
+#include "io/TextSink.h"
+#include "core/Version.h"
+
+namespace app {
+
+namespace {
+
+constexpr const char* Version = "moonkepler-tle " MOONKEPLER_VERSION;
+
+// A plain decimal number of at most 40 characters (no exponent, NaN or infinity).
+bool ReadReal(std::string_view text, long double& value)
+{
+    if (!IsPlainDecimal(text) || text.size() > 40) return false;
+    const std::string copy(text);
+    value = std::strtold(copy.c_str(), nullptr);
+    return std::isfinite(value);
+}
+
+// Decimal digits only, within [low, high].
+bool ReadInteger(std::string_view text, long low, long high, long& value)
+{
+    if (text.empty() || text.size() > 9) return false;
+    value = 0;
+    for (const char c : text) {
+        if (!IsDecimalDigit(c)) return false;
+        value = value * 10 + (c - '0');
+    }
+    return value >= low && value <= high;
+}
+
+TleParseResult Failure(std::string error)
+{
+    TleParseResult result;
+    result.Error = std::move(error);
+    return result;
+}
+
+// The options each subcommand takes, and whether they carry a value.
+struct OptionRule {
+    const char* Name;
+    bool HasValue;
+    bool Propagate, Check, Fit;
+};
+constexpr OptionRule OptionRules[] = {
+    {"--ignore-checksums", false, true, true, false},
+    {"--from", true, true, true, false},
+    {"--to", true, true, true, false},
+    {"--step", true, true, true, false},
+    {"--table", true, false, true, true},
+    {"--plot", true, false, true, true},
+    {"--span", true, false, false, true},
+    {"--format", true, false, false, true},
+    {"--number", true, false, false, true},
+    {"--least-squares", false, false, false, true},
+    {"--threads", true, false, true, true},
+    {"--moon", true, false, true, true},
+};
+
+bool Applies(const OptionRule& rule, TleSubcommand subcommand)
+{
+    return (subcommand == TleSubcommand::Propagate && rule.Propagate) ||
+           (subcommand == TleSubcommand::Check && rule.Check) || (subcommand == TleSubcommand::Fit && rule.Fit);
+}
+
+const char* SubcommandName(TleSubcommand subcommand)
+{
+    switch (subcommand) {
+    case TleSubcommand::Propagate: return "propagate";
+    case TleSubcommand::Check: return "check";
+    case TleSubcommand::Fit: return "fit";
+    default: return "";
+    }
+}
+
+// One option with its value; false and error set when it does not parse.
+bool ApplyOption(const std::string& name, std::string_view value, TleRequest& request, bool& hasFromMinutes,
+                 bool& hasToMinutes, bool& hasStep, std::string& error)
+{
+    const std::string what = "option " + name + " " + QuotedArgument(value);
+    const bool propagate = request.Subcommand == TleSubcommand::Propagate;
+    if (name == "--ignore-checksums") {
+        request.IgnoreChecksums = true;
+    } else if (name == "--from" || name == "--to") {
+        const bool from = name == "--from";
+        if (propagate) {
+            long double minutes = 0.0L;
+            if (!ReadReal(value, minutes)) {
+                error = what + ": not a plain decimal number of minutes from epoch";
+                return false;
+            }
+            (from ? request.FromMinutes : request.ToMinutes) = minutes;
+            (from ? hasFromMinutes : hasToMinutes) = true;
+        } else {
+            astro::JulianDay jd = 0.0L;
+            std::string reason;
+            if (!ParseInstant(value, jd, reason)) {
+                error = what + ": " + reason;
+                return false;
+            }
+            (from ? request.FromUtc : request.ToUtc) = jd;
+            (from ? request.HasFrom : request.HasTo) = true;
+        }
+    } else if (name == "--step") {
+        long double minutes = 0.0L;
+        if (!ReadReal(value, minutes)) {
+            error = what + ": not a plain decimal number of minutes";
+            return false;
+        }
+        if (!(minutes > 0.0L) || minutes > static_cast<long double>(sgp4::MaximumWindowMinutes)) {
+            error = what + ": the step must be above 0 and at most 1e9 minutes";
+            return false;
+        }
+        (propagate ? request.StepMinutes : request.CheckStepMinutes) = minutes;
+        hasStep = true;
+    } else if (name == "--table" || name == "--plot") {
+        if (value.empty()) {
+            error = "option " + name + " needs a file name";
+            return false;
+        }
+        (name == "--table" ? request.TablePath : request.PlotPath) = std::string(value);
+    } else if (name == "--span") {
+        try {
+            request.SpanDays = fitting::ParseSpanArgument(std::string(value));
+        } catch (const std::invalid_argument&) {
+            error = what + ": the span is 'month' or a number of days from 1 to 31";
+            return false;
+        }
+    } else if (name == "--format") {
+        if (value == "tle") {
+            request.Format = sgp4::TextFormat::TwoLine;
+        } else if (value == "amsat") {
+            request.Format = sgp4::TextFormat::Amsat;
+        } else if (value == "omm") {
+            request.Format = sgp4::TextFormat::Omm;
+        } else if (value == "json") {
+            request.Format = sgp4::TextFormat::OmmJson;
+        } else if (value == "csv") {
+            request.Format = sgp4::TextFormat::OmmCsv;
+        } else if (value == "kvn") {
+            request.Format = sgp4::TextFormat::OmmKvn;
+        } else {
+            error = what + ": the format is tle, amsat, omm, json, csv or kvn";
+            return false;
+        }
+    } else if (name == "--least-squares") {
+        request.LeastSquaresOnly = true;
+    } else if (name == "--threads") {
+        long threads = 0;
+        if (!ReadInteger(value, 1, 1024, threads)) {
+            error = what + ": the number of threads is 1 to 1024";
+            return false;
+        }
+        request.Threads = static_cast<int>(threads);
+    } else if (name == "--moon") {
+        if (!tracking::ParseMoonTheory(value, request.Moon)) {
+            error = what + ": the Moon is series or elp";
+            return false;
+        }
+    } else if (name == "--number") {
+        long number = 0;
+        if (!ReadInteger(value, 0, 99999, number)) {
+            error = what + ": the catalogue number is 0 to 99999";
+            return false;
+        }
+        request.CatalogNumber = number;
+    }
+    return true;
+}
+
+// The outputs are two files, and neither is an input: an output written
+// over an element-set file would replace the user's sets.
+bool CheckOutputs(const TleRequest& request, std::string& error)
+{
+    if (!request.TablePath.empty() && !request.PlotPath.empty() &&
+        NameTheSameFile(request.TablePath, request.PlotPath)) {
+        error = "options --table and --plot name one file " + QuotedArgument(request.TablePath);
+        return false;
+    }
+    for (const auto& [option, path] : {std::pair<const char*, const std::string&>{"--table", request.TablePath},
+                                       std::pair<const char*, const std::string&>{"--plot", request.PlotPath}}) {
+        if (path.empty()) continue;
+        for (const std::string& input : request.Files) {
+            if (input != "-" && NameTheSameFile(path, input)) {
+                error = std::string("option ") + option + " " + QuotedArgument(path) +
+                        ": the file is one of the element-set inputs";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool CheckRequest(TleRequest& request, bool hasFromMinutes, bool hasToMinutes, bool hasStep,
+                  const std::vector<std::string_view>& operands, std::string& error)
+{
+    switch (request.Subcommand) {
+    case TleSubcommand::Propagate:
+        if (hasFromMinutes || hasToMinutes || hasStep) {
+            if (!(hasFromMinutes && hasToMinutes && hasStep)) {
+                error = "options --from, --to and --step go together";
+                return false;
+            }
+            // The limits a window in a file keeps as well.
+            const sgp4::PropagationWindow window{static_cast<double>(request.FromMinutes),
+                                                 static_cast<double>(request.ToMinutes),
+                                                 static_cast<double>(request.StepMinutes)};
+            if (const std::optional<sgp4::WindowFault> fault = sgp4::CheckWindow(window)) {
+                const char* option = fault->Field == sgp4::WindowField::Start  ? "--from"
+                                     : fault->Field == sgp4::WindowField::Stop ? "--to"
+                                                                               : "--step";
+                error = std::string("option ") + option + ": " + fault->Reason;
+                return false;
+            }
+            request.HasMinuteWindow = true;
+        }
+        [[fallthrough]];
+    case TleSubcommand::Check:
+        if (operands.empty()) {
+            error = "no element-set file given";
+            return false;
+        }
+        for (const std::string_view operand : operands) request.Files.emplace_back(operand);
+        if (request.Subcommand == TleSubcommand::Check) {
+            if (request.HasFrom && request.HasTo && request.ToUtc < request.FromUtc) {
+                error = "option --to lies before --from";
+                return false;
+            }
+            if (!CheckOutputs(request, error)) return false;
+        }
+        return true;
+    case TleSubcommand::Fit: {
+        long year = 0, month = 0;
+        if (operands.empty() || operands.size() > 2) {
+            error = operands.empty() ? "no year given" : "too many arguments: YEAR [MONTH]";
+            return false;
+        }
+        if (!ReadInteger(operands[0], 1, 9999, year)) {
+            error = "bad year " + QuotedArgument(operands[0]) + ": a year from 1 to 9999";
+            return false;
+        }
+        if (operands.size() == 2 && !ReadInteger(operands[1], 1, 12, month)) {
+            error = "bad month " + QuotedArgument(operands[1]) + ": a month from 1 to 12";
+            return false;
+        }
+        request.Year = static_cast<int>(year);
+        request.Month = static_cast<int>(month);
+        return CheckOutputs(request, error);
+    }
+    default:
+        return true;
+    }
+}
+
+// The last line of a run that cannot go on; when even that fails, the exit
+// status still says it.
+void WriteLastWords(TextSink& errors, const char* line, const char* detail = nullptr) noexcept
+{
+    try {
+        if (detail == nullptr) {
+            errors.Write(line);
+        } else {
+            errors.Write(std::string(line) + detail + "\n");
+        }
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+TleParseResult ParseTleArguments(int argc, const char* const argv[])
+{
+    TleParseResult result;
+    TleRequest& request = result.Request;
+    if (argc < 2 || argv[1] == nullptr) return Failure("no subcommand given (propagate, check or fit)");
+    const std::string_view first = argv[1];
+    if (first == "--help" || first == "-h" || first == "help") {
+        request.Subcommand = TleSubcommand::Help;
+        result.Ok = true;
+        return result;
+    }
+    if (first == "--version") {
+        request.Subcommand = TleSubcommand::Version;
+        result.Ok = true;
+        return result;
+    }
+    if (first == "propagate") {
+        request.Subcommand = TleSubcommand::Propagate;
+    } else if (first == "check") {
+        request.Subcommand = TleSubcommand::Check;
+    } else if (first == "fit") {
+        request.Subcommand = TleSubcommand::Fit;
+    } else {
+        return Failure("unknown subcommand " + QuotedArgument(first) + " (propagate, check or fit)");
+    }
+
+    bool hasFromMinutes = false, hasToMinutes = false, hasStep = false;
+    bool optionsEnded = false;
+    std::vector<std::string_view> operands;
+    std::set<std::string> given;
+    for (int i = 2; i < argc; ++i) {
+        const std::string_view arg = argv[i] != nullptr ? argv[i] : "";
+        if (optionsEnded || !LooksLikeOption(arg)) {
+            operands.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg == "--help" || arg == "-h") {
+            request.Subcommand = TleSubcommand::Help;
+            result.Ok = true;
+            return result;
+        }
+        const std::size_t equals = arg.find('=');
+        const std::string name(arg.substr(0, equals));
+        const OptionRule* rule = nullptr;
+        for (const OptionRule& r : OptionRules) {
+            if (name == r.Name) rule = &r;
+        }
+        if (rule == nullptr) return Failure("unknown option " + QuotedArgument(arg));
+        if (!Applies(*rule, request.Subcommand)) {
+            return Failure("option " + name + " does not apply to " + SubcommandName(request.Subcommand));
+        }
+        std::string_view value;
+        if (rule->HasValue) {
+            if (equals != std::string_view::npos) {
+                value = arg.substr(equals + 1);
+            } else if (i + 1 < argc && argv[i + 1] != nullptr) {
+                value = argv[++i];
+            } else {
+                return Failure("option " + name + " needs a value");
+            }
+        } else if (equals != std::string_view::npos) {
+            return Failure("option " + name + " takes no value");
+        }
+        // A repeated option is refused: which of the two was meant is unknown.
+        if (!given.insert(name).second) return Failure("option " + name + " given twice");
+        std::string error;
+        if (!ApplyOption(name, value, request, hasFromMinutes, hasToMinutes, hasStep, error)) return Failure(error);
+    }
+    std::string error;
+    if (!CheckRequest(request, hasFromMinutes, hasToMinutes, hasStep, operands, error)) return Failure(error);
+    result.Ok = true;
+    return result;
+}
+
+std::string TleUsage()
+{
+    return "usage: moonkepler-tle propagate [--from MIN --to MIN --step MIN] [--ignore-checksums] FILE...\n"
+           "       moonkepler-tle check [--from INSTANT] [--to INSTANT] [--step MIN] [--table FILE.csv]\n"
+           "                            [--plot FILE.svg] [--moon series|elp] [--threads N]\n"
+           "                            [--ignore-checksums] FILE...\n"
+           "       moonkepler-tle fit [--span month|DAYS] [--format tle|amsat|omm|json|csv|kvn] [--number N]\n"
+           "                          [--least-squares] [--threads N] [--table FILE.csv] [--plot FILE.svg]\n"
+           "                          [--moon series|elp]\n"
+           "                          YEAR [MONTH]\n"
+           "       moonkepler-tle --help | --version\n"
+           "Element sets for SGP4/SDP4 trackers. FILE holds two- or three-line sets, AMSAT\n"
+           "sets, an OMM XML document or a moonkepler element file (yyyy.mon).\n"
+           "  propagate  TEME position (km) and velocity (km/s) of every set, by minutes\n"
+           "             from epoch: the window a verification-file set carries, else\n"
+           "             0 to 1440 by 120\n"
+           "  check      the error of every set against the Moon (--moon), by default\n"
+           "             hourly over the window the set names (its month, or its span),\n"
+           "             else seven days from its epoch; INSTANT is UTC, a Julian Day or\n"
+           "             1992-04-12[T06:30[:15]]\n"
+           "  fit        least-squares Moon sets for the months of YEAR (or of MONTH), or\n"
+           "             with --span DAYS for consecutive spans of 1 to 31 days\n"
+           "  --ignore-checksums  a checksum that does not tally is a warning, not an error\n"
+           "  --table FILE.csv    every sample: set,utc,error_deg,ra_error_deg,\n"
+           "                      dec_error_deg,distance_error_km,moon\n"
+           "  --plot FILE.svg     a picture of the error of every set against time\n"
+           "  --number N          catalogue number of fitted sets (default 99999)\n"
+           "  --least-squares     plain least squares, without the reweighting that lowers\n"
+           "                      each set's largest error\n"
+           "  --threads N         fit (and sum the Moon's theory) on N threads (default:\n"
+           "                      every core)\n"
+           "  --moon series|elp   the Moon the sets are fitted to and measured against:\n"
+           "                      elp, ELP 2000-82B (default), or series, the lunar\n"
+           "                      series of moonkepler's reports\n"
+           "Exit status: 0 done, 1 output not written, 2 bad argument or input,\n"
+           "3 a set stopped with a propagator error, 4 out of memory or an internal error.\n";
+}
+
+int RunTleCommand(int argc, const char* const argv[], int outputFd, int errorFd)
+{
+    FileSink output(outputFd, "write standard output");
+    FileSink errors(errorFd, "write standard error");
+    try {
+        const TleParseResult parsed = ParseTleArguments(argc, argv);
+        if (!parsed.Ok) {
+            try {
+                errors.Write("moonkepler-tle: " + parsed.Error + "\n" + TleUsage());
+            } catch (const RuntimeError&) {
+                // Nowhere left to report it; the status still says it.
+            }
+            return tle::ExitBadInput;
+        }
+        const TleRequest& request = parsed.Request;
+        switch (request.Subcommand) {
+        case TleSubcommand::Help:
+            output.Write(TleUsage());
+            return tle::ExitOk;
+        case TleSubcommand::Version:
+            output.Write(std::string(Version) + "\n");
+            return tle::ExitOk;
+        case TleSubcommand::Propagate: {
+            tle::PropagateOptions options;
+            options.Files = request.Files;
+            options.IgnoreChecksums = request.IgnoreChecksums;
+            options.HasWindow = request.HasMinuteWindow;
+            options.FromMinutes = static_cast<double>(request.FromMinutes);
+            options.ToMinutes = static_cast<double>(request.ToMinutes);
+            options.StepMinutes = static_cast<double>(request.StepMinutes);
+            return tle::RunPropagate(options, output, errors);
+        }
+        case TleSubcommand::Check: {
+            tle::CheckOptions options;
+            options.Files = request.Files;
+            options.IgnoreChecksums = request.IgnoreChecksums;
+            options.HasFrom = request.HasFrom;
+            options.HasTo = request.HasTo;
+            options.FromUtc = static_cast<double>(request.FromUtc);
+            options.ToUtc = static_cast<double>(request.ToUtc);
+            options.StepMinutes = static_cast<double>(request.CheckStepMinutes);
+            options.Moon = request.Moon;
+            options.Threads = static_cast<unsigned>(request.Threads);
+            options.TablePath = request.TablePath;
+            options.PlotPath = request.PlotPath;
+            return tle::RunCheck(options, output, errors);
+        }
+        case TleSubcommand::Fit: {
+            tle::FitOptions options;
+            options.Year = request.Year;
+            options.Month = request.Month;
+            options.SpanDays = request.SpanDays;
+            options.Format = request.Format;
+            options.CatalogNumber = request.CatalogNumber;
+            options.LeastSquaresOnly = request.LeastSquaresOnly;
+            options.Threads = static_cast<unsigned>(request.Threads);
+            options.Moon = request.Moon;
+            options.TablePath = request.TablePath;
+            options.PlotPath = request.PlotPath;
+            return tle::RunFit(options, output, errors);
+        }
+        default:
+            return tle::ExitBadInput;
+        }
+    } catch (const RuntimeError& error) {
+        try {
+            errors.Write("moonkepler-tle: cannot " + error.Location + ": " + std::strerror(error.Code) + "\n");
+        } catch (const RuntimeError&) {
+        }
+        return tle::ExitOutputFailed;
+    } catch (const std::bad_alloc&) {
+        // One line without allocating: the message is a literal.
+        WriteLastWords(errors, "moonkepler-tle: out of memory\n");
+        return tle::ExitNoResources;
+    } catch (const std::exception& error) {
+        WriteLastWords(errors, "moonkepler-tle: internal error: ", error.what());
+        return tle::ExitNoResources;
+    } catch (...) {
+        WriteLastWords(errors, "moonkepler-tle: internal error\n");
+        return tle::ExitNoResources;
+    }
+}
+
+}  // namespace app

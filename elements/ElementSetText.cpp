@@ -1,0 +1,505 @@
+#include "elements/ElementSetText.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string_view>
+
+#include "core/EpochText.h"
+#include "elements/TextParsing.h"
+
+namespace sgp4 {
+
+std::string QuotedText(std::string_view text)
+{
+    static constexpr char Hex[] = "0123456789abcdef";
+    std::string quoted;
+    quoted.reserve(text.size());
+    const auto escape = [&](unsigned char byte) {
+        quoted += "\\x";
+        quoted += Hex[byte >> 4];
+        quoted += Hex[byte & 0x0f];
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte == 0x7f || byte == '\\') {
+            escape(byte);
+        } else if (byte == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
+            escape(byte);  // a C1 control in UTF-8
+            escape(static_cast<unsigned char>(text[++i]));
+        } else {
+            quoted += text[i];
+        }
+    }
+    return quoted;
+}
+
+namespace {
+std::string ErrorText(const std::string& file, int line, const std::string& field, const std::string& reason)
+{
+    if (line <= 0) return QuotedText(file) + ": " + QuotedText(reason);
+    return QuotedText(file) + ":" + std::to_string(line) + ": " + QuotedText(field) + ": " + QuotedText(reason);
+}
+}  // namespace
+
+ElementSetError::ElementSetError(std::string file, int line, std::string field, const std::string& reason)
+    : std::runtime_error(ErrorText(file, line, field, reason)),
+      File_(std::move(file)),
+      Line_(line),
+      Field_(std::move(field))
+{
+}
+
+namespace text {
+
+bool LineSource::Next(Line& line)
+{
+    if (Position_ >= Text_.size()) return false;
+    std::size_t end = Text_.find('\n', Position_);
+    const std::size_t next = end == std::string_view::npos ? Text_.size() : end + 1;
+    if (end == std::string_view::npos) end = Text_.size();
+    std::string_view text = Text_.substr(Position_, end - Position_);
+    while (!text.empty() && (text.back() == '\r' || text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    ++Number_;
+    line = Line{text, Number_};
+    Position_ = next;
+    return true;
+}
+
+bool LineSource::NextContent(Line& line)
+{
+    while (Next(line))
+        if (!IsIgnorable(line.Text)) return true;
+    return false;
+}
+
+std::string_view Trim(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r' || text.front() == '\n'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool IsBlank(std::string_view text) { return Trim(text).empty(); }
+
+bool IsIgnorable(std::string_view text) { return IsBlank(text) || text.front() == '#'; }
+
+bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+namespace {
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+}  // namespace
+
+bool ParseReal(std::string_view text, bool allowExponent, double& value)
+{
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    const std::size_t numberStart = i;
+    std::size_t digits = 0;
+    while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (allowExponent && i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        std::size_t exponentDigits = 0;
+        while (i < text.size() && IsDigit(text[i])) ++i, ++exponentDigits;
+        if (exponentDigits == 0) return false;
+    }
+    if (i != text.size()) return false;
+    double magnitude = 0.0;
+    const char* first = text.data() + numberStart;
+    const char* last = text.data() + text.size();
+    const auto result = std::from_chars(first, last, magnitude, std::chars_format::general);
+    if (result.ec != std::errc() || result.ptr != last || !std::isfinite(magnitude)) return false;
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+bool ParseInteger(std::string_view text, long& value)
+{
+    std::size_t i = 0;
+    if (!text.empty() && text[0] == '+') i = 1;
+    if (i == text.size()) return false;
+    const char* first = text.data() + i;
+    const char* last = text.data() + text.size();
+    if (*first == '-' && (i == 1 || first + 1 == last)) return false;
+    const auto result = std::from_chars(first, last, value);
+    return result.ec == std::errc() && result.ptr == last;
+}
+
+std::string Place::Message(int line, const std::string& field, const std::string& reason) const
+{
+    return ErrorText(File, line, field, reason);
+}
+
+double RealField(const Place& place, int line, const std::string& field, std::string_view text, bool allowExponent)
+{
+    double value = 0.0;
+    const std::string_view trimmed = Trim(text);
+    if (!ParseReal(trimmed, allowExponent, value))
+        place.Fail(line, field, "'" + std::string(text) + "' is not a number");
+    return value;
+}
+
+long IntegerField(const Place& place, int line, const std::string& field, std::string_view text, long low, long high)
+{
+    long value = 0;
+    const std::string_view trimmed = Trim(text);
+    if (!ParseInteger(trimmed, value))
+        place.Fail(line, field, "'" + std::string(text) + "' is not a whole number");
+    if (value < low || value > high)
+        place.Fail(line, field,
+                   std::string(trimmed) + " is outside " + std::to_string(low) + ".." + std::to_string(high));
+    return value;
+}
+
+int ExpandTwoDigitYear(int yy) { return yy >= 57 ? 1900 + yy : 2000 + yy; }
+
+void CheckEpochDay(const Place& place, int line, const std::string& field, int year, double day)
+{
+    if (!(day >= 1.0 && day < DaysInYear(year) + 1.0))
+        place.Fail(line, field,
+                   Fixed(day, 8) + " is outside day 1 .. " + std::to_string(DaysInYear(year) + 1) + " of " +
+                       std::to_string(year));
+}
+
+namespace {
+
+// "MOON yyyy-mm-dd +Nd": the span a fitted set is meant for.
+bool ParseSpanName(std::string_view name, NamedSpan& span, bool& looksLikeSpan)
+{
+    looksLikeSpan = false;
+    if (!StartsWith(name, "MOON ") || name.size() < 19) return false;
+    const std::string_view date = name.substr(5, 10);
+    const std::string_view rest = name.substr(15);
+    for (std::size_t i = 0; i < 10; ++i) {
+        if (i == 4 || i == 7) {
+            if (date[i] != '-') return false;
+        } else if (!IsDigit(date[i])) {
+            return false;
+        }
+    }
+    if (!StartsWith(rest, " +") || rest.size() < 4 || rest.back() != 'd') return false;
+    const std::string_view days = rest.substr(2, rest.size() - 3);
+    for (const char c : days)
+        if (!IsDigit(c)) return false;
+    looksLikeSpan = true;
+    if (days.size() > 5) return false;
+    span.Year = std::stoi(std::string(date.substr(0, 4)));
+    span.Month = std::stoi(std::string(date.substr(5, 2)));
+    span.Day = std::stoi(std::string(date.substr(8, 2)));
+    span.Days = std::stoi(std::string(days));
+    return span.Month >= 1 && span.Month <= 12 && span.Day >= 1 && span.Day <= DaysInMonth(span.Year, span.Month) &&
+           span.Days >= 1;
+}
+
+}  // namespace
+
+void FinishSet(const Place& place, int line, ElementSet& set)
+{
+    if (!(set.Eccentricity >= 0.0 && set.Eccentricity < 1.0))
+        place.Fail(line, "eccentricity", Fixed(set.Eccentricity, 7) + " is outside [0, 1)");
+    if (!(set.MeanMotion > 0.0)) place.Fail(line, "mean motion", Fixed(set.MeanMotion, 8) + " is not positive");
+    // Below 100 rev/day, the most a two-line set's field holds (a period of
+    // 14.4 minutes, far inside the Earth): larger values only overflow the
+    // propagator.
+    if (!(set.MeanMotion < 100.0)) {
+        char shown[32];
+        std::snprintf(shown, sizeof shown, "%.8g", set.MeanMotion);
+        place.Fail(line, "mean motion", std::string(shown) + " rev/day is not below 100 rev/day");
+    }
+    NamedSpan span;
+    bool looksLikeSpan = false;
+    if (ParseSpanName(set.Name, span, looksLikeSpan)) {
+        set.Span = span;
+    } else if (looksLikeSpan) {
+        place.Fail(line, "name", "'" + set.Name + "' names no valid first day and length (MOON yyyy-mm-dd +Nd)");
+    }
+}
+
+std::string Fixed(double value, int decimals)
+{
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+    return buffer;
+}
+
+double ReadBack(const std::string& text)
+{
+    double value = 0.0;
+    ParseReal(Trim(text), true, value);
+    return value;
+}
+
+void CheckPrintableName(const std::string& name)
+{
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            throw std::invalid_argument("element set name holds a control character: cannot be written");
+    NamedSpan span;
+    bool looksLikeSpan = false;
+    if (!ParseSpanName(Trim(name), span, looksLikeSpan) && looksLikeSpan)
+        throw std::invalid_argument("element set name '" + name + "' names no valid span (MOON yyyy-mm-dd +Nd)");
+}
+
+}  // namespace text
+
+namespace {
+
+using text::IsIgnorable;
+using text::Line;
+using text::LineSource;
+using text::StartsWith;
+using text::Trim;
+
+// The format from the first line that is no comment or blank: a line
+// "1 ..." as that line or the one right after it makes a two- or three-line
+// set (whatever the name line holds, "<NONAME>" too); else '<' opens an XML
+// document (OMM), "Satellite:" the AMSAT form, "Month:" or the element
+// file's heading the monthly blocks; then the keyword forms of OMM: '[' or
+// '{' JSON, "CCSDS_OMM_VERS" KVN, a header row of keywords CSV. first is
+// that line.
+bool Detect(LineSource lines, TextFormat& format, Line& first)
+{
+    if (!lines.NextContent(first)) return false;
+    const std::string_view head = Trim(first.Text);
+    const auto isLine1 = [](std::string_view line) { return StartsWith(line, "1 "); };
+    Line second;
+    if (isLine1(first.Text) || (lines.Next(second) && isLine1(second.Text))) {
+        format = TextFormat::TwoLine;
+        return true;
+    }
+    if (StartsWith(head, "<")) {
+        format = TextFormat::Omm;
+        return true;
+    }
+    if (StartsWith(head, "Satellite:")) {
+        format = TextFormat::Amsat;
+        return true;
+    }
+    if (StartsWith(head, "Month:") || StartsWith(head, "Kepler-elements of the moon")) {
+        format = TextFormat::MonthlyElements;
+        return true;
+    }
+    if (StartsWith(head, "[") || StartsWith(head, "{")) {
+        format = TextFormat::OmmJson;
+        return true;
+    }
+    if (StartsWith(head, "CCSDS_OMM_VERS")) {
+        format = TextFormat::OmmKvn;
+        return true;
+    }
+    if (StartsWith(head, "OBJECT_NAME,") || (head.find(',') != std::string_view::npos &&
+                                             head.find("MEAN_MOTION") != std::string_view::npos &&
+                                             head.find("EPOCH") != std::string_view::npos)) {
+        format = TextFormat::OmmCsv;
+        return true;
+    }
+    return false;
+}
+
+// Text that is no ASCII/UTF-8 line text at all: UTF-16 or UTF-32 (by its
+// byte order mark or the NUL bytes between ASCII characters), or lines
+// ended by CR alone. Whole-file faults: no line is named.
+void CheckEncoding(std::string_view input, const text::Place& place)
+{
+    const auto starts = [&](std::string_view prefix) { return StartsWith(input, prefix); };
+    using namespace std::string_view_literals;
+    if (starts("\x00\x00\xFE\xFF"sv) || starts("\xFF\xFE\x00\x00"sv))
+        place.Fail(0, "file", "UTF-32 text; element sets are read as UTF-8 (or ASCII) text");
+    if (starts("\xFE\xFF"sv) || starts("\xFF\xFE"sv) ||
+        (input.size() >= 2 && (input[0] == '\0') != (input[1] == '\0')))
+        place.Fail(0, "file", "UTF-16 text; element sets are read as UTF-8 (or ASCII) text");
+    const std::size_t cr = input.find('\r');
+    if (cr != std::string_view::npos && (cr + 1 == input.size() || input[cr + 1] != '\n') &&
+        input.find('\n') == std::string_view::npos && !StartsWith(Trim(input), "<"))
+        place.Fail(0, "file", "lines end in CR alone; element-set lines end in LF or CR LF");
+}
+
+}  // namespace
+
+ReadResult ReadElementSets(const std::string& whole, const std::string& fileName, const ReadOptions& options)
+{
+    const text::Place place{fileName};
+    std::string_view input = whole;
+    CheckEncoding(input, place);
+    if (StartsWith(input, "\xEF\xBB\xBF")) input.remove_prefix(3);  // UTF-8 byte order mark, in every format
+    const LineSource lines(input);
+    TextFormat format = TextFormat::TwoLine;
+    Line first;
+    if (!Detect(lines, format, first)) {
+        // Nothing but comments and blank lines: named at the last line.
+        if (first.Number == 0 || IsIgnorable(first.Text))
+            place.Fail(std::max(first.Number, 1), "content", "no element set");
+        place.Fail(first.Number, "content",
+                   "not an element set: neither a two-line set, an AMSAT set (Satellite:), an OMM document (XML <, "
+                   "JSON [, KVN CCSDS_OMM_VERS or CSV with a header row) nor a monthly element block (Month:)");
+    }
+    switch (format) {
+    case TextFormat::TwoLine:
+        return text::ReadTwoLine(lines, place, options);
+    case TextFormat::Amsat:
+        return text::ReadAmsat(lines, place, options);
+    case TextFormat::MonthlyElements:
+        return text::ReadMonthlyElements(lines, place);
+    case TextFormat::Omm:
+    case TextFormat::OmmJson: {
+        // The document starts at its first line; the comment lines before it
+        // are passed over.
+        const std::size_t offset = static_cast<std::size_t>(first.Text.data() - input.data());
+        if (format == TextFormat::Omm) return text::ReadOmm(input, offset, place);
+        return text::ReadOmmJson(input, offset, place);
+    }
+    case TextFormat::OmmCsv:
+        return text::ReadOmmCsv(lines, place);
+    case TextFormat::OmmKvn:
+        return text::ReadOmmKvn(lines, place);
+    }
+    place.Fail(0, "content", "unknown format");
+}
+
+namespace {
+
+// The whole of an open stream, at most MaximumTextBytes.
+std::string ReadBounded(std::istream& in, const std::string& name, std::size_t expected = 0)
+{
+    std::string content;
+    content.reserve(expected);  // a file's size: read without growing
+    char buffer[65536];
+    while (in) {
+        in.read(buffer, sizeof buffer);
+        const std::streamsize got = in.gcount();
+        if (got <= 0) break;
+        if (content.size() + static_cast<std::size_t>(got) > MaximumTextBytes)
+            throw ElementSetError(name, 0, "file", "larger than " + std::to_string(MaximumTextBytes >> 20) +
+                                                       " MiB; no element-set file is that large");
+        content.append(buffer, static_cast<std::size_t>(got));
+    }
+    if (in.bad()) throw ElementSetError(name, 0, "file", std::string("cannot be read: ") + std::strerror(errno));
+    return content;
+}
+
+}  // namespace
+
+ReadResult ReadElementSetFile(const std::string& path, const ReadOptions& options)
+{
+    if (path == "-") {
+        const std::string name = "(standard input)";
+        return ReadElementSets(ReadBounded(std::cin, name), name, options);
+    }
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (error || !std::filesystem::exists(status)) {
+        const std::string why = error ? error.message() : "no such file";
+        throw ElementSetError(path, 0, "file", "cannot be read: " + why);
+    }
+    if (std::filesystem::is_directory(status))
+        throw ElementSetError(path, 0, "file", "cannot be read: a directory, not a file");
+    // A pipe or terminal (/dev/stdin) is read as it comes; other special
+    // files (devices, sockets) are refused.
+    if (!std::filesystem::is_regular_file(status) && !std::filesystem::is_fifo(status) &&
+        !std::filesystem::is_character_file(status))
+        throw ElementSetError(path, 0, "file", "cannot be read: not a regular file");
+    std::size_t expected = 0;
+    if (std::filesystem::is_regular_file(status)) {
+        const auto size = std::filesystem::file_size(path, error);
+        if (!error && size <= MaximumTextBytes) expected = static_cast<std::size_t>(size);
+        if (!error && size > MaximumTextBytes)
+            throw ElementSetError(path, 0, "file", "larger than " + std::to_string(MaximumTextBytes >> 20) +
+                                                       " MiB; no element-set file is that large");
+    }
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw ElementSetError(path, 0, "file",
+                              std::string("cannot be read: ") + (errno ? std::strerror(errno) : "cannot open"));
+    return ReadElementSets(ReadBounded(in, path, expected), path, options);
+}
+
+std::string WriteElementSets(const std::vector<ElementSet>& sets, TextFormat format)
+{
+    std::string text;
+    switch (format) {
+    case TextFormat::TwoLine:
+        for (const ElementSet& set : sets) text += WriteTwoLine(set);
+        return text;
+    case TextFormat::Amsat:
+        for (const ElementSet& set : sets) text += WriteAmsat(set) + "\n";
+        return text;
+    case TextFormat::MonthlyElements:
+        for (const ElementSet& set : sets) text += text::WriteMonthlyBlock(set);
+        return text;
+    case TextFormat::Omm:
+        return WriteOmm(sets);
+    case TextFormat::OmmJson:
+        return WriteOmmJson(sets, true);
+    case TextFormat::OmmCsv:
+        return WriteOmmCsv(sets);
+    case TextFormat::OmmKvn:
+        return WriteOmmKvn(sets);
+    }
+    throw std::invalid_argument("unknown element-set format");
+}
+
+bool HasTwoDigitEpochYear(TextFormat format) { return format == TextFormat::TwoLine || format == TextFormat::Amsat; }
+
+ElementSet RoundToFormat(const ElementSet& set, TextFormat format)
+{
+    std::string printed;
+    switch (format) {
+    case TextFormat::TwoLine:
+        printed = WriteTwoLine(set);
+        break;
+    case TextFormat::Amsat:
+        printed = WriteAmsat(set);
+        break;
+    case TextFormat::Omm:
+        printed = WriteOmm({set});
+        break;
+    case TextFormat::MonthlyElements:
+        printed = text::WriteMonthlyBlock(set);
+        break;
+    case TextFormat::OmmJson:
+        printed = WriteOmmJson({set}, false);
+        break;
+    case TextFormat::OmmCsv:
+        printed = WriteOmmCsv({set});
+        break;
+    case TextFormat::OmmKvn:
+        printed = WriteOmmKvn({set});
+        break;
+    }
+    // The writers print only what their readers take back, so reading cannot
+    // fail here.
+    ElementSet rounded = ReadElementSets(printed, "(printed set)", ReadOptions{}).Sets.at(0);
+    // Bookkeeping beside the elements stays as it was.
+    rounded.Window = set.Window;
+    rounded.SourceFile = set.SourceFile;
+    rounded.SourceLine = set.SourceLine;
+    if (format == TextFormat::MonthlyElements) {
+        // A block's name and span come from its month heading, not its elements.
+        rounded.Name = set.Name;
+        rounded.Span = set.Span;
+    }
+    return rounded;
+}
+
+}  // namespace sgp4

@@ -1,0 +1,112 @@
+// Bad input in every format: one ElementSetError naming the file, the line
+// and the field, and nothing read.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "elements/ElementSetText.h"
+#include "tests/ProcessRunner.h"
+
+namespace {
+
+const std::string L1 = "1 25544U 98067A   08264.51782528 -.00002182  00000-0 -11606-4 0  2927";
+const std::string L2 = "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.72125391563537";
+
+// Line with column `column` (1-based) replaced and its checksum made to tally.
+std::string Edit(std::string line, std::size_t column, const std::string& text)
+{
+    line.replace(column - 1, text.size(), text);
+    int sum = 0;
+    for (int i = 0; i < 68; ++i) sum += line[i] >= '0' && line[i] <= '9' ? line[i] - '0' : line[i] == '-';
+    line[68] = static_cast<char>('0' + sum % 10);
+    return line;
+}
+
+struct Case {
+    const char* What;
+    std::string Text;
+    int Line;
+    const char* Field;
+};
+
+TEST(ElementSetErrors, NameFileLineAndField)
+{
+    const Case cases[] = {
+        {"wrong checksum", "ISS\n" + L1.substr(0, 68) + "8\n" + L2 + "\n", 2, "checksum"},
+        {"checksum on line 2", L1 + "\n" + L2.substr(0, 68) + "0\n", 2, "checksum"},
+        {"short line 1", L1.substr(0, 68) + "\n" + L2 + "\n", 1, "line 1"},
+        {"short line 2", L1 + "\n" + L2.substr(0, 60) + "\n", 2, "line 2"},
+        {"inclination not a number", L1 + "\n" + Edit(L2, 9, " 51.64x6") + "\n", 2, "inclination"},
+        {"epoch day field", Edit(L1, 21, "264.5178252x") + "\n" + L2 + "\n", 1, "epoch day"},
+        {"epoch day outside the year", Edit(L1, 21, "367.00000000") + "\n" + L2 + "\n", 1, "epoch day"},
+        {"B* exponent", Edit(L1, 54, "-11606x4") + "\n" + L2 + "\n", 1, "B*"},
+        {"eccentricity digits", L1 + "\n" + Edit(L2, 27, "00067a3") + "\n", 2, "eccentricity"},
+        {"catalog numbers differ", L1 + "\n" + Edit(L2, 3, "25545") + "\n", 2, "catalog number"},
+        {"classification", Edit(L1, 8, "X") + "\n" + L2 + "\n", 1, "classification"},
+        {"mean motion zero", L1 + "\n" + Edit(L2, 53, " 0.00000000") + "\n", 1, "mean motion"},
+        {"window not numbers", L1 + "\n" + L2 + "   0.0  1440.0  abc\n", 2, "window"},
+        {"window incomplete", L1 + "\n" + L2 + "   0.0  1440.0\n", 2, "window"},
+        {"name line alone", "ISS\n", 1, "content"},  // one line of text is no set of any form
+        {"line 1 alone", "# one\n" + L1 + "\n", 2, "line 2"},
+        {"line 2 first", L2 + "\n" + L1 + "\n", 1, "line 1"},
+        {"set cut after line 1", L1 + "\n" + L2 + "\nISS\n" + L1 + "\n", 4, "line 2"},
+        {"line 1 then text", L1 + "\nnot a line 2\n", 2, "line 2"},
+        {"unknown content", "# comment\n\nhello world\nsecond line\n", 3, "content"},
+        {"empty", "", 1, "content"},
+        {"comments only", "# a\n# b\n", 2, "content"},
+        {"AMSAT cut", "Satellite: X\nCatalog number: 1\n", 2, "Epoch time"},
+        {"AMSAT wrong label", "Satellite: X\nCatalog: 1\n", 2, "Catalog number"},
+        {"AMSAT unit", "Satellite: X\nCatalog number: 1\nEpoch time: 00225.5\nElement set: 1\nInclination: 51 rad\n", 5,
+         "Inclination"},
+        {"AMSAT epoch form", "Satellite: X\nCatalog number: 1\nEpoch time: 225.5\n", 3, "Epoch time"},
+        {"AMSAT eccentricity 1", "Satellite: X\nCatalog number: 1\nEpoch time: 00225.5\nElement set: 1\n"
+         "Inclination: 51 deg\nRA of node: 1 deg\nEccentricity: 1.0\nArg of perigee: 1 deg\nMean anomaly: 1 deg\n"
+         "Mean motion: 1 rev/day\nDecay rate: 0 rev/day^2\nEpoch rev: 1\nChecksum: 30\n", 1, "eccentricity"},
+        {"XML truncated", "<ndm><omm><body>", 1, "XML"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        try {
+            const auto result = sgp4::ReadElementSets(c.Text, "in.txt", {});
+            ADD_FAILURE() << "no error, " << result.Sets.size() << " sets";
+        } catch (const sgp4::ElementSetError& error) {
+            EXPECT_EQ(error.File(), "in.txt");
+            EXPECT_EQ(error.Line(), c.Line) << error.what();
+            EXPECT_EQ(error.Field(), c.Field) << error.what();
+            const std::string prefix = "in.txt:" + std::to_string(c.Line) + ": " + c.Field + ": ";
+            EXPECT_EQ(std::string(error.what()).rfind(prefix, 0), 0u) << error.what();
+            EXPECT_EQ(std::string(error.what()).find('\n'), std::string::npos);
+        }
+    }
+}
+
+TEST(ElementSetErrors, FilesThatCannotBeRead)
+{
+    // A missing file and a directory: no permission bits involved, so the
+    // test holds for root too.
+    TemporaryDirectory directory;
+    for (const std::string& path : {directory.File("missing.tle"), directory.Path()}) {
+        SCOPED_TRACE(path);
+        try {
+            sgp4::ReadElementSetFile(path, {});
+            ADD_FAILURE() << "no error";
+        } catch (const sgp4::ElementSetError& error) {
+            EXPECT_EQ(error.File(), path);
+            EXPECT_EQ(error.Line(), 0);
+            EXPECT_EQ(error.Field(), "file");
+        }
+    }
+}
+
+TEST(ElementSetErrors, FormatIsTakenFromContentNotName)
+{
+    TemporaryDirectory directory;
+    const std::string path = directory.File("elements.xml");  // a two-line set under an XML name
+    WriteFile(path, L1 + "\n" + L2 + "\n");
+    const auto result = sgp4::ReadElementSetFile(path, {});
+    EXPECT_EQ(result.Format, sgp4::TextFormat::TwoLine);
+    EXPECT_EQ(result.Sets.at(0).SourceFile, path);
+}
+
+}  // namespace
