@@ -3,6 +3,7 @@
 // instants the command line takes; runs and instants it refuses.
 
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <sstream>
 #include <string>
@@ -90,6 +91,28 @@ TEST_F(FitFrom, TheLastSpanIsCutAtTheEnd)
     const ProcessResult month = Run({"fit", "--from", "2025-02-01", "--span", "month"});
     ASSERT_EQ(month.ExitStatus, 0) << month.Errors;
     EXPECT_EQ(Lines(month.Output).at(0), "MOON 2025-02-01 +28d");
+}
+
+// A span of one hour (asked for, or left by --to) holds two hourly samples,
+// too few for six elements: its run is fitted and measured every 30
+// minutes, and check with that step gets the fit's figures.
+TEST_F(FitFrom, SpansOfOneHourAreFittedOnHalfHourSamples)
+{
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"fit", "--from", "2025-03-01T12", "--span", "1h"},
+          std::vector<std::string>{"fit", "--from", "2025-03-01", "--to", "2025-03-02T01", "--span", "1d"}}) {
+        SCOPED_TRACE(arguments.back());
+        const ProcessResult fit = Run(arguments);
+        ASSERT_EQ(fit.ExitStatus, 0) << fit.Errors;
+        const std::vector<std::string> rows = Lines(fit.Errors);
+        ASSERT_GE(rows.size(), 2u);
+        EXPECT_NE(Field(rows.back(), 0).find(" +1h"), std::string::npos) << fit.Errors;
+        for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_LT(std::atof(Field(rows[i], 4).c_str()), 0.001) << rows[i];
+        WriteFile(File("short.tle"), fit.Output);
+        const ProcessResult check = Run({"check", "--step", "30", File("short.tle")});
+        ASSERT_EQ(check.ExitStatus, 0) << check.Errors;
+        EXPECT_EQ(check.Output, fit.Errors);
+    }
 }
 
 // A day from 0h is the very set fit YEAR MONTH gives for that day, digit for

@@ -1,6 +1,7 @@
 // moonkepler-tle fit: least-squares Moon sets for the spans of a period.
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -56,6 +57,18 @@ std::vector<fitting::FitSpan> SpansOf(const FitOptions& options)
     return fitting::MakeSpansFrom(from, to, options.SpanHours);
 }
 
+// The length of the run's shortest span in whole hours (spans start and end
+// on whole hours).
+long long ShortestSpanHours(const std::vector<fitting::FitSpan>& spans)
+{
+    long long shortest = 0;
+    for (const fitting::FitSpan& span : spans) {
+        const long long hours = std::llround((span.ToUtcJulianDay - span.FromUtcJulianDay) * 24.0);
+        if (shortest == 0 || hours < shortest) shortest = hours;
+    }
+    return shortest;
+}
+
 }  // namespace
 
 int RunFit(const FitOptions& options, app::TextSink& output, app::TextSink& errors)
@@ -92,6 +105,10 @@ int RunFit(const FitOptions& options, app::TextSink& output, app::TextSink& erro
         fitOptions.CatalogNumber = options.CatalogNumber;
         fitOptions.Refine = !options.LeastSquaresOnly;
         fitOptions.Threads = options.Threads;
+        // Hourly truth gives a span of one hour two samples, four residuals
+        // for six elements, and the fit goes astray (1.7 degrees off): a run
+        // that holds such a span is sampled every 30 minutes instead.
+        if (ShortestSpanHours(spans) < 2) fitOptions.SampleStepMinutes = 30.0;
         fitted = options.Fitter(spans, fitOptions);
     } catch (const std::bad_alloc&) {
         throw;
