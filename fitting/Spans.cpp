@@ -114,7 +114,7 @@ std::vector<FitSpan> MakeSpansFrom(double fromUtcJulianDay, std::optional<double
         }
         if (months > static_cast<long long>(MaximumSpans))
             throw std::invalid_argument("spans: " + std::to_string(months) + " months from " + HourText(*from) +
-                                        " exceed the limit of " + std::to_string(MaximumSpans) + " spans per fit");
+                                        " exceed the limit of " + std::to_string(MaximumSpans) + " spans per fit (the element set numbers count them in four digits)");
         long long start = *from;
         int year = first.Year, month = first.Month;
         for (long long k = 0; k < months; ++k) {
@@ -132,7 +132,7 @@ std::vector<FitSpan> MakeSpansFrom(double fromUtcJulianDay, std::optional<double
     if (count > static_cast<long long>(MaximumSpans))
         throw std::invalid_argument("spans: " + std::to_string(count) + " spans of " + std::to_string(spanHours) +
                                     " h from " + HourText(*from) + " to " + HourText(end) + " exceed the limit of " +
-                                    std::to_string(MaximumSpans) + " spans per fit");
+                                    std::to_string(MaximumSpans) + " spans per fit (the element set numbers count them in four digits)");
     for (long long start = *from; start < end; start += spanHours)
         spans.push_back(SpanFromHours(start, static_cast<int>(std::min<long long>(spanHours, end - start))));
     CheckEnd(spans);

@@ -20,9 +20,10 @@ struct FitSpan {
     double ToUtcJulianDay = 0.0;    // From + sgp4::SpanLengthDays: the end
 };
 
-// The most spans one fit takes (a year in spans of one hour is 8784 at most):
-// a longer run is refused before anything is sampled.
-inline constexpr std::size_t MaximumSpans = 10000;
+// The most spans one fit takes: the sets' element set numbers count them,
+// and the two-line form prints that number in four digits. A year in spans of
+// one hour is 8784 at most. A longer run is refused before anything is sampled.
+inline constexpr std::size_t MaximumSpans = 9999;
 
 // The longest span in hours: 31 days.
 inline constexpr int MaximumSpanHours = 31 * 24;

@@ -234,7 +234,7 @@ TEST_F(FitFrom, BadRunsAreNamedAndGiveStatus2)
         {{"fit", "--from", "2025-03-01", "--to", "2025-03-02T00:30", "--span", "1h"}, "whole hour"},
         {{"fit", "--from", "2025-03-02", "--span", "month"}, "first day of a month"},
         {{"fit", "--from", "2025-03-01T06", "--span", "month"}, "first day of a month"},
-        {{"fit", "--from", "2025-01-01", "--to", "2027-01-01", "--span", "1h"}, "limit of 10000 spans"},
+        {{"fit", "--from", "2025-01-01", "--to", "2027-01-01", "--span", "1h"}, "limit of 9999 spans"},
         {{"fit", "--from", "1956-12-31T12", "--span", "1d"}, "--format omm"},
         {{"fit", "--from", "2056-12-31T12", "--span", "1d", "--format", "amsat"}, "--format omm"},
         {{"fit", "--from", "9999-12-31T12", "--span", "1d", "--format", "omm"}, "ends after 9999"},
@@ -254,6 +254,19 @@ TEST_F(FitFrom, BadRunsAreNamedAndGiveStatus2)
         EXPECT_EQ(result.Errors.rfind("moonkepler-tle: ", 0), 0u) << result.Errors;
         EXPECT_NE(Lines(result.Errors)[0].find(c.Named), std::string::npos) << result.Errors;
     }
+}
+
+// The longest run fits whole: each of its 9999 sets numbered, the last 9999
+// (the two-line form's four digits).
+TEST_F(FitFrom, TheLongestRunFitsEverySet)
+{
+    const ProcessResult fit =
+        Run({"fit", "--from", "2025-01-01", "--to", "2026-02-21T15", "--span", "1h", "--least-squares"});
+    ASSERT_EQ(fit.ExitStatus, 0) << fit.Errors.substr(0, 500);
+    const std::vector<std::string> lines = Lines(fit.Output);
+    ASSERT_EQ(lines.size(), 3u * 9999u);
+    EXPECT_EQ(lines[lines.size() - 3], "MOON 2026-02-21T14 +1h");
+    EXPECT_EQ(lines[lines.size() - 2].substr(64, 4), "9999");
 }
 
 // fit YEAR takes spans of hours as well: from the period's first day 0h, the

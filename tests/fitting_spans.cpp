@@ -217,8 +217,8 @@ TEST(FittingSpans, BadRunsAreRefusedNamingTheFieldOrLimit)
         {"end before the start", march1, march1 - 1.0, 1, "does not lie after"},
         {"months not from a first", march1 + 1.0, std::nullopt, 0, "no first day of a month"},
         {"months not from 0h", march1 + 0.5, std::nullopt, 0, "no first day of a month"},
-        {"too many spans", march1, march1 + 10001.0 / 24.0, 1, "limit of 10000 spans"},
-        {"too many months", 1721425.5, 1721425.5 + 834.0 * 365.25, 0, "limit of 10000 spans"},
+        {"too many spans", march1, march1 + 10000.0 / 24.0, 1, "limit of 9999 spans"},
+        {"too many months", 1721425.5, 1721425.5 + 834.0 * 365.25, 0, "limit of 9999 spans"},
         {"before year 1", 1721425.5 - 1.0, std::nullopt, 24, "from:"},
         {"end after 9999", 5373484.5 - 1.0 / 24.0, std::nullopt, 2, "ends after 9999"},
         {"span too long", march1, std::nullopt, 745, "span hours"},
@@ -232,8 +232,8 @@ TEST(FittingSpans, BadRunsAreRefusedNamingTheFieldOrLimit)
             EXPECT_NE(std::string(error.what()).find(c.Reason), std::string::npos) << error.what();
         }
     }
-    // The limit itself is taken: 10000 spans of one hour.
-    EXPECT_EQ(fitting::MakeSpansFrom(march1, march1 + 10000.0 / 24.0, 1).size(), fitting::MaximumSpans);
+    // The limit itself is taken: 9999 spans of one hour.
+    EXPECT_EQ(fitting::MakeSpansFrom(march1, march1 + 9999.0 / 24.0, 1).size(), fitting::MaximumSpans);
 }
 
 TEST(FittingSpans, HoursOfJulianDays)
