@@ -63,11 +63,12 @@ bool ParseTleInstant(std::string_view text, astro::JulianDay& jd, std::string& r
         return true;
     }
     const std::size_t t = text.find('T');
-    if (t != std::string_view::npos && t + 3 == text.size()) {
-        // The hour alone, as a set's name gives its first hour.
-        return ParseInstant(std::string(text) + ":00", jd, reason);
-    }
-    return ParseInstant(text, jd, reason);
+    // The hour alone, as a set's name gives its first hour.
+    const bool hourOnly = t != std::string_view::npos && t + 3 == text.size();
+    if (ParseInstant(hourOnly ? std::string(text) + ":00" : std::string(text), jd, reason)) return true;
+    if (reason.rfind("not a Julian Day", 0) == 0)
+        reason = "not a Julian Day, a calendar instant YYYY-MM-DD[Thh[:mm[:ss]]] or now";
+    return false;
 }
 
 TleParseResult Failure(std::string error)
