@@ -1,7 +1,9 @@
 // moonkepler-tle fit: least-squares Moon sets for the spans of a period.
 
 #include <algorithm>
+#include <cmath>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "plot/ErrorPlot.h"
@@ -9,17 +11,62 @@
 #include "fitting/Spans.h"
 #include "cli/Subcommands.h"
 #include "cli/TleOutput.h"
+#include "core/EpochText.h"
 
 namespace tle {
 
 namespace {
 
-std::string SpanText(const FitOptions& options)
+// "from 2025-03-01T12 to 2025-03-03T00": the hours the spans cover.
+std::string RunText(const std::vector<fitting::FitSpan>& spans)
+{
+    const std::optional<long long> from = fitting::HourOfJulianDay(spans.front().FromUtcJulianDay);
+    const std::optional<long long> to = fitting::HourOfJulianDay(spans.back().ToUtcJulianDay);
+    return "from " + fitting::HourText(from.value_or(0)) + " to " + fitting::HourText(to.value_or(0));
+}
+
+std::string SpanText(const FitOptions& options, const std::vector<fitting::FitSpan>& spans)
 {
     std::string period = std::to_string(options.Year);
     if (options.Month != 0) period += (options.Month < 10 ? "-0" : "-") + std::to_string(options.Month);
-    const std::string sets = options.SpanDays == 0 ? "monthly sets" : std::to_string(options.SpanDays) + "-day sets";
+    if (options.HasFrom) period = RunText(spans);
+    const std::string sets = options.SpanHours == 0        ? "monthly sets"
+                             : options.SpanHours % 24 == 0 ? std::to_string(options.SpanHours / 24) + "-day sets"
+                                                           : std::to_string(options.SpanHours) + "-hour sets";
     return std::string(options.LeastSquaresOnly ? "least-squares " : "fitted ") + sets + ", " + period;
+}
+
+// The spans of YEAR [MONTH], or from FromUtc (until ToUtc). Spans of whole
+// days over a year or month are made as they always were; spans of hours
+// over one run from its first day 0h to its end.
+std::vector<fitting::FitSpan> SpansOf(const FitOptions& options)
+{
+    if (options.HasFrom) {
+        return fitting::MakeSpansFrom(options.FromUtc,
+                                      options.HasTo ? std::optional<double>(options.ToUtc) : std::nullopt,
+                                      options.SpanHours);
+    }
+    if (options.SpanHours % 24 == 0) return fitting::MakeSpans(options.Year, options.Month, options.SpanHours / 24);
+    if (options.Year < 1 || options.Year > 9999 || options.Month < 0 || options.Month > 12)
+        return fitting::MakeSpans(options.Year, options.Month, 0);  // throws, naming the field
+    const int firstMonth = options.Month == 0 ? 1 : options.Month;
+    const double from = sgp4::JulianDayAt0h(options.Year, firstMonth, 1);
+    const double to = options.Month == 0 || options.Month == 12
+                          ? sgp4::JulianDayAt0h(options.Year + 1, 1, 1)
+                          : sgp4::JulianDayAt0h(options.Year, options.Month + 1, 1);
+    return fitting::MakeSpansFrom(from, to, options.SpanHours);
+}
+
+// The length of the run's shortest span in whole hours (spans start and end
+// on whole hours).
+long long ShortestSpanHours(const std::vector<fitting::FitSpan>& spans)
+{
+    long long shortest = 0;
+    for (const fitting::FitSpan& span : spans) {
+        const long long hours = std::llround((span.ToUtcJulianDay - span.FromUtcJulianDay) * 24.0);
+        if (shortest == 0 || hours < shortest) shortest = hours;
+    }
+    return shortest;
 }
 
 }  // namespace
@@ -27,16 +74,26 @@ std::string SpanText(const FitOptions& options)
 int RunFit(const FitOptions& options, app::TextSink& output, app::TextSink& errors)
 {
     // Every span lies inside the year, and so does every epoch.
-    if (sgp4::HasTwoDigitEpochYear(options.Format) && (options.Year < 1957 || options.Year > 2056)) {
+    if (!options.HasFrom && sgp4::HasTwoDigitEpochYear(options.Format) && (options.Year < 1957 || options.Year > 2056)) {
         errors.Write("moonkepler-tle: year " + std::to_string(options.Year) +
                      ": two-line and AMSAT sets carry a two-digit epoch year (1957 to 2056); use --format omm, json, csv or kvn\n");
         return ExitBadInput;
     }
     std::vector<fitting::FitSpan> spans;
     try {
-        spans = fitting::MakeSpans(options.Year, options.Month, options.SpanDays);
+        spans = SpansOf(options);
     } catch (const std::invalid_argument& error) {
         errors.Write(std::string("moonkepler-tle: ") + error.what() + "\n");
+        return ExitBadInput;
+    }
+    // From any hour the spans may reach past the years two digits carry; every
+    // epoch lies inside its span.
+    if (options.HasFrom && sgp4::HasTwoDigitEpochYear(options.Format) &&
+        (spans.front().FromUtcJulianDay < sgp4::JulianDayAt0h(1957, 1, 1) ||
+         spans.back().ToUtcJulianDay > sgp4::JulianDayAt0h(2057, 1, 1))) {
+        errors.Write("moonkepler-tle: spans " + RunText(spans) +
+                     ": two-line and AMSAT sets carry a two-digit epoch year (1957 to 2056); use --format omm, json, "
+                     "csv or kvn\n");
         return ExitBadInput;
     }
     // A span that cannot be fitted (no starting set, a propagator failure,
@@ -50,6 +107,10 @@ int RunFit(const FitOptions& options, app::TextSink& output, app::TextSink& erro
         fitOptions.Refine = !options.LeastSquaresOnly;
         fitOptions.Threads = options.Threads;
         fitOptions.Moon = options.Moon;
+        // Hourly truth gives a span of one hour two samples, four residuals
+        // for six elements, and the fit goes astray (1.7 degrees off): a run
+        // that holds such a span is sampled every 30 minutes instead.
+        if (ShortestSpanHours(spans) < 2) fitOptions.SampleStepMinutes = 30.0;
         fitted = options.Fitter(spans, fitOptions);
     } catch (const std::bad_alloc&) {
         throw;
@@ -79,7 +140,7 @@ int RunFit(const FitOptions& options, app::TextSink& output, app::TextSink& erro
     errors.Write(summary);
     if (!options.TablePath.empty()) WriteFileWhole(options.TablePath, table, "write " + options.TablePath);
     if (!options.PlotPath.empty()) {
-        WritePlot(options.PlotPath, {PlotGroupOf(SpanText(options), windows)}, options.Moon);
+        WritePlot(options.PlotPath, {PlotGroupOf(SpanText(options, spans), windows)}, options.Moon);
     }
     return ExitOk;
 }

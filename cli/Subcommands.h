@@ -58,8 +58,11 @@ int RunCheck(const CheckOptions& options, app::TextSink& output, app::TextSink& 
 
 struct FitOptions {
     int Year = 0;
-    int Month = 0;     // 0: the whole year
-    int SpanDays = 0;  // 0: calendar months
+    int Month = 0;      // 0: the whole year
+    int SpanHours = 0;  // 1..744; 0: calendar months
+    // Spans from a whole hour instead of YEAR [MONTH]: until To, else one span.
+    bool HasFrom = false, HasTo = false;
+    double FromUtc = 0.0, ToUtc = 0.0;  // Julian Days, UTC
     sgp4::TextFormat Format = sgp4::TextFormat::TwoLine;
     long CatalogNumber = 99999;
     bool LeastSquaresOnly = false;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <new>
 #include <optional>
@@ -47,6 +48,30 @@ bool ReadInteger(std::string_view text, long low, long high, long& value)
     return value >= low && value <= high;
 }
 
+// An instant as ParseInstant takes it, or YYYY-MM-DDThh (a whole hour), or
+// "now": the start of the current hour, UTC (from the system clock, whose
+// seconds since 1970 leave out leap seconds as UTC days do).
+bool ParseTleInstant(std::string_view text, astro::JulianDay& jd, std::string& reason)
+{
+    if (text == "now") {
+        const std::time_t seconds = std::time(nullptr);
+        if (seconds == static_cast<std::time_t>(-1)) {
+            reason = "the system clock gives no time";
+            return false;
+        }
+        const long long hours = static_cast<long long>(seconds) / 3600 - (seconds % 3600 < 0 ? 1 : 0);
+        jd = 2440587.5L + static_cast<long double>(hours) / 24.0L;
+        return true;
+    }
+    const std::size_t t = text.find('T');
+    // The hour alone, as a set's name gives its first hour.
+    const bool hourOnly = t != std::string_view::npos && t + 3 == text.size();
+    if (ParseInstant(hourOnly ? std::string(text) + ":00" : std::string(text), jd, reason)) return true;
+    if (reason.rfind("not a Julian Day", 0) == 0)
+        reason = "not a Julian Day, a calendar instant YYYY-MM-DD[Thh[:mm[:ss]]] or now";
+    return false;
+}
+
 TleParseResult Failure(std::string error)
 {
     TleParseResult result;
@@ -62,8 +87,8 @@ struct OptionRule {
 };
 constexpr OptionRule OptionRules[] = {
     {"--ignore-checksums", false, true, true, false},
-    {"--from", true, true, true, false},
-    {"--to", true, true, true, false},
+    {"--from", true, true, true, true},
+    {"--to", true, true, true, true},
     {"--step", true, true, true, false},
     {"--table", true, false, true, true},
     {"--plot", true, false, true, true},
@@ -112,8 +137,12 @@ bool ApplyOption(const std::string& name, std::string_view value, TleRequest& re
         } else {
             astro::JulianDay jd = 0.0L;
             std::string reason;
-            if (!ParseInstant(value, jd, reason)) {
+            if (!ParseTleInstant(value, jd, reason)) {
                 error = what + ": " + reason;
+                return false;
+            }
+            if (request.Subcommand == TleSubcommand::Fit && !fitting::HourOfJulianDay(static_cast<double>(jd))) {
+                error = what + ": the spans of a fit begin and end on a whole hour UTC within the years 1 to 9999";
                 return false;
             }
             (from ? request.FromUtc : request.ToUtc) = jd;
@@ -139,9 +168,10 @@ bool ApplyOption(const std::string& name, std::string_view value, TleRequest& re
         (name == "--table" ? request.TablePath : request.PlotPath) = std::string(value);
     } else if (name == "--span") {
         try {
-            request.SpanDays = fitting::ParseSpanArgument(std::string(value));
+            request.SpanHours = fitting::ParseSpanLength(std::string(value));
+            request.HasSpan = true;
         } catch (const std::invalid_argument&) {
-            error = what + ": the span is 'month' or a number of days from 1 to 31";
+            error = what + ": the span is 'month', days from 1 to 31 (N or Nd) or hours from 1 to 744 (Nh)";
             return false;
         }
     } else if (name == "--format") {
@@ -248,6 +278,27 @@ bool CheckRequest(TleRequest& request, bool hasFromMinutes, bool hasToMinutes, b
         }
         return true;
     case TleSubcommand::Fit: {
+        if (request.HasTo && !request.HasFrom) {
+            error = "option --to needs --from";
+            return false;
+        }
+        if (request.HasFrom) {
+            // The spans start at an instant: no year or month besides it, and
+            // their length said outright.
+            if (!operands.empty()) {
+                error = "give either YEAR [MONTH] or --from, not both";
+                return false;
+            }
+            if (!request.HasSpan) {
+                error = "option --from needs --span (month, Nd or Nh)";
+                return false;
+            }
+            if (request.HasTo && !(request.ToUtc > request.FromUtc)) {
+                error = "option --to must lie after --from";
+                return false;
+            }
+            return CheckOutputs(request, error);
+        }
         long year = 0, month = 0;
         if (operands.empty() || operands.size() > 2) {
             error = operands.empty() ? "no year given" : "too many arguments: YEAR [MONTH]";
@@ -370,10 +421,10 @@ std::string TleUsage()
            "       moonkepler-tle check [--from INSTANT] [--to INSTANT] [--step MIN] [--table FILE.csv]\n"
            "                            [--plot FILE.svg] [--moon series|elp] [--threads N]\n"
            "                            [--ignore-checksums] FILE...\n"
-           "       moonkepler-tle fit [--span month|DAYS] [--format tle|amsat|omm|json|csv|kvn] [--number N]\n"
-           "                          [--least-squares] [--threads N] [--table FILE.csv] [--plot FILE.svg]\n"
-           "                          [--moon series|elp]\n"
-           "                          YEAR [MONTH]\n"
+           "       moonkepler-tle fit [--span month|N|Nd|Nh] [--format tle|amsat|omm|json|csv|kvn]\n"
+           "                          [--number N] [--least-squares] [--threads N]\n"
+           "                          [--table FILE.csv] [--plot FILE.svg] [--moon series|elp]\n"
+           "                          YEAR [MONTH] | --from INSTANT [--to INSTANT]\n"
            "       moonkepler-tle --help | --version\n"
            "Element sets for SGP4/SDP4 trackers. FILE holds two- or three-line sets, AMSAT\n"
            "sets, an OMM XML document or a moonkepler element file (yyyy.mon).\n"
@@ -382,10 +433,13 @@ std::string TleUsage()
            "             0 to 1440 by 120\n"
            "  check      the error of every set against the Moon (--moon), by default\n"
            "             hourly over the window the set names (its month, or its span),\n"
-           "             else seven days from its epoch; INSTANT is UTC, a Julian Day or\n"
-           "             1992-04-12[T06:30[:15]]\n"
+           "             else seven days from its epoch; INSTANT is UTC, a Julian Day,\n"
+           "             1992-04-12[T06[:30[:15]]] or now (the start of the current hour)\n"
            "  fit        least-squares Moon sets for the months of YEAR (or of MONTH), or\n"
-           "             with --span DAYS for consecutive spans of 1 to 31 days\n"
+           "             with --span for consecutive spans of N days (N or Nd, 1 to 31) or\n"
+           "             N hours (Nh, 1 to 744); with --from, spans from that whole hour\n"
+           "             until --to (the last one cut there), else one span; --span month\n"
+           "             from --from needs 0h of a month's first day\n"
            "  --ignore-checksums  a checksum that does not tally is a warning, not an error\n"
            "  --table FILE.csv    every sample: set,utc,error_deg,ra_error_deg,\n"
            "                      dec_error_deg,distance_error_km,moon\n"
@@ -453,7 +507,11 @@ int RunTleCommand(int argc, const char* const argv[], int outputFd, int errorFd)
             tle::FitOptions options;
             options.Year = request.Year;
             options.Month = request.Month;
-            options.SpanDays = request.SpanDays;
+            options.SpanHours = request.SpanHours;
+            options.HasFrom = request.HasFrom;
+            options.HasTo = request.HasTo;
+            options.FromUtc = static_cast<double>(request.FromUtc);
+            options.ToUtc = static_cast<double>(request.ToUtc);
             options.Format = request.Format;
             options.CatalogNumber = request.CatalogNumber;
             options.LeastSquaresOnly = request.LeastSquaresOnly;

@@ -3,7 +3,8 @@
 //   propagate  positions and velocities of sets in TEME, in the layout of the
 //              published verification run
 //   check      how far each set points off the Moon of the ephemeris
-//   fit        least-squares Moon sets for calendar months or spans of days
+//   fit        least-squares Moon sets for calendar months or spans of days or
+//              hours
 
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ struct TleRequest {
     long double StepMinutes = 0.0L;
 
     // check: UTC Julian Days; unset: the window each set names, else seven days from its epoch
+    // fit: the start and end of the spans (whole hours), instead of YEAR [MONTH]
     bool HasFrom = false;
     bool HasTo = false;
     long double FromUtc = 0.0L;
@@ -37,7 +39,8 @@ struct TleRequest {
     // fit
     int Year = 0;
     int Month = 0;     // 1..12, 0: the whole year
-    int SpanDays = 0;  // 1..31, 0: calendar months
+    int SpanHours = 0;  // 1..744, 0: calendar months
+    bool HasSpan = false;
     sgp4::TextFormat Format = sgp4::TextFormat::TwoLine;  // tle, amsat or omm
     long CatalogNumber = 99999;
     bool LeastSquaresOnly = false;  // no reweighting toward the smallest largest error

@@ -183,13 +183,14 @@ void CheckEpochDay(const Place& place, int line, const std::string& field, int y
 
 namespace {
 
-// "MOON yyyy-mm-dd +Nd": the span a fitted set is meant for.
+// "MOON yyyy-mm-dd +Nd" (whole days from 0h UTC) or "MOON yyyy-mm-ddThh +Nh"
+// (whole hours from hour hh UTC): the span a fitted set is meant for.
 bool ParseSpanName(std::string_view name, NamedSpan& span, bool& looksLikeSpan)
 {
     looksLikeSpan = false;
     if (!StartsWith(name, "MOON ") || name.size() < 19) return false;
     const std::string_view date = name.substr(5, 10);
-    const std::string_view rest = name.substr(15);
+    std::string_view rest = name.substr(15);
     for (std::size_t i = 0; i < 10; ++i) {
         if (i == 4 || i == 7) {
             if (date[i] != '-') return false;
@@ -197,18 +198,24 @@ bool ParseSpanName(std::string_view name, NamedSpan& span, bool& looksLikeSpan)
             return false;
         }
     }
-    if (!StartsWith(rest, " +") || rest.size() < 4 || rest.back() != 'd') return false;
-    const std::string_view days = rest.substr(2, rest.size() - 3);
-    for (const char c : days)
+    const bool hourly = rest.size() >= 3 && rest[0] == 'T' && IsDigit(rest[1]) && IsDigit(rest[2]);
+    const std::string_view hour = hourly ? rest.substr(1, 2) : std::string_view();
+    if (hourly) rest.remove_prefix(3);
+    const char unit = hourly ? 'h' : 'd';
+    if (!StartsWith(rest, " +") || rest.size() < 4 || rest.back() != unit) return false;
+    const std::string_view length = rest.substr(2, rest.size() - 3);
+    for (const char c : length)
         if (!IsDigit(c)) return false;
     looksLikeSpan = true;
-    if (days.size() > 5) return false;
+    if (length.size() > 5) return false;
     span.Year = std::stoi(std::string(date.substr(0, 4)));
     span.Month = std::stoi(std::string(date.substr(5, 2)));
     span.Day = std::stoi(std::string(date.substr(8, 2)));
-    span.Days = std::stoi(std::string(days));
+    span.Days = hourly ? 0 : std::stoi(std::string(length));
+    span.Hour = hourly ? std::stoi(std::string(hour)) : 0;
+    span.Hours = hourly ? std::stoi(std::string(length)) : 0;
     return span.Month >= 1 && span.Month <= 12 && span.Day >= 1 && span.Day <= DaysInMonth(span.Year, span.Month) &&
-           span.Days >= 1;
+           span.Hour <= 23 && (hourly ? span.Hours >= 1 : span.Days >= 1);
 }
 
 }  // namespace
@@ -231,7 +238,9 @@ void FinishSet(const Place& place, int line, ElementSet& set)
     if (ParseSpanName(set.Name, span, looksLikeSpan)) {
         set.Span = span;
     } else if (looksLikeSpan) {
-        place.Fail(line, "name", "'" + set.Name + "' names no valid first day and length (MOON yyyy-mm-dd +Nd)");
+        place.Fail(line, "name",
+                   "'" + set.Name +
+                       "' names no valid first day and length (MOON yyyy-mm-dd +Nd or MOON yyyy-mm-ddThh +Nh)");
     }
 }
 
@@ -257,7 +266,8 @@ void CheckPrintableName(const std::string& name)
     NamedSpan span;
     bool looksLikeSpan = false;
     if (!ParseSpanName(Trim(name), span, looksLikeSpan) && looksLikeSpan)
-        throw std::invalid_argument("element set name '" + name + "' names no valid span (MOON yyyy-mm-dd +Nd)");
+        throw std::invalid_argument("element set name '" + name +
+                                    "' names no valid span (MOON yyyy-mm-dd +Nd or MOON yyyy-mm-ddThh +Nh)");
 }
 
 }  // namespace text

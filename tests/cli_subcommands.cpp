@@ -114,7 +114,7 @@ TEST(TleFit, ASpanThatFailsFailsTheFitWithStatus3)
         tle::FitOptions options;
         options.Year = 2025;
         options.Month = 3;
-        options.SpanDays = 7;
+        options.SpanHours = 7 * 24;
         options.Fitter = fitter;
         app::StringSink output, errors;
         EXPECT_EQ(tle::RunFit(options, output, errors), tle::ExitPropagationFailed);

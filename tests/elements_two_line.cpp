@@ -197,6 +197,49 @@ TEST(TwoLine, SpanFromAFittedSetsName)
     }
 }
 
+TEST(TwoLine, SpanOfHoursFromAFittedSetsName)
+{
+    const struct {
+        const char* Name;
+        int Year, Month, Day, Hour, Hours;
+    } good[] = {
+        {"MOON 2025-03-01T12 +12h", 2025, 3, 1, 12, 12},
+        {"MOON 2025-03-02T00 +1h", 2025, 3, 2, 0, 1},
+        {"MOON 9999-12-31T23 +744h", 9999, 12, 31, 23, 744},
+    };
+    for (const auto& c : good) {
+        SCOPED_TRACE(c.Name);
+        const ElementSet set =
+            ReadElementSets(std::string(c.Name) + "\n" + IssLine1 + "\n" + IssLine2 + "\n", "f.tle", {}).Sets[0];
+        ASSERT_TRUE(set.Span.has_value());
+        EXPECT_EQ(set.Span->Year, c.Year);
+        EXPECT_EQ(set.Span->Month, c.Month);
+        EXPECT_EQ(set.Span->Day, c.Day);
+        EXPECT_EQ(set.Span->Hour, c.Hour);
+        EXPECT_EQ(set.Span->Hours, c.Hours);
+        EXPECT_EQ(set.Span->Days, 0);
+    }
+    // Not of the form: a plain name without a span.
+    for (const char* name : {"MOON 2025-03-01T12", "MOON 2025-03-01T1 +12h", "MOON 2025-03-01T12 +h",
+                             "MOON 2025-03-01T12 +12d", "MOON 2025-03-01 +12h"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(ReadElementSets(std::string(name) + "\n" + IssLine1 + "\n" + IssLine2 + "\n", "f.tle", {})
+                         .Sets[0]
+                         .Span.has_value());
+    }
+    // Of the form but no such hour or length: an error naming the name.
+    for (const char* name : {"MOON 2025-03-01T24 +1h", "MOON 2025-03-01T12 +0h", "MOON 2025-02-29T00 +1h"}) {
+        SCOPED_TRACE(name);
+        try {
+            ReadElementSets(std::string(name) + "\n" + IssLine1 + "\n" + IssLine2 + "\n", "f.tle", {});
+            ADD_FAILURE() << "no error";
+        } catch (const sgp4::ElementSetError& error) {
+            EXPECT_EQ(error.Line(), 1);
+            EXPECT_EQ(error.Field(), "name");
+        }
+    }
+}
+
 TEST(TwoLine, VerificationFileReadsWithChecksumsIgnored)
 {
     const auto result = sgp4::ReadElementSetFile(VerificationFile, ReadOptions{true});

@@ -203,6 +203,7 @@ TEST(SetCheck, DefaultWindowIsTheNamedSpanElseAWeekFromEpoch)
     };
     const Case cases[] = {
         {"a fitted set's span", sgp4::NamedSpan{2025, 3, 1, 7}, 2460735.5, 2460742.5},
+        {"a fitted set's span of hours", sgp4::NamedSpan{2025, 3, 1, 0, 12, 12}, 2460736.0, 2460736.5},
         {"a monthly block: February of a leap year", sgp4::NamedSpan{2024, 2, 1, 29}, 2460341.5, 2460370.5},
         {"no span: seven days from the epoch", std::nullopt, 2451722.5 + 0.78495062, 2451729.5 + 0.78495062},
     };

@@ -90,13 +90,13 @@ void DefaultCheckWindow(const sgp4::ElementSet& set, double& fromUtcJulianDay, d
     if (set.Span) {
         const sgp4::NamedSpan& span = *set.Span;
         double djm0, djm;
-        if (span.Days < 1 || eraCal2jd(span.Year, span.Month, span.Day, &djm0, &djm) != 0) {
+        if ((span.Days < 1 && span.Hours < 1) || eraCal2jd(span.Year, span.Month, span.Day, &djm0, &djm) != 0) {
             throw std::invalid_argument("check window: no such span " + std::to_string(span.Year) + "-" +
                                         std::to_string(span.Month) + "-" + std::to_string(span.Day) + " +" +
                                         std::to_string(span.Days) + "d");
         }
-        fromUtcJulianDay = djm0 + djm;
-        toUtcJulianDay = fromUtcJulianDay + span.Days;
+        fromUtcJulianDay = djm0 + djm + sgp4::SpanStartDays(span);
+        toUtcJulianDay = fromUtcJulianDay + sgp4::SpanLengthDays(span);
         return;
     }
     const sgp4::SplitJulianDay epoch = sgp4::EpochJulianDay(set);

@@ -50,9 +50,9 @@ struct SetCheckResult {
 SetCheckResult CheckSet(const sgp4::ElementSet& set, const std::vector<MoonSample>& truth);
 
 // The window check uses when none is given: the set's NamedSpan (from its
-// first day 0h UTC for Days days), else seven days from the epoch. Julian
-// Days, UTC. Throws std::invalid_argument for a span that is no calendar
-// date or has Days < 1.
+// first day 0h UTC for Days days, or from its Hour for Hours hours), else
+// seven days from the epoch. Julian Days, UTC. Throws std::invalid_argument
+// for a span that is no calendar date or has neither Days nor Hours >= 1.
 void DefaultCheckWindow(const sgp4::ElementSet& set, double& fromUtcJulianDay, double& toUtcJulianDay);
 
 }  // namespace tracking
