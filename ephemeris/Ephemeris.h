@@ -1,9 +1,33 @@
 #pragma once
-// Drivers of the ephemeris: fill EphemerisTables for one instant.
+// Drivers of the ephemeris: fill EphemerisTables for one instant. They are
+// the report program's façade over the value functions (Sun.h, Moon.h,
+// Planets.h and AllBodiesAt below), which compute from their arguments alone.
 
 #include "EphemerisTables.h"
+#include "Moon.h"
+#include "Planets.h"
+#include "Sun.h"
 
 namespace ephemeris {
+
+// Every body for one instant: what ComputeAllBodies stores.
+struct AllBodies {
+    SunPlace Sun;
+    MoonPlace Moon;                   // computed with Sun.Solar
+    planets::PlanetPlaces Planets;    // computed with Sun
+    SphericalPlace MoonHeliocentric;  // Longitude rad [0, 2pi), Latitude rad, Distance AU
+};
+
+// The Moon seen from the Sun: the Earth's heliocentric vector (the Sun's
+// place turned by pi) plus the Moon's geocentric vector, both ecliptic of
+// date in AU. Pure.
+SphericalPlace MoonHeliocentricPlace(const SphericalPlace& earthHeliocentric, const MoonPlace& moon);
+
+// AllBodiesAt: SunPlaceAt(T), MoonPlaceAt(T, Full, its solar arguments),
+// PlanetPlacesAt(T, Full, that Sun), then the Moon's heliocentric place.
+// Reads and writes no global state; any thread may call it. Bit for bit
+// what ComputeAllBodies(T, Full) stores.
+AllBodies AllBodiesAt(long double T, bool Full);
 
 // Start-up of the ephemeris module: the planetary element tables and the
 // table entries that no computation writes. Runs once, after InitAstroConstants.

@@ -53,7 +53,18 @@ void SetUpOrbit(long double T, const KeplerElementSet& elements, OrbitState& sta
     state.PerigeeRate = PerigeeRateFactor * (5.0L * (cosI * cosI) - 1.0L) / q;  // 5 cos^2 i, the square first
 }
 
-long double EccentricAnomalyByNewton(long double M, long double e)
+long double SolveKeplerFixedPoint(long double M, long double e, long double tolerance)
+{
+    long double E = M;
+    long double previous = 0.0L;
+    while (std::fabs(previous - E) > tolerance) {
+        previous = E;
+        E = M + e * std::sin(E);
+    }
+    return E;
+}
+
+long double SolveKeplerNewton(long double M, long double e)
 {
     long double E = M;
     long double step;
@@ -87,7 +98,7 @@ void PredictPosition(long double T, const KeplerElementSet& elements, const Orbi
     const long double omega = astro::NormalizeAngle(elements.PerigeeArgument + state.PerigeeRate * dt);
     const long double M = MeanAnomalyAt(T, elements, state);
     const long double e = elements.Eccentricity;
-    const long double nu = TrueAnomaly(EccentricAnomalyByNewton(M, e), e);
+    const long double nu = TrueAnomaly(SolveKeplerNewton(M, e), e);
 
     const long double u = nu + omega;  // argument of latitude
     const long double sinI = std::sin(elements.Inclination);

@@ -90,7 +90,7 @@ TEST_F(KeplerPrediction, WorkedExample)
     const long double epoch = state.EpochCenturies;
     const long double day = 1.0L / AstroConstants.DaysPerCentury;
 
-    const long double E = kepler::EccentricAnomalyByNewton(0.5L, 0.055L);
+    const long double E = kepler::SolveKeplerNewton(0.5L, 0.055L);
     EXPECT_LD_NEAR(E, 0.5276948715L, TenDecimals);
     EXPECT_LD_NEAR(kepler::TrueAnomaly(E, 0.055L), 0.5560838677L, TenDecimals);
     EXPECT_LD_NEAR(kepler::MeanAnomalyAt(epoch - 3.0L * day, elements, state), 6.0932727863L, TenDecimals);
@@ -163,7 +163,7 @@ TEST_F(KeplerPrediction, NewtonSolvesKeplersEquation)
     for (const long double e : {0.0L, 0.055L, 0.3L, 0.9L}) {
         for (const long double M : {0.0L, 0.1L, 1.0L, 3.0L, astro::Pi, 4.0L, 6.2L}) {
             SCOPED_TRACE(::testing::Message() << "e " << static_cast<double>(e) << " M " << static_cast<double>(M));
-            const long double E = kepler::EccentricAnomalyByNewton(M, e);
+            const long double E = kepler::SolveKeplerNewton(M, e);
             // Quadratic convergence: the residual is far below the last step's 1e-14.
             EXPECT_LD_NEAR(E - e * std::sin(E), M, 1e-15L);
         }
