@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -209,6 +210,41 @@ TEST_F(EphemerisValueFunctions, ValueFunctionsReadNoGlobals)
     AstroConstants = savedConstants;
     EphemerisTables = savedTables;
     planets::PlanetaryElements = savedElements;
+}
+
+// Threads computing every body at once, beside a thread that rewrites the
+// tables through the drivers, get the serial bits (built with
+// -DMOONKEPLER_TSAN=ON, ThreadSanitizer also reports any shared access).
+TEST_F(EphemerisValueFunctions, ThreadsGetTheSerialBits)
+{
+    constexpr int ThreadCount = 6;
+    const std::vector<long double> instants = Instants();
+    auto instantOf = [&](int thread, std::size_t i) { return instants[(i * 7 + thread * 3) % instants.size()]; };
+    constexpr std::size_t PerThread = 200;
+    std::vector<std::vector<AllBodies>> serial(ThreadCount), parallel(ThreadCount);
+    for (int t = 0; t < ThreadCount; ++t) {
+        for (std::size_t i = 0; i < PerThread; ++i) serial[t].push_back(AllBodiesAt(instantOf(t, i), t % 2 == 0));
+    }
+    std::thread tablesWriter([] {
+        for (int i = 0; i < 1000; ++i) ComputeAllBodies(-3.0L + i * 7e-3L, true);
+    });
+    std::vector<std::thread> threads;
+    for (int t = 0; t < ThreadCount; ++t) {
+        threads.emplace_back([&, t] {
+            for (std::size_t i = 0; i < PerThread; ++i) parallel[t].push_back(AllBodiesAt(instantOf(t, i), t % 2 == 0));
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    tablesWriter.join();
+    for (int t = 0; t < ThreadCount; ++t) {
+        for (std::size_t i = 0; i < PerThread; ++i) {
+            SCOPED_TRACE("thread " + std::to_string(t) + " instant " + std::to_string(i));
+            EXPECT_TRUE(SameRecordBits(parallel[t][i].Sun, serial[t][i].Sun));
+            EXPECT_TRUE(SameRecordBits(parallel[t][i].Moon, serial[t][i].Moon));
+            EXPECT_TRUE(SameRecordBits(parallel[t][i].Planets, serial[t][i].Planets));
+            EXPECT_TRUE(SameRecordBits(parallel[t][i].MoonHeliocentric, serial[t][i].MoonHeliocentric));
+        }
+    }
 }
 
 // The report program's element table is the constant table's copy.

@@ -170,4 +170,24 @@ TEST_F(KeplerPrediction, NewtonSolvesKeplersEquation)
     }
 }
 
+// The fixed-point iteration stops when two successive values differ by at
+// most the tolerance; the error left is then about e/(1 - e) times the last
+// step, so for the planets' and the Moon's eccentricities within the
+// tolerance. A mean anomaly within the tolerance of 0 is returned at once.
+TEST_F(KeplerPrediction, FixedPointSolvesKeplersEquationToItsTolerance)
+{
+    for (const long double tolerance : {0.000174533L, 0.0001L, 1e-12L}) {
+        for (const long double e : {0.0L, 0.0055L, 0.055L, 0.2L}) {
+            for (const long double M : {0.3L, 1.0L, 3.0L, 4.0L, 6.2L, -2.0L}) {
+                SCOPED_TRACE(::testing::Message() << "tolerance " << static_cast<double>(tolerance) << " e "
+                                                  << static_cast<double>(e) << " M " << static_cast<double>(M));
+                const long double E = kepler::SolveKeplerFixedPoint(M, e, tolerance);
+                EXPECT_LD_NEAR(E, kepler::SolveKeplerNewton(M, e), tolerance * e / (1.0L - e) + 1e-17L);
+            }
+        }
+        EXPECT_EQ(kepler::SolveKeplerFixedPoint(tolerance, 0.2L, tolerance), tolerance);
+        EXPECT_EQ(kepler::SolveKeplerFixedPoint(-tolerance, 0.2L, tolerance), -tolerance);
+    }
+}
+
 }  // namespace
