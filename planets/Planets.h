@@ -53,9 +53,9 @@ struct PlanetPlaces {
 //                   report program's PlanetaryElements)
 // Reads and writes no global state; any thread may call it. Bit for bit
 // what ComputePlanets stores for the same inputs.
-// Check value: T = 0.922778918548939 (JD 2448724.5), Full: Jupiter's
-// geocentric distance 5.0 AU to within 0.1 (tests/planets_erfa.cpp holds
-// all seven to ERFA's eraPlan94).
+// Check value: T = 0.922778918548939 (JD 2448724.5), Full: Jupiter at
+// geocentric longitude 2.7085145 rad, latitude 0.0233617 rad, distance
+// 4.6792493 AU (tests/planets_erfa.cpp holds all seven to ERFA's eraPlan94).
 PlanetPlaces PlanetPlacesAt(long double T, bool Full, const ephemeris::SunPlace& sun,
                             const PlanetaryElementsRecord& elements = PlanetaryElementTable);
 

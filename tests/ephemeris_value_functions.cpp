@@ -247,6 +247,24 @@ TEST_F(EphemerisValueFunctions, ThreadsGetTheSerialBits)
     }
 }
 
+// The check values of the value functions' headers.
+TEST_F(EphemerisValueFunctions, CheckValues)
+{
+    const long double T = 0.922778918548939L;  // JD 2448724.5
+    const AllBodies b = AllBodiesAt(T, true);
+    EXPECT_LD_NEAR(b.Sun.Solar.MeanAnomaly, 1.7041422L, 5e-8L);  // rad, given to 8 digits
+    EXPECT_LD_NEAR(b.Sun.Solar.Obliquity, 0.40911016L, 5e-9L);
+    EXPECT_LD_NEAR(b.Sun.GeoLongitude, 0.38990631L, 5e-9L);
+    EXPECT_LD_NEAR(b.Sun.GeoDistance, 1.0024955L, 5e-8L);  // AU
+    EXPECT_LD_NEAR(b.Moon.GeoLongitude, 2.3241047L, 5e-8L);
+    EXPECT_LD_NEAR(b.Moon.GeoLatitude, -0.0563600L, 5e-8L);
+    EXPECT_LD_NEAR(b.Moon.GeoDistance / astro::EarthRadiusInAUValue, 57.76196L, 5e-6L);  // Earth radii
+    const planets::PlanetPlace& jupiter = b.Planets.Of[Jupiter];
+    EXPECT_LD_NEAR(jupiter.GeoLongitude, 2.7085145L, 5e-8L);
+    EXPECT_LD_NEAR(jupiter.GeoLatitude, 0.0233617L, 5e-8L);
+    EXPECT_LD_NEAR(jupiter.GeoDistance, 4.6792493L, 5e-8L);  // AU
+}
+
 // The report program's element table is the constant table's copy.
 TEST_F(EphemerisValueFunctions, StartUpCopiesTheConstantElementTable)
 {
