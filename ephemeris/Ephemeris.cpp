@@ -77,14 +77,23 @@ void ComputeAllBodies(long double T, bool Full)
     ComputeMoonHeliocentric();
 }
 
+EquatorialPlace EquatorialPlaceOf(long double longitude, long double latitude, long double sinEps,
+                                  long double cosEps)
+{
+    EquatorialPlace place{};
+    astro::EclipticToEquatorial(longitude, latitude, sinEps, cosEps, place.RightAscension, place.Declination);
+    place.RightAscension = astro::NormalizeAngle(place.RightAscension);
+    return place;
+}
+
 namespace {
 
 // One body's conversion, from the sine and cosine of the obliquity.
 void ConvertBody(int body, long double sinEps, long double cosEps)
 {
-    astro::EclipticToEquatorial(GeoLongitude[body], GeoLatitude[body], sinEps, cosEps, RightAscension[body],
-                                Declination[body]);
-    RightAscension[body] = astro::NormalizeAngle(RightAscension[body]);
+    const EquatorialPlace place = EquatorialPlaceOf(GeoLongitude[body], GeoLatitude[body], sinEps, cosEps);
+    RightAscension[body] = place.RightAscension;
+    Declination[body] = place.Declination;
 }
 
 }  // namespace

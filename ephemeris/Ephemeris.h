@@ -29,6 +29,24 @@ SphericalPlace MoonHeliocentricPlace(const SphericalPlace& earthHeliocentric, co
 // what ComputeAllBodies(T, Full) stores.
 AllBodies AllBodiesAt(long double T, bool Full);
 
+// Geocentric right ascension and declination (rad) of an ecliptic place.
+struct EquatorialPlace {
+    long double RightAscension;  // rad [0, 2pi), reduced by NormalizeAngle
+    long double Declination;     // rad
+};
+
+// EquatorialPlaceOf: the place at ecliptic longitude and latitude (rad) on
+// the equator of the obliquity whose sine and cosine are given: bit for bit
+// what ConvertAllToEquatorial stores for a body there when Obliquity is
+// that obliquity. Pure.
+EquatorialPlace EquatorialPlaceOf(long double longitude, long double latitude, long double sinEps,
+                                  long double cosEps);
+
+// The report program's façade --------------------------------------------
+// The drivers below read and write EphemerisTables and AstroConstants' work
+// values, one instant at a time: they are for one thread (the report
+// program's); code on several threads calls the value functions above.
+
 // Start-up of the ephemeris module: the planetary element tables and the
 // table entries that no computation writes. Runs once, after InitAstroConstants.
 void InitEphemeris();

@@ -1,7 +1,5 @@
 #include "PlanetaryElements.h"
 
-#include "AstroConstants.h"
-
 namespace planets {
 
 using namespace ephemeris;
@@ -160,11 +158,6 @@ void InitPlanetaryElements()
 long double EvaluateElement(const ElementPolynomial& element, long double T, long double T2, long double T3)
 {
     return ((element.c0 + element.c1 * T) + element.c2 * T2) + element.c3 * T3;
-}
-
-long double EvaluateElement(const ElementPolynomial& element, long double T)
-{
-    return EvaluateElement(element, T, astro::AstroConstants.TSquared, astro::AstroConstants.TCubed);
 }
 
 }  // namespace planets

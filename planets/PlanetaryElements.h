@@ -49,8 +49,4 @@ void InitPlanetaryElements();
 // arguments give them for the same T. Pure.
 long double EvaluateElement(const ElementPolynomial& element, long double T, long double T2, long double T3);
 
-// The same with T^2, T^3 = AstroConstants.TSquared, TCubed, which
-// ComputeSun(T) has set for the same T.
-long double EvaluateElement(const ElementPolynomial& element, long double T);
-
 }  // namespace planets

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Angles.h"
 #include "AstroConstants.h"
 #include "Ephemeris.h"
 #include "LongDoubleExpect.h"
@@ -135,6 +136,14 @@ TEST_F(EphemerisValueFunctions, EveryDriverStoresTheValueFunctionsBits)
             SCOPED_TRACE(LongDoubleText(T) + (full ? " full" : " short"));
             ComputeAllBodies(T, full);
             ExpectAllBodiesInTables(AllBodiesAt(T, full));
+            ConvertAllToEquatorial();
+            long double sinEps, cosEps;
+            astro::SinCos(AstroConstants.Obliquity, sinEps, cosEps);
+            for (int body = 0; body < BodyCount; ++body) {
+                const EquatorialPlace e = EquatorialPlaceOf(GeoLongitude[body], GeoLatitude[body], sinEps, cosEps);
+                EXPECT_SAME_BITS(e.RightAscension, RightAscension[body]) << body;
+                EXPECT_SAME_BITS(e.Declination, Declination[body]) << body;
+            }
 
             ComputeSunAndMoon(T, full);
             ExpectSunInTables(SunPlaceAt(T));
