@@ -42,26 +42,26 @@ BENCHMARK(BM_ComputeSunAndMoon);
 
 // The value functions behind it, without the tables: the Sun's and the
 // Moon's records, and the Moon alone with its solar arguments (the truth's).
-void BM_SunPlaceAndMoonPlaceAt(benchmark::State& state)
+void BM_SunAtAndMoonAt(benchmark::State& state)
 {
     int i = 0;
     for (auto _ : state) {
         const long double T = astro::CenturiesSince1900(Instant(i++ % InstantCount));
-        const ephemeris::SunPlace sun = ephemeris::SunPlaceAt(T);
+        const ephemeris::SunRecord sun = ephemeris::SunAt(T);
         benchmark::DoNotOptimize(sun);
-        benchmark::DoNotOptimize(ephemeris::MoonPlaceAt(T, true, sun.Solar));
+        benchmark::DoNotOptimize(ephemeris::MoonAt(T, true, sun.Solar));
     }
 }
-BENCHMARK(BM_SunPlaceAndMoonPlaceAt);
+BENCHMARK(BM_SunAtAndMoonAt);
 
-void BM_MoonPlaceAt(benchmark::State& state)
+void BM_MoonAt(benchmark::State& state)
 {
     int i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(ephemeris::MoonPlaceAt(astro::CenturiesSince1900(Instant(i++ % InstantCount)), true));
+        benchmark::DoNotOptimize(ephemeris::MoonAt(astro::CenturiesSince1900(Instant(i++ % InstantCount)), true));
     }
 }
-BENCHMARK(BM_MoonPlaceAt);
+BENCHMARK(BM_MoonAt);
 
 void BM_ComputeAllBodies(benchmark::State& state)
 {

@@ -9,7 +9,7 @@
 
 namespace ephemeris {
 
-SphericalPlace MoonHeliocentricPlace(const SphericalPlace& earthHeliocentric, const MoonPlace& moon)
+SphericalPlace MoonHeliocentricPlace(const SphericalPlace& earthHeliocentric, const MoonRecord& moon)
 {
     long double x1, y1, z1;
     astro::SphericalToRectangular(earthHeliocentric.Distance, earthHeliocentric.Longitude,
@@ -21,12 +21,12 @@ SphericalPlace MoonHeliocentricPlace(const SphericalPlace& earthHeliocentric, co
     return place;
 }
 
-AllBodies AllBodiesAt(long double T, bool Full)
+AllBodiesRecord AllBodiesAt(long double T, bool Full)
 {
-    AllBodies bodies{};
-    bodies.Sun = SunPlaceAt(T);
-    bodies.Moon = MoonPlaceAt(T, Full, bodies.Sun.Solar);
-    bodies.Planets = planets::PlanetPlacesAt(T, Full, bodies.Sun);
+    AllBodiesRecord bodies{};
+    bodies.Sun = SunAt(T);
+    bodies.Moon = MoonAt(T, Full, bodies.Sun.Solar);
+    bodies.Planets = planets::PlanetsAt(T, Full, bodies.Sun);
     // The Earth's heliocentric latitude is zero in the solar theory.
     const SphericalPlace earth{bodies.Sun.EarthHelioLongitude, 0.0L, bodies.Sun.GeoDistance};
     bodies.MoonHeliocentric = MoonHeliocentricPlace(earth, bodies.Moon);
@@ -40,7 +40,7 @@ namespace {
 void ComputeMoonHeliocentric()
 {
     const SphericalPlace earth{HelioLongitude[Earth], HelioLatitude[Earth], HelioDistance[Earth]};
-    MoonPlace moon{};
+    MoonRecord moon{};
     moon.GeoLongitude = GeoLongitude[Moon];
     moon.GeoLatitude = GeoLatitude[Moon];
     moon.GeoDistance = GeoDistance[Moon];

@@ -11,23 +11,23 @@
 namespace ephemeris {
 
 // Every body for one instant: what ComputeAllBodies stores.
-struct AllBodies {
-    SunPlace Sun;
-    MoonPlace Moon;                   // computed with Sun.Solar
-    planets::PlanetPlaces Planets;    // computed with Sun
+struct AllBodiesRecord {
+    SunRecord Sun;
+    MoonRecord Moon;                  // computed with Sun.Solar
+    planets::PlanetRecords Planets;   // computed with Sun
     SphericalPlace MoonHeliocentric;  // Longitude rad [0, 2pi), Latitude rad, Distance AU
 };
 
 // The Moon seen from the Sun: the Earth's heliocentric vector (the Sun's
 // place turned by pi) plus the Moon's geocentric vector, both ecliptic of
 // date in AU. Pure.
-SphericalPlace MoonHeliocentricPlace(const SphericalPlace& earthHeliocentric, const MoonPlace& moon);
+SphericalPlace MoonHeliocentricPlace(const SphericalPlace& earthHeliocentric, const MoonRecord& moon);
 
-// AllBodiesAt: SunPlaceAt(T), MoonPlaceAt(T, Full, its solar arguments),
-// PlanetPlacesAt(T, Full, that Sun), then the Moon's heliocentric place.
+// AllBodiesAt: SunAt(T), MoonAt(T, Full, its solar arguments),
+// PlanetsAt(T, Full, that Sun), then the Moon's heliocentric place.
 // Reads and writes no global state; any thread may call it. Bit for bit
 // what ComputeAllBodies(T, Full) stores.
-AllBodies AllBodiesAt(long double T, bool Full);
+AllBodiesRecord AllBodiesAt(long double T, bool Full);
 
 // Geocentric right ascension and declination (rad) of an ecliptic place.
 struct EquatorialPlace {

@@ -6,10 +6,10 @@ namespace ephemeris {
 
 EphemerisTablesRecord EphemerisTables{};
 
-SunPlace SunPlaceInTables()
+SunRecord SunInTables()
 {
     const auto& K = astro::AstroConstants;
-    SunPlace p{};
+    SunRecord p{};
     p.Solar = { K.TSquared, K.TCubed, MeanLongitude[Sun], MeanAnomaly[Sun], K.Obliquity };
     p.GeoLongitude = GeoLongitude[Sun];
     p.GeoDistance = GeoDistance[Sun];

@@ -70,6 +70,6 @@ inline auto& OrbitInclination = EphemerisTables.OrbitInclination;
 // (or ComputeSolarArguments, which leaves the Sun's place as it was) left
 // them: what the drivers' later steps, ComputeMoon and ComputePlanets, take
 // from the Sun.
-SunPlace SunPlaceInTables();
+SunRecord SunInTables();
 
 }  // namespace ephemeris

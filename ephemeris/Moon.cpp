@@ -210,9 +210,9 @@ long double SumSeries(const LunarTerm (&rows)[N], const int* argumentOfRow, cons
 
 }  // namespace
 
-MoonPlace MoonPlaceAt(long double T, bool Full, const SolarArguments& solar)
+MoonRecord MoonAt(long double T, bool Full, const SolarArguments& solar)
 {
-    MoonPlace place{};
+    MoonRecord place{};
     place.Solar = solar;
     const long double T2 = solar.TSquared;
 
@@ -267,11 +267,11 @@ MoonPlace MoonPlaceAt(long double T, bool Full, const SolarArguments& solar)
     return place;
 }
 
-MoonPlace MoonPlaceAt(long double T, bool Full) { return MoonPlaceAt(T, Full, SolarArgumentsAt(T)); }
+MoonRecord MoonAt(long double T, bool Full) { return MoonAt(T, Full, SolarArgumentsAt(T)); }
 
 void ComputeMoon(long double T, bool Full)
 {
-    const MoonPlace place = MoonPlaceAt(T, Full, SunPlaceInTables().Solar);
+    const MoonRecord place = MoonAt(T, Full, SunInTables().Solar);
     MeanLongitude[Moon] = place.MeanLongitude;
     MeanAnomaly[Moon] = place.MeanAnomaly;
     NodeLongitude[Moon] = place.NodeLongitude;

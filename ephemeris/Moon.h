@@ -6,7 +6,7 @@
 
 namespace ephemeris {
 
-// MoonPlaceAt: the Moon for one instant.
+// MoonAt: the Moon for one instant.
 // Given:  T      Julian centuries from 1899 Dec 31 12h
 //         Full   all rows of the three series, or only the rows of the short series
 //         solar  T^2, T^3 and the Sun's mean anomaly (SolarArgumentsAt(T);
@@ -20,14 +20,14 @@ namespace ephemeris {
 // Check value: T = 0.922778918548939 (JD 2448724.5), Full: longitude 2.3241047,
 // latitude -0.0563600, parallax 0.0173133, distance 57.76196 Earth radii;
 // short: 2.3239401, -0.0563969, parallax 0.0173278.
-MoonPlace MoonPlaceAt(long double T, bool Full, const SolarArguments& solar);
+MoonRecord MoonAt(long double T, bool Full, const SolarArguments& solar);
 
 // The same with solar = SolarArgumentsAt(T): bit for bit the Moon that
 // ComputeSunAndMoon(T, Full) stores, and in Solar.Obliquity the obliquity
 // of date that it leaves.
-MoonPlace MoonPlaceAt(long double T, bool Full);
+MoonRecord MoonAt(long double T, bool Full);
 
-// ComputeMoon: stores MoonPlaceAt(T, Full, the solar arguments in the tables).
+// ComputeMoon: stores MoonAt(T, Full, the solar arguments in the tables).
 // Reads:  AstroConstants.TSquared, TCubed, MeanAnomaly[Sun]; ComputeSun(T)
 //         (or ComputeSolarArguments(T)) for the same T runs first
 // Writes: MeanLongitude[Moon], MeanAnomaly[Moon], NodeLongitude[Moon],

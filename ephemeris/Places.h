@@ -1,6 +1,6 @@
 #pragma once
 // The values of the ephemeris for one instant, as records that the value
-// functions (SolarArgumentsAt, SunPlaceAt, MoonPlaceAt, PlanetPlacesAt,
+// functions (SolarArgumentsAt, SunAt, MoonAt, planets::PlanetsAt,
 // AllBodiesAt) return. They hold no global state: a record describes the
 // instant it was computed for, and any number of threads may compute their
 // own. Frame of every place: ecliptic and mean equinox of date, geometric
@@ -21,7 +21,7 @@ struct SolarArguments {
 // The Sun for one instant (what ComputeSun stores). Its geocentric latitude
 // and the Earth's heliocentric latitude are zero in this theory; the Earth's
 // heliocentric distance is GeoDistance.
-struct SunPlace {
+struct SunRecord {
     SolarArguments Solar;
     long double GeoLongitude;         // rad [0, 2pi), true longitude
     long double GeoDistance;          // AU, radius vector R
@@ -31,7 +31,7 @@ struct SunPlace {
 
 // The Moon for one instant (what ComputeMoon stores), with the solar
 // arguments it was computed from.
-struct MoonPlace {
+struct MoonRecord {
     long double GeoLongitude;   // rad [0, 2pi)
     long double GeoLatitude;    // rad
     long double GeoDistance;    // AU, from the horizontal parallax

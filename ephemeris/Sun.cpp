@@ -52,9 +52,9 @@ SolarArguments SolarArgumentsAt(long double T)
     return a;
 }
 
-SunPlace SunPlaceAt(long double T)
+SunRecord SunAt(long double T)
 {
-    SunPlace p{};
+    SunRecord p{};
     p.Solar = SolarArgumentsAt(T);
     const long double T2 = p.Solar.TSquared;
     const long double L = p.Solar.MeanLongitude;
@@ -74,7 +74,7 @@ void ComputeSolarArguments(long double T) { StoreSolarArguments(SolarArgumentsAt
 
 void ComputeSun(long double T)
 {
-    const SunPlace p = SunPlaceAt(T);
+    const SunRecord p = SunAt(T);
     StoreSolarArguments(p.Solar);
     HelioLatitude[Sun] = 0.0L;
     GeoLatitude[Sun] = 0.0L;

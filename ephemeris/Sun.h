@@ -47,13 +47,13 @@ struct SolarTheory {
 // gives M = 1.7041422, Obliquity 0.40911016.
 SolarArguments SolarArgumentsAt(long double T);
 
-// SunPlaceAt: the Sun for one instant, with SolarArgumentsAt(T).
+// SunAt: the Sun for one instant, with SolarArgumentsAt(T).
 // Given:  T  Julian centuries from 1899 Dec 31 12h (any real)
 // Returns the true longitude rad [0, 2pi), the radius vector R AU, the
 // eccentricity of the Earth's orbit and the Earth's heliocentric longitude
 // (true longitude + pi, reduced). Reads and writes no global state. Check
 // value: T = 0.922778918548939 gives true longitude 0.38990631, R = 1.0024955 AU.
-SunPlace SunPlaceAt(long double T);
+SunRecord SunAt(long double T);
 
 // The tables' side of the façade ---------------------------------------
 
@@ -62,7 +62,7 @@ SunPlace SunPlaceAt(long double T);
 //         MeanAnomaly[Sun]; each bit for bit as ComputeSun(T) writes it.
 void ComputeSolarArguments(long double T);
 
-// ComputeSun: stores SunPlaceAt(T).
+// ComputeSun: stores SunAt(T).
 // Given:  T  Julian centuries from 1899 Dec 31 12h (any real)
 // Writes: AstroConstants.TSquared, TCubed (T^2, T^3) and Obliquity (mean
 //         obliquity of date, rad);

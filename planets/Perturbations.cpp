@@ -110,7 +110,8 @@ MeanElementCorrections NoMeanElementCorrections(long double, const OuterPlanetAr
 }
 
 // One term in T alone; it moves the mean longitude and the mean anomaly alike.
-MeanElementCorrections VenusMeanElementPerturbations(long double T, const OuterPlanetArguments&, const UnperturbedElements&)
+MeanElementCorrections VenusMeanElementPerturbations(long double T, const OuterPlanetArguments&,
+                                                    const UnperturbedElements&)
 {
     MeanElementCorrections corrections{};
     corrections.DeltaMeanLongitude = 1.343904e-5L * std::sin(4.140619L + 2.622706L * T);
@@ -121,7 +122,7 @@ MeanElementCorrections VenusMeanElementPerturbations(long double T, const OuterP
 // The long-period term 4 M0 + 3 M5 - 8 M4: its sine moves the mean
 // longitude only, its cosine the mean anomaly only.
 MeanElementCorrections MarsMeanElementPerturbations(long double, const OuterPlanetArguments&,
-                                                   const UnperturbedElements& unperturbed)
+                                                    const UnperturbedElements& unperturbed)
 {
     const long double* M = unperturbed.MeanAnomaly;
     const long double A = astro::NormalizeAngle(4.0L * M[Sun] + (3.0L * M[Jupiter] - 8.0L * M[Mars]));
@@ -134,25 +135,25 @@ MeanElementCorrections MarsMeanElementPerturbations(long double, const OuterPlan
 }
 
 MeanElementCorrections JupiterFirstStage(long double, const OuterPlanetArguments& outer,
-                                          const UnperturbedElements& unperturbed)
+                                         const UnperturbedElements& unperturbed)
 {
     return JupiterMeanElementPerturbations(outer.JupiterSaturn, unperturbed.OrbitEccentricity[Jupiter]);
 }
 
 MeanElementCorrections SaturnFirstStage(long double, const OuterPlanetArguments& outer,
-                                          const UnperturbedElements& unperturbed)
+                                        const UnperturbedElements& unperturbed)
 {
     return SaturnMeanElementPerturbations(outer.JupiterSaturn, unperturbed.OrbitEccentricity[Saturn]);
 }
 
 MeanElementCorrections UranusFirstStage(long double, const OuterPlanetArguments& outer,
-                                          const UnperturbedElements& unperturbed)
+                                        const UnperturbedElements& unperturbed)
 {
     return UranusMeanElementPerturbations(outer.Uranus, unperturbed.OrbitEccentricity[Uranus]);
 }
 
 MeanElementCorrections NeptuneFirstStage(long double, const OuterPlanetArguments& outer,
-                                          const UnperturbedElements& unperturbed)
+                                         const UnperturbedElements& unperturbed)
 {
     return NeptuneMeanElementPerturbations(outer.Neptune, unperturbed.OrbitEccentricity[Neptune]);
 }
@@ -177,14 +178,14 @@ HeliocentricCorrections MercuryHeliocentricPerturbations(const MeanElementCorrec
 }
 
 HeliocentricCorrections VenusHeliocentricPerturbations(const MeanElementCorrections&,
-                                                         const UnperturbedElements& unperturbed)
+                                                       const UnperturbedElements& unperturbed)
 {
     const long double* M = unperturbed.MeanAnomaly;
     return { SumCosineTerms(VenusLongitudeTerms, M), 0.0L, SumCosineTerms(VenusDistanceTerms, M) };
 }
 
 HeliocentricCorrections MarsHeliocentricPerturbations(const MeanElementCorrections&,
-                                                         const UnperturbedElements& unperturbed)
+                                                      const UnperturbedElements& unperturbed)
 {
     const long double* M = unperturbed.MeanAnomaly;
     return { SumCosineTerms(MarsLongitudeTerms, M), 0.0L, SumCosineTerms(MarsDistanceTerms, M) };

@@ -29,7 +29,7 @@ struct PlanetaryElementsRecord {
 };
 
 // The element rows as constants, filled at compile time: what the value
-// functions (PlanetPlacesAt) read when given no other record.
+// functions (PlanetsAt) read when given no other record.
 extern const PlanetaryElementsRecord PlanetaryElementTable;
 
 // The report program's copy: written once by InitPlanetaryElements at

@@ -17,7 +17,7 @@ namespace {
 
 // Stage 1: unperturbed mean elements of date of planet k.
 void MeanElements(const PlanetaryElementsRecord& elements, BodyIndex k, long double T, const SolarArguments& solar,
-                  PlanetPlace& p)
+                  PlanetRecord& p)
 {
     const long double T2 = solar.TSquared;
     const long double T3 = solar.TCubed;
@@ -32,7 +32,7 @@ void MeanElements(const PlanetaryElementsRecord& elements, BodyIndex k, long dou
 // Stage 2, heliocentric part: Kepler's equation for the (corrected) mean
 // elements and the place on the orbit inclined by i to the ecliptic.
 void HeliocentricPlace(const PlanetaryElementsRecord& elements, BodyIndex k, long double T, bool Full,
-                       const OuterPlanetArguments& outer, const UnperturbedElements& unperturbed, PlanetPlace& p)
+                       const OuterPlanetArguments& outer, const UnperturbedElements& unperturbed, PlanetRecord& p)
 {
     long double MPrime = p.MeanAnomaly;
     long double LPrime = p.MeanLongitude;
@@ -71,7 +71,7 @@ void HeliocentricPlace(const PlanetaryElementsRecord& elements, BodyIndex k, lon
 
 // Stage 2, geocentric part: the Sun-relative vector in a frame turned by the
 // Sun's longitude, shifted by the Earth's distance R along the first axis.
-void GeocentricPlace(const SunPlace& sun, PlanetPlace& p)
+void GeocentricPlace(const SunRecord& sun, PlanetRecord& p)
 {
     const long double sunLongitude = sun.GeoLongitude;
     const long double R = sun.GeoDistance;
@@ -97,14 +97,14 @@ long double TrueAnomaly(long double E, long double e)
     return NormalizeAngle(2.0L * std::atan(astro::Tan(E / 2.0L) * std::sqrt((1.0L + e) / (1.0L - e))));
 }
 
-PlanetPlaces PlanetPlacesAt(long double T, bool Full, const SunPlace& sun, const PlanetaryElementsRecord& elements)
+PlanetRecords PlanetsAt(long double T, bool Full, const SunRecord& sun, const PlanetaryElementsRecord& elements)
 {
-    PlanetPlaces places{};
+    PlanetRecords places{};
     // All mean anomalies first: the perturbations of one planet use those of others.
     UnperturbedElements unperturbed{};
     unperturbed.MeanAnomaly[Sun] = sun.Solar.MeanAnomaly;  // serves as the Earth's
     for (const BodyIndex k : ComputedPlanets) {
-        PlanetPlace& p = places.Of[k];
+        PlanetRecord& p = places.Of[k];
         MeanElements(elements, k, T, sun.Solar, p);
         unperturbed.MeanAnomaly[k] = p.MeanAnomaly;
         unperturbed.OrbitEccentricity[k] = p.OrbitEccentricity;
@@ -120,9 +120,9 @@ PlanetPlaces PlanetPlacesAt(long double T, bool Full, const SunPlace& sun, const
 
 void ComputePlanets(long double T, bool Full)
 {
-    const PlanetPlaces places = PlanetPlacesAt(T, Full, SunPlaceInTables(), PlanetaryElements);
+    const PlanetRecords places = PlanetsAt(T, Full, SunInTables(), PlanetaryElements);
     for (const BodyIndex k : ComputedPlanets) {
-        const PlanetPlace& p = places.Of[k];
+        const PlanetRecord& p = places.Of[k];
         MeanLongitude[k] = p.MeanLongitude;
         OrbitEccentricity[k] = p.OrbitEccentricity;
         OrbitInclination[k] = p.OrbitInclination;

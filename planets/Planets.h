@@ -21,7 +21,7 @@ inline constexpr ephemeris::BodyIndex ComputedPlanets[] = {
 };
 
 // One planet at one instant.
-struct PlanetPlace {
+struct PlanetRecord {
     // Stage 1: the unperturbed mean elements of date.
     long double MeanLongitude;       // rad [0, 2pi)
     long double OrbitEccentricity;   // pure number
@@ -40,14 +40,14 @@ struct PlanetPlace {
 
 // The seven planets by BodyIndex; the rows of the Sun (0), the Earth (3)
 // and Pluto (9) stay zero.
-struct PlanetPlaces {
-    PlanetPlace Of[ElementRowCount];
+struct PlanetRecords {
+    PlanetRecord Of[ElementRowCount];
 };
 
-// PlanetPlacesAt: the planets for one instant.
+// PlanetsAt: the planets for one instant.
 // Given:  T         Julian centuries from 1899 Dec 31 12h
 //         Full      with the perturbations, or pure two-body orbits
-//         sun       the Sun for the same T (ephemeris::SunPlaceAt(T)): T^2,
+//         sun       the Sun for the same T (ephemeris::SunAt(T)): T^2,
 //                   T^3, its mean anomaly, geocentric longitude and distance
 //         elements  the element polynomials (PlanetaryElementTable, or the
 //                   report program's PlanetaryElements)
@@ -56,10 +56,10 @@ struct PlanetPlaces {
 // Check value: T = 0.922778918548939 (JD 2448724.5), Full: Jupiter at
 // geocentric longitude 2.7085145 rad, latitude 0.0233617 rad, distance
 // 4.6792493 AU (tests/planets_erfa.cpp holds all seven to ERFA's eraPlan94).
-PlanetPlaces PlanetPlacesAt(long double T, bool Full, const ephemeris::SunPlace& sun,
+PlanetRecords PlanetsAt(long double T, bool Full, const ephemeris::SunRecord& sun,
                             const PlanetaryElementsRecord& elements = PlanetaryElementTable);
 
-// ComputePlanets: stores PlanetPlacesAt(T, Full, the Sun in the tables,
+// ComputePlanets: stores PlanetsAt(T, Full, the Sun in the tables,
 // PlanetaryElements).
 // Given:  T     Julian centuries from 1899 Dec 31 12h
 //         Full  with the perturbations, or pure two-body orbits

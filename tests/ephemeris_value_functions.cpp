@@ -79,7 +79,7 @@ void ExpectSolarArgumentsInGlobals(const SolarArguments& a)
     EXPECT_SAME_BITS(a.Obliquity, AstroConstants.Obliquity);
 }
 
-void ExpectSunInTables(const SunPlace& s)
+void ExpectSunInTables(const SunRecord& s)
 {
     ExpectSolarArgumentsInGlobals(s.Solar);
     EXPECT_SAME_BITS(s.GeoLongitude, GeoLongitude[Sun]);
@@ -89,7 +89,7 @@ void ExpectSunInTables(const SunPlace& s)
     EXPECT_SAME_BITS(s.GeoDistance, HelioDistance[Earth]);
 }
 
-void ExpectMoonInTables(const MoonPlace& m)
+void ExpectMoonInTables(const MoonRecord& m)
 {
     EXPECT_SAME_BITS(m.GeoLongitude, GeoLongitude[Moon]);
     EXPECT_SAME_BITS(m.GeoLatitude, GeoLatitude[Moon]);
@@ -99,11 +99,11 @@ void ExpectMoonInTables(const MoonPlace& m)
     EXPECT_SAME_BITS(m.NodeLongitude, NodeLongitude[Moon]);
 }
 
-void ExpectPlanetsInTables(const planets::PlanetPlaces& places)
+void ExpectPlanetsInTables(const planets::PlanetRecords& places)
 {
     for (const BodyIndex k : planets::ComputedPlanets) {
         SCOPED_TRACE(k);
-        const planets::PlanetPlace& p = places.Of[k];
+        const planets::PlanetRecord& p = places.Of[k];
         EXPECT_SAME_BITS(p.MeanLongitude, MeanLongitude[k]);
         EXPECT_SAME_BITS(p.OrbitEccentricity, OrbitEccentricity[k]);
         EXPECT_SAME_BITS(p.OrbitInclination, OrbitInclination[k]);
@@ -119,7 +119,7 @@ void ExpectPlanetsInTables(const planets::PlanetPlaces& places)
     }
 }
 
-void ExpectAllBodiesInTables(const AllBodies& b)
+void ExpectAllBodiesInTables(const AllBodiesRecord& b)
 {
     ExpectSunInTables(b.Sun);
     ExpectMoonInTables(b.Moon);
@@ -146,13 +146,13 @@ TEST_F(EphemerisValueFunctions, EveryDriverStoresTheValueFunctionsBits)
             }
 
             ComputeSunAndMoon(T, full);
-            ExpectSunInTables(SunPlaceAt(T));
-            ExpectMoonInTables(MoonPlaceAt(T, full));
-            ExpectSolarArgumentsInGlobals(MoonPlaceAt(T, full).Solar);
+            ExpectSunInTables(SunAt(T));
+            ExpectMoonInTables(MoonAt(T, full));
+            ExpectSolarArgumentsInGlobals(MoonAt(T, full).Solar);
 
             ComputeSunAndMoon(T + 0.37L, full);  // another instant's Sun in the tables
             ComputeMoonAlone(T, full);
-            ExpectMoonInTables(MoonPlaceAt(T, full));
+            ExpectMoonInTables(MoonAt(T, full));
             ExpectSolarArgumentsInGlobals(SolarArgumentsAt(T));
         }
     }
@@ -166,8 +166,8 @@ TEST_F(EphemerisValueFunctions, ComputeMoonTakesTheSolarArgumentsInTheTables)
     const long double T1 = 0.9L, T2 = 1.3L;
     ComputeSun(T1);
     ComputeMoon(T2, true);
-    ExpectMoonInTables(MoonPlaceAt(T2, true, SolarArgumentsAt(T1)));
-    EXPECT_NE(GeoLongitude[Moon], MoonPlaceAt(T2, true).GeoLongitude);
+    ExpectMoonInTables(MoonAt(T2, true, SolarArgumentsAt(T1)));
+    EXPECT_NE(GeoLongitude[Moon], MoonAt(T2, true).GeoLongitude);
 }
 
 // With every global wiped (NaN in AstroConstants, EphemerisTables and the
@@ -176,7 +176,7 @@ TEST_F(EphemerisValueFunctions, ComputeMoonTakesTheSolarArgumentsInTheTables)
 TEST_F(EphemerisValueFunctions, ValueFunctionsReadNoGlobals)
 {
     const std::vector<long double> instants = {-40.5L, -1.0L, 0.922778918548939L, 3.7L, 25.0L};
-    std::vector<AllBodies> expected;
+    std::vector<AllBodiesRecord> expected;
     for (const long double T : instants) {
         for (const bool full : {true, false}) expected.push_back(AllBodiesAt(T, full));
     }
@@ -197,8 +197,8 @@ TEST_F(EphemerisValueFunctions, ValueFunctionsReadNoGlobals)
     for (const long double T : instants) {
         for (const bool full : {true, false}) {
             SCOPED_TRACE(LongDoubleText(T) + (full ? " full" : " short"));
-            const AllBodies actual = AllBodiesAt(T, full);
-            const AllBodies& e = expected[n++];
+            const AllBodiesRecord actual = AllBodiesAt(T, full);
+            const AllBodiesRecord& e = expected[n++];
             EXPECT_TRUE(SameRecordBits(actual.Sun, e.Sun));
             EXPECT_SAME_BITS(actual.Moon.GeoLongitude, e.Moon.GeoLongitude);
             EXPECT_SAME_BITS(actual.Moon.GeoLatitude, e.Moon.GeoLatitude);
@@ -230,7 +230,7 @@ TEST_F(EphemerisValueFunctions, ThreadsGetTheSerialBits)
     const std::vector<long double> instants = Instants();
     auto instantOf = [&](int thread, std::size_t i) { return instants[(i * 7 + thread * 3) % instants.size()]; };
     constexpr std::size_t PerThread = 200;
-    std::vector<std::vector<AllBodies>> serial(ThreadCount), parallel(ThreadCount);
+    std::vector<std::vector<AllBodiesRecord>> serial(ThreadCount), parallel(ThreadCount);
     for (int t = 0; t < ThreadCount; ++t) {
         for (std::size_t i = 0; i < PerThread; ++i) serial[t].push_back(AllBodiesAt(instantOf(t, i), t % 2 == 0));
     }
@@ -260,7 +260,7 @@ TEST_F(EphemerisValueFunctions, ThreadsGetTheSerialBits)
 TEST_F(EphemerisValueFunctions, CheckValues)
 {
     const long double T = 0.922778918548939L;  // JD 2448724.5
-    const AllBodies b = AllBodiesAt(T, true);
+    const AllBodiesRecord b = AllBodiesAt(T, true);
     EXPECT_LD_NEAR(b.Sun.Solar.MeanAnomaly, 1.7041422L, 5e-8L);  // rad, given to 8 digits
     EXPECT_LD_NEAR(b.Sun.Solar.Obliquity, 0.40911016L, 5e-9L);
     EXPECT_LD_NEAR(b.Sun.GeoLongitude, 0.38990631L, 5e-9L);
@@ -268,7 +268,7 @@ TEST_F(EphemerisValueFunctions, CheckValues)
     EXPECT_LD_NEAR(b.Moon.GeoLongitude, 2.3241047L, 5e-8L);
     EXPECT_LD_NEAR(b.Moon.GeoLatitude, -0.0563600L, 5e-8L);
     EXPECT_LD_NEAR(b.Moon.GeoDistance / astro::EarthRadiusInAUValue, 57.76196L, 5e-6L);  // Earth radii
-    const planets::PlanetPlace& jupiter = b.Planets.Of[Jupiter];
+    const planets::PlanetRecord& jupiter = b.Planets.Of[Jupiter];
     EXPECT_LD_NEAR(jupiter.GeoLongitude, 2.7085145L, 5e-8L);
     EXPECT_LD_NEAR(jupiter.GeoLatitude, 0.0233617L, 5e-8L);
     EXPECT_LD_NEAR(jupiter.GeoDistance, 4.6792493L, 5e-8L);  // AU

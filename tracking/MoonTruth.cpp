@@ -37,8 +37,8 @@ MoonSample MoonInTeme(double utcJulianDay)
     // The Moon's ecliptic place and the obliquity are all that is read: the
     // lunar theory with its solar arguments gives them, bit for bit as
     // ComputeSunAndMoon stores them, without touching the tables.
-    const ephemeris::MoonPlace moon =
-        ephemeris::MoonPlaceAt(astro::CenturiesSince1900(static_cast<long double>(tt)), true);
+    const ephemeris::MoonRecord moon =
+        ephemeris::MoonAt(astro::CenturiesSince1900(static_cast<long double>(tt)), true);
     const double lambda = static_cast<double>(moon.GeoLongitude);
     const double beta = static_cast<double>(moon.GeoLatitude);
     const double km = static_cast<double>(moon.GeoDistance * (astro::AstronomicalUnitValue / 1000.0L));

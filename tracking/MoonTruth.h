@@ -14,7 +14,7 @@ struct MoonSample {
 };
 
 // The Moon at one UTC instant, from the ephemeris' value function
-// (ephemeris::MoonPlaceAt, full series): it reads and writes no global state
+// (ephemeris::MoonAt, full series): it reads and writes no global state
 // and needs no start-up, so any number of threads may call it at once. Its
 // results are bit for bit those of ComputeSunAndMoon at the same TT.
 // Given:  utcJulianDay  UTC Julian Day; the ephemeris runs at
