@@ -20,7 +20,8 @@ struct AllBodiesRecord {
 
 // The Moon seen from the Sun: the Earth's heliocentric vector (the Sun's
 // place turned by pi) plus the Moon's geocentric vector, both ecliptic of
-// date in AU. Pure.
+// date in AU. Pure. Check value: at T = 0.922778918548939 (JD 2448724.5),
+// full series, longitude 3.5292085 rad, latitude -0.0001383 rad, 1.0033721 AU.
 SphericalPlace MoonHeliocentricPlace(const SphericalPlace& earthHeliocentric, const MoonRecord& moon);
 
 // AllBodiesAt: SunAt(T), MoonAt(T, Full, its solar arguments),
@@ -38,7 +39,9 @@ struct EquatorialPlace {
 // EquatorialPlaceOf: the place at ecliptic longitude and latitude (rad) on
 // the equator of the obliquity whose sine and cosine are given: bit for bit
 // what ConvertAllToEquatorial stores for a body there when Obliquity is
-// that obliquity. Pure.
+// that obliquity. Pure. Check value: the Moon of T = 0.922778918548939
+// (full series) on the equator of that date: right ascension 2.3506547 rad,
+// declination 0.2403266 rad.
 EquatorialPlace EquatorialPlaceOf(long double longitude, long double latitude, long double sinEps,
                                   long double cosEps);
 

@@ -272,6 +272,14 @@ TEST_F(EphemerisValueFunctions, CheckValues)
     EXPECT_LD_NEAR(jupiter.GeoLongitude, 2.7085145L, 5e-8L);
     EXPECT_LD_NEAR(jupiter.GeoLatitude, 0.0233617L, 5e-8L);
     EXPECT_LD_NEAR(jupiter.GeoDistance, 4.6792493L, 5e-8L);  // AU
+    EXPECT_LD_NEAR(b.MoonHeliocentric.Longitude, 3.5292085L, 5e-8L);
+    EXPECT_LD_NEAR(b.MoonHeliocentric.Latitude, -0.0001383L, 5e-8L);
+    EXPECT_LD_NEAR(b.MoonHeliocentric.Distance, 1.0033721L, 5e-8L);  // AU
+    long double sinEps, cosEps;
+    astro::SinCos(b.Moon.Solar.Obliquity, sinEps, cosEps);
+    const EquatorialPlace moon = EquatorialPlaceOf(b.Moon.GeoLongitude, b.Moon.GeoLatitude, sinEps, cosEps);
+    EXPECT_LD_NEAR(moon.RightAscension, 2.3506547L, 5e-8L);
+    EXPECT_LD_NEAR(moon.Declination, 0.2403266L, 5e-8L);
 }
 
 // The report program's element table is the constant table's copy.
