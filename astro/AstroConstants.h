@@ -2,6 +2,20 @@
 // Astronomical constants shared by every module, and the three work values
 // (obliquity of date, T^2, T^3) that each solar computation leaves behind.
 
+#include <limits>
+
+// The reports are defined in the 80-bit x87 extended format: a 64-bit
+// significand with an explicit leading bit, a 15-bit exponent. Elsewhere
+// (a 64-bit long double, or the 113-bit quadruple format) every digit of
+// them may move, so the build stops here.
+static_assert(std::numeric_limits<long double>::radix == 2, "long double must be binary");
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "long double must be the 80-bit x87 extended format (64-bit significand)");
+static_assert(std::numeric_limits<long double>::max_exponent == 16384 &&
+                  std::numeric_limits<long double>::min_exponent == -16381,
+              "long double must have the 15-bit exponent of the x87 extended format");
+static_assert(std::numeric_limits<long double>::is_iec559, "long double must follow IEC 60559 arithmetic");
+
 namespace astro {
 
 // pi, 2pi, pi/2 and pi/180 correctly rounded to the 80-bit extended format.
@@ -9,6 +23,18 @@ inline constexpr long double Pi = 3.14159265358979323846264338327950288L;
 inline constexpr long double TwoPiValue = 6.28318530717958647692528676655900577L;
 inline constexpr long double HalfPiValue = 1.57079632679489661923132169163975144L;
 inline constexpr long double RadiansPerDegreeValue = 0.0174532925199432957692369076848861271L;
+
+// The other constants of AstroConstants, for code that keeps no global
+// state (the value functions of the ephemeris, the Moon's truth): the very
+// values InitAstroConstants stores.
+inline constexpr long double StartObliquity = 0.409092804L;    // rad, 23.4392911 deg
+inline constexpr long double AstronomicalUnitValue = 1.49598e11L;  // m
+inline constexpr long double EarthRadiusValue = 6378.165L;        // km, equatorial
+// Both in kilometres: 6378.165 / 149598000, rounded once to the extended
+// format as the division at start-up rounds it.
+inline constexpr long double EarthRadiusInAUValue = EarthRadiusValue / (AstronomicalUnitValue / 1000.0L);
+inline constexpr long double DaysPerCenturyValue = 36525.0L;
+inline constexpr long double JulianDay1900Value = 2415020.0L;
 
 struct AstroConstantsRecord {
     long double Obliquity;         // rad; obliquity of the ecliptic, rewritten by every ComputeSun

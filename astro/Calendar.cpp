@@ -42,7 +42,7 @@ void JulianDayToDate(JulianDay jd, std::uint8_t& day, std::uint8_t& month, std::
 
 JulianCenturies CenturiesSince1900(JulianDay jd)
 {
-    return (jd - AstroConstants.JulianDay1900) / AstroConstants.DaysPerCentury;
+    return (jd - JulianDay1900Value) / DaysPerCenturyValue;
 }
 
 }  // namespace astro

@@ -40,6 +40,29 @@ void BM_ComputeSunAndMoon(benchmark::State& state)
 }
 BENCHMARK(BM_ComputeSunAndMoon);
 
+// The value functions behind it, without the tables: the Sun's and the
+// Moon's records, and the Moon alone with its solar arguments (the truth's).
+void BM_SunAtAndMoonAt(benchmark::State& state)
+{
+    int i = 0;
+    for (auto _ : state) {
+        const long double T = astro::CenturiesSince1900(Instant(i++ % InstantCount));
+        const ephemeris::SunRecord sun = ephemeris::SunAt(T);
+        benchmark::DoNotOptimize(sun);
+        benchmark::DoNotOptimize(ephemeris::MoonAt(T, true, sun.Solar));
+    }
+}
+BENCHMARK(BM_SunAtAndMoonAt);
+
+void BM_MoonAt(benchmark::State& state)
+{
+    int i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ephemeris::MoonAt(astro::CenturiesSince1900(Instant(i++ % InstantCount)), true));
+    }
+}
+BENCHMARK(BM_MoonAt);
+
 void BM_ComputeAllBodies(benchmark::State& state)
 {
     StartUp();
@@ -51,6 +74,16 @@ void BM_ComputeAllBodies(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ComputeAllBodies)->ArgName("Full")->Arg(1)->Arg(0);
+
+void BM_AllBodiesAt(benchmark::State& state)
+{
+    const bool full = state.range(0) != 0;
+    int i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ephemeris::AllBodiesAt(astro::CenturiesSince1900(Instant(i++ % InstantCount)), full));
+    }
+}
+BENCHMARK(BM_AllBodiesAt)->ArgName("Full")->Arg(1)->Arg(0);
 
 // One evaluation of the epoch search, the fit at the epoch and the daily
 // table: the Moon at an instant with its right ascension and declination.

@@ -9,18 +9,45 @@
 
 namespace ephemeris {
 
-namespace {
-
-// The Moon seen from the Sun: the Earth's heliocentric vector plus the
-// Moon's geocentric vector, both ecliptic of date in AU.
-void ComputeMoonHeliocentric()
+SphericalPlace MoonHeliocentricPlace(const SphericalPlace& earthHeliocentric, const MoonRecord& moon)
 {
     long double x1, y1, z1;
-    astro::SphericalToRectangular(HelioDistance[Earth], HelioLongitude[Earth], HelioLatitude[Earth], x1, y1, z1);
+    astro::SphericalToRectangular(earthHeliocentric.Distance, earthHeliocentric.Longitude,
+                                  earthHeliocentric.Latitude, x1, y1, z1);
     long double x2, y2, z2;
-    astro::SphericalToRectangular(GeoDistance[Moon], GeoLongitude[Moon], GeoLatitude[Moon], x2, y2, z2);
-    astro::RectangularToSpherical(x2 + x1, y2 + y1, z2 + z1, HelioDistance[Moon], HelioLongitude[Moon],
-                                  HelioLatitude[Moon]);
+    astro::SphericalToRectangular(moon.GeoDistance, moon.GeoLongitude, moon.GeoLatitude, x2, y2, z2);
+    SphericalPlace place{};
+    astro::RectangularToSpherical(x2 + x1, y2 + y1, z2 + z1, place.Distance, place.Longitude, place.Latitude);
+    return place;
+}
+
+AllBodiesRecord AllBodiesAt(long double T, bool Full)
+{
+    AllBodiesRecord bodies{};
+    bodies.Sun = SunAt(T);
+    bodies.Moon = MoonAt(T, Full, bodies.Sun.Solar);
+    bodies.Planets = planets::PlanetsAt(T, Full, bodies.Sun);
+    // The Earth's heliocentric latitude is zero in the solar theory.
+    const SphericalPlace earth{bodies.Sun.EarthHelioLongitude, 0.0L, bodies.Sun.GeoDistance};
+    bodies.MoonHeliocentric = MoonHeliocentricPlace(earth, bodies.Moon);
+    return bodies;
+}
+
+namespace {
+
+// The Moon's heliocentric entries from the Earth's heliocentric and the
+// Moon's geocentric entries.
+void ComputeMoonHeliocentric()
+{
+    const SphericalPlace earth{HelioLongitude[Earth], HelioLatitude[Earth], HelioDistance[Earth]};
+    MoonRecord moon{};
+    moon.GeoLongitude = GeoLongitude[Moon];
+    moon.GeoLatitude = GeoLatitude[Moon];
+    moon.GeoDistance = GeoDistance[Moon];
+    const SphericalPlace place = MoonHeliocentricPlace(earth, moon);
+    HelioLongitude[Moon] = place.Longitude;
+    HelioLatitude[Moon] = place.Latitude;
+    HelioDistance[Moon] = place.Distance;
 }
 
 }  // namespace
@@ -50,14 +77,23 @@ void ComputeAllBodies(long double T, bool Full)
     ComputeMoonHeliocentric();
 }
 
+EquatorialPlace EquatorialPlaceOf(long double longitude, long double latitude, long double sinEps,
+                                  long double cosEps)
+{
+    EquatorialPlace place{};
+    astro::EclipticToEquatorial(longitude, latitude, sinEps, cosEps, place.RightAscension, place.Declination);
+    place.RightAscension = astro::NormalizeAngle(place.RightAscension);
+    return place;
+}
+
 namespace {
 
 // One body's conversion, from the sine and cosine of the obliquity.
 void ConvertBody(int body, long double sinEps, long double cosEps)
 {
-    astro::EclipticToEquatorial(GeoLongitude[body], GeoLatitude[body], sinEps, cosEps, RightAscension[body],
-                                Declination[body]);
-    RightAscension[body] = astro::NormalizeAngle(RightAscension[body]);
+    const EquatorialPlace place = EquatorialPlaceOf(GeoLongitude[body], GeoLatitude[body], sinEps, cosEps);
+    RightAscension[body] = place.RightAscension;
+    Declination[body] = place.Declination;
 }
 
 }  // namespace

@@ -4,6 +4,12 @@
 //
 // Frame of every entry: ecliptic and mean equinox of date, geometric (no
 // nutation, aberration or light time). Angles in rad, distances in AU.
+//
+// The tables are the report program's façade over the value functions
+// (Places.h): the drivers compute records and store them here. Code that
+// needs no tables calls the value functions and keeps its own records.
+
+#include "ephemeris/Places.h"
 
 namespace ephemeris {
 
@@ -59,5 +65,11 @@ inline auto& OrbitEccentricity = EphemerisTables.OrbitEccentricity;
 inline auto& NodeLongitude = EphemerisTables.NodeLongitude;
 inline auto& PerihelionArgument = EphemerisTables.PerihelionArgument;
 inline auto& OrbitInclination = EphemerisTables.OrbitInclination;
+
+// The Sun's entries and AstroConstants' work values as the last ComputeSun
+// (or ComputeSolarArguments, which leaves the Sun's place as it was) left
+// them: what the drivers' later steps, ComputeMoon and ComputePlanets, take
+// from the Sun.
+SunRecord SunInTables();
 
 }  // namespace ephemeris

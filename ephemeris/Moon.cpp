@@ -9,6 +9,7 @@
 #include "astro/AstroConstants.h"
 #include "ephemeris/EphemerisTables.h"
 #include "ephemeris/LunarTerms.h"
+#include "ephemeris/Sun.h"
 
 namespace ephemeris {
 
@@ -21,10 +22,9 @@ struct SeriesArguments {
     long double E, E2;
 };
 
-long double EvaluatePolynomial(const MeanArgumentPolynomial& p, long double T)
+long double EvaluatePolynomial(const MeanArgumentPolynomial& p, long double T, const SolarArguments& solar)
 {
-    const auto& K = astro::AstroConstants;
-    return p.C0 + p.C1 * T + p.C2 * K.TSquared + p.C3 * K.TCubed;
+    return p.C0 + p.C1 * T + p.C2 * solar.TSquared + p.C3 * solar.TCubed;
 }
 
 // The argument of a row: which multiples of D, M, M', F, summed in which
@@ -210,22 +210,24 @@ long double SumSeries(const LunarTerm (&rows)[N], const int* argumentOfRow, cons
 
 }  // namespace
 
-void ComputeMoon(long double T, bool Full)
+MoonRecord MoonAt(long double T, bool Full, const SolarArguments& solar)
 {
-    const auto& K = astro::AstroConstants;
+    MoonRecord place{};
+    place.Solar = solar;
+    const long double T2 = solar.TSquared;
 
     // Mean arguments, reduced into one turn.
-    long double LPrime = astro::NormalizeAngle(EvaluatePolynomial(MoonMeanLongitudePolynomial, T));
-    long double MPrime = astro::NormalizeAngle(EvaluatePolynomial(MoonMeanAnomalyPolynomial, T));
-    long double D = astro::NormalizeAngle(EvaluatePolynomial(MoonMeanElongationPolynomial, T));
-    long double F = astro::NormalizeAngle(EvaluatePolynomial(MoonArgumentOfLatitudePolynomial, T));
-    const long double Omega = astro::NormalizeAngle(EvaluatePolynomial(MoonNodeLongitudePolynomial, T));
-    NodeLongitude[Moon] = Omega;
+    long double LPrime = astro::NormalizeAngle(EvaluatePolynomial(MoonMeanLongitudePolynomial, T, solar));
+    long double MPrime = astro::NormalizeAngle(EvaluatePolynomial(MoonMeanAnomalyPolynomial, T, solar));
+    long double D = astro::NormalizeAngle(EvaluatePolynomial(MoonMeanElongationPolynomial, T, solar));
+    long double F = astro::NormalizeAngle(EvaluatePolynomial(MoonArgumentOfLatitudePolynomial, T, solar));
+    const long double Omega = astro::NormalizeAngle(EvaluatePolynomial(MoonNodeLongitudePolynomial, T, solar));
+    place.NodeLongitude = Omega;
 
     // Long-period terms, from the uncorrected node.
     const long double A = std::sin(0.893608577L + 0.3525565089L * T);  // argument not reduced
     const long double V = 0.00006918485155L *
-        std::sin(astro::NormalizeAngle(6.0486130557L + 2.319018977125L * T - 0.0001601007976L * K.TSquared));
+        std::sin(astro::NormalizeAngle(6.0486130557L + 2.319018977125L * T - 0.0001601007976L * T2));
     long double S, cosOmega;  // cos Omega serves the latitude's factor
     astro::SinCos(Omega, S, cosOmega);
 
@@ -236,32 +238,46 @@ void ComputeMoon(long double T, bool Full)
     MPrime = MPrime + 0.00001425934L * A + V + 0.00004434882L * S;
     D = D + 0.000035098571L * A + V + 0.00003427826L * S;
     F = F + V - 0.00043093924L * S - 0.00007553785L * FNode;
-    const long double M = MeanAnomaly[Sun] - 0.000031032L * A;
-    // Reduced before the corrections and not again: stored as they are.
-    MeanLongitude[Moon] = LPrime;
-    MeanAnomaly[Moon] = MPrime;
+    const long double M = solar.MeanAnomaly - 0.000031032L * A;
+    // Reduced before the corrections and not again: kept as they are.
+    place.MeanLongitude = LPrime;
+    place.MeanAnomaly = MPrime;
 
     // Eccentricity factor of the terms in the Sun's mean anomaly (pure number).
-    const long double E = 1.0L - 0.002495L * T - 0.00000752L * K.TSquared;
+    const long double E = 1.0L - 0.002495L * T - 0.00000752L * T2;
     const SeriesArguments arguments{D, M, MPrime, F, E, E * E};
     SeriesWaves waves;
     ComputeSeriesWaves(arguments, Full, waves);
 
     const long double SigmaL =
         SumSeries(LongitudeTerms, SeriesPlan.LongitudeArgument, waves.Sine, arguments, Full);
-    GeoLongitude[Moon] = astro::NormalizeAngle(LPrime + SigmaL);
+    place.GeoLongitude = astro::NormalizeAngle(LPrime + SigmaL);
 
     // as-is: the two factors are 0.0004664 and 0.0000754 degrees in radians,
     // and the phase of omega2 is 4.800528, not the 4.80052811 above.
     const long double SigmaB = SumSeries(LatitudeTerms, SeriesPlan.LatitudeArgument, waves.Sine, arguments, Full);
     const long double omega1 = 0.000008140215L * cosOmega;
     const long double omega2 = 0.000001315978L * std::cos(Omega + 4.800528L - 0.04014L * T);  // not reduced
-    GeoLatitude[Moon] = SigmaB * (1.0L - omega1 - omega2);
+    place.GeoLatitude = SigmaB * (1.0L - omega1 - omega2);
 
     // Equatorial horizontal parallax (rad), always within 0.0152 to 0.0180.
     const long double SigmaP =
         SumSeries(ParallaxTerms, SeriesPlan.ParallaxArgument, waves.Cosine, arguments, Full);
-    GeoDistance[Moon] = K.EarthRadiusInAU * (1.0L / std::sin(SigmaP));
+    place.GeoDistance = astro::EarthRadiusInAUValue * (1.0L / std::sin(SigmaP));
+    return place;
+}
+
+MoonRecord MoonAt(long double T, bool Full) { return MoonAt(T, Full, SolarArgumentsAt(T)); }
+
+void ComputeMoon(long double T, bool Full)
+{
+    const MoonRecord place = MoonAt(T, Full, SunInTables().Solar);
+    MeanLongitude[Moon] = place.MeanLongitude;
+    MeanAnomaly[Moon] = place.MeanAnomaly;
+    NodeLongitude[Moon] = place.NodeLongitude;
+    GeoLongitude[Moon] = place.GeoLongitude;
+    GeoLatitude[Moon] = place.GeoLatitude;
+    GeoDistance[Moon] = place.GeoDistance;
 }
 
 }  // namespace ephemeris

@@ -3,6 +3,7 @@
 // (no aberration, no nutation), and the mean obliquity of date.
 
 #include "astro/Angles.h"
+#include "ephemeris/Places.h"
 
 namespace ephemeris {
 
@@ -37,18 +38,31 @@ struct SolarTheory {
     static constexpr long double Eps3 = 8.779e-9L;
 };
 
-// ComputeSolarArguments: the work values of the other theories for one
-// instant, without the Sun's place (its equation of the centre and radius
-// vector).
+// SolarArgumentsAt: the work values of the other theories for one instant,
+// without the Sun's place (its equation of the centre and radius vector).
 // Given:  T  Julian centuries from 1899 Dec 31 12h (any real)
-// Writes: AstroConstants.TSquared, TCubed (T^2, T^3) and Obliquity (mean
-//         obliquity of date, rad); MeanLongitude[Sun], MeanAnomaly[Sun] rad
-//         [0, 2pi); each bit for bit as ComputeSun(T) writes it.
-// Reads nothing from the tables. Check value: T = 0.922778918548939 (JD
-// 2448724.5) gives M = 1.7041422, Obliquity 0.40911016.
+// Returns T^2, T^3, the Sun's mean longitude and mean anomaly rad [0, 2pi)
+// and the mean obliquity of date rad. Reads and writes no global state; any
+// thread may call it. Check value: T = 0.922778918548939 (JD 2448724.5)
+// gives M = 1.7041422, Obliquity 0.40911016.
+SolarArguments SolarArgumentsAt(long double T);
+
+// SunAt: the Sun for one instant, with SolarArgumentsAt(T).
+// Given:  T  Julian centuries from 1899 Dec 31 12h (any real)
+// Returns the true longitude rad [0, 2pi), the radius vector R AU, the
+// eccentricity of the Earth's orbit and the Earth's heliocentric longitude
+// (true longitude + pi, reduced). Reads and writes no global state. Check
+// value: T = 0.922778918548939 gives true longitude 0.38990631, R = 1.0024955 AU.
+SunRecord SunAt(long double T);
+
+// The tables' side of the façade ---------------------------------------
+
+// ComputeSolarArguments: stores SolarArgumentsAt(T).
+// Writes: AstroConstants.TSquared, TCubed and Obliquity; MeanLongitude[Sun],
+//         MeanAnomaly[Sun]; each bit for bit as ComputeSun(T) writes it.
 void ComputeSolarArguments(long double T);
 
-// ComputeSun: the Sun for one instant, and the work values of the other theories.
+// ComputeSun: stores SunAt(T).
 // Given:  T  Julian centuries from 1899 Dec 31 12h (any real)
 // Writes: AstroConstants.TSquared, TCubed (T^2, T^3) and Obliquity (mean
 //         obliquity of date, rad);
@@ -57,8 +71,7 @@ void ComputeSolarArguments(long double T);
 //         GeoDistance[Sun] AU (radius vector), OrbitEccentricity[Sun];
 //         HelioLongitude[Earth] = GeoLongitude[Sun] + pi reduced, HelioLatitude[Earth] = 0,
 //         HelioDistance[Earth] = GeoDistance[Sun]; HelioLatitude[Sun] = 0, GeoDistance[Earth] = 0.
-// Reads nothing from the tables; ComputeSolarArguments(T) first, then the
-// Sun's place. Check value: T = 0.922778918548939 (JD 2448724.5)
+// Reads nothing from the tables. Check value: T = 0.922778918548939 (JD 2448724.5)
 // gives M = 1.7041422, true longitude 0.38990631, R = 1.0024955 AU, Obliquity 0.40911016.
 void ComputeSun(long double T);
 

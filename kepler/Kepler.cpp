@@ -9,8 +9,6 @@
 
 namespace kepler {
 
-using astro::AstroConstants;
-
 long double MeanMotionAtEarthRadius;
 
 void InitKepler() { MeanMotionAtEarthRadius = 17.0469L; }
@@ -24,7 +22,7 @@ constexpr long double NewtonTolerance = 1e-14L;          // rad
 // Days from the epoch to T; negative before the epoch.
 long double DaysSinceEpoch(long double T, const OrbitState& state)
 {
-    return AstroConstants.DaysPerCentury * (T - state.EpochCenturies);
+    return astro::DaysPerCenturyValue * (T - state.EpochCenturies);
 }
 
 // The fraction of a revolution, with the sign of r: r - Int(r).
@@ -53,7 +51,18 @@ void SetUpOrbit(long double T, const KeplerElementSet& elements, OrbitState& sta
     state.PerigeeRate = PerigeeRateFactor * (5.0L * (cosI * cosI) - 1.0L) / q;  // 5 cos^2 i, the square first
 }
 
-long double EccentricAnomalyByNewton(long double M, long double e)
+long double SolveKeplerFixedPoint(long double M, long double e, long double tolerance)
+{
+    long double E = M;
+    long double previous = 0.0L;
+    while (std::fabs(previous - E) > tolerance) {
+        previous = E;
+        E = M + e * std::sin(E);
+    }
+    return E;
+}
+
+long double SolveKeplerNewton(long double M, long double e)
 {
     long double E = M;
     long double step;
@@ -68,14 +77,14 @@ long double EccentricAnomalyByNewton(long double M, long double e)
 long double MeanAnomalyAt(long double T, const KeplerElementSet& elements, const OrbitState& state)
 {
     const long double r = state.AverageMeanMotion * DaysSinceEpoch(T, state);  // revolutions since epoch
-    return astro::NormalizeAngle(elements.MeanAnomaly + AstroConstants.TwoPi * FractionOfRevolution(r));
+    return astro::NormalizeAngle(elements.MeanAnomaly + astro::TwoPiValue * FractionOfRevolution(r));
 }
 
 long double TrueAnomaly(long double E, long double e)
 {
     // At E = pi the guard of Tan gives an arc tangent of pi/2, so nu = pi.
     long double nu = 2.0L * std::atan(astro::Tan(E / 2.0L) * std::sqrt((1.0L + e) / (1.0L - e)));
-    if (nu < 0.0L) nu = nu + AstroConstants.TwoPi;
+    if (nu < 0.0L) nu = nu + astro::TwoPiValue;
     return nu;
 }
 
@@ -87,7 +96,7 @@ void PredictPosition(long double T, const KeplerElementSet& elements, const Orbi
     const long double omega = astro::NormalizeAngle(elements.PerigeeArgument + state.PerigeeRate * dt);
     const long double M = MeanAnomalyAt(T, elements, state);
     const long double e = elements.Eccentricity;
-    const long double nu = TrueAnomaly(EccentricAnomalyByNewton(M, e), e);
+    const long double nu = TrueAnomaly(SolveKeplerNewton(M, e), e);
 
     const long double u = nu + omega;  // argument of latitude
     const long double sinI = std::sin(elements.Inclination);

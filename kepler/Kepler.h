@@ -48,9 +48,23 @@ void SetUpOrbit(long double T, const KeplerElementSet& elements, OrbitState& sta
 // from day 0 of January of EpochYear.
 long double EpochCenturiesOf(const KeplerElementSet& elements);
 
-// Eccentric anomaly from E - e sin E = M by Newton's method started at E = M,
-// until a step changes E by less than 1e-14 rad. No round limit; 0 <= e < 1.
-long double EccentricAnomalyByNewton(long double M, long double e);
+// Kepler's equation E - e sin E = M, solved for the eccentric anomaly E
+// (rad) from the mean anomaly M (rad) and the eccentricity e; one solver
+// per method, each with its own stopping rule, since the reports depend on
+// the last bit of each.
+//
+// SolveKeplerNewton: Newton's method started at E = M,
+// E <- E + ((M + e sin E) - E) / (1 - e cos E), until a step changes E by
+// less than 1e-14 rad (the prediction of PredictPosition). No round limit;
+// 0 <= e < 1. Check value: M = 0.5, e = 0.055 gives E = 0.5276948715.
+long double SolveKeplerNewton(long double M, long double e);
+
+// SolveKeplerFixedPoint: the fixed-point iteration E <- M + e sin E, started
+// at E = M with a previous value of 0, until two successive values differ by
+// at most tolerance (rad); M itself for |M| <= tolerance (the planets'
+// SolveKepler, and the monthly fit's). No round limit: callers keep e well
+// below 1 (the planets' orbits stay below 0.25, the Moon's near 0.055).
+long double SolveKeplerFixedPoint(long double M, long double e, long double tolerance);
 
 // Mean anomaly at T (rad): the epoch's mean anomaly plus 2pi times the
 // fraction of the revolutions since epoch, normalised.

@@ -56,24 +56,24 @@ JupiterSaturnArgumentRecord JupiterSaturnArguments(long double T)
     return a;
 }
 
-MeanElementCorrections JupiterMeanElementPerturbations(const JupiterSaturnArgumentRecord& a)
+MeanElementCorrections JupiterMeanElementPerturbations(const JupiterSaturnArgumentRecord& a, long double e)
 {
     MeanElementCorrections c{};
     c.DeltaMeanLongitude = SumSeries(JupiterMeanLongitudeSeries, a.Factors, a.u, a.uSquared);
     c.DeltaEccentricity = 1e-7L * SumSeries(JupiterEccentricitySeries, a.Factors, a.u, a.uSquared);
     const long double B = SumSeries(JupiterPerihelionTermSeries, a.Factors, a.u, a.uSquared);
-    c.DeltaMeanAnomaly = MeanAnomalyCorrection(Jupiter, c.DeltaMeanLongitude, B);
+    c.DeltaMeanAnomaly = MeanAnomalyCorrection(c.DeltaMeanLongitude, B, e);
     c.DeltaSemiMajorAxis = 1e-6L * SumSeries(JupiterSemiMajorAxisSeries, a.Factors, a.u, a.uSquared);
     return c;
 }
 
-MeanElementCorrections SaturnMeanElementPerturbations(const JupiterSaturnArgumentRecord& a)
+MeanElementCorrections SaturnMeanElementPerturbations(const JupiterSaturnArgumentRecord& a, long double e)
 {
     MeanElementCorrections c{};
     c.DeltaMeanLongitude = SumSeries(SaturnMeanLongitudeSeries, a.Factors, a.u, a.uSquared);
     c.DeltaEccentricity = 1e-7L * SumSeries(SaturnEccentricitySeries, a.Factors, a.u, a.uSquared);
     const long double B = SumSeries(SaturnPerihelionTermSeries, a.Factors, a.u, a.uSquared);
-    c.DeltaMeanAnomaly = MeanAnomalyCorrection(Saturn, c.DeltaMeanLongitude, B);
+    c.DeltaMeanAnomaly = MeanAnomalyCorrection(c.DeltaMeanLongitude, B, e);
     // as-is: units of 1e-7 AU; with them the radius stays within 0.036 AU of eraPlan94 over
     // 1800-2200, where units of 1e-6 AU would give 0.003 AU (tests/planets_erfa.cpp).
     c.DeltaSemiMajorAxis = 1e-7L * SumSeries(SaturnSemiMajorAxisSeries, a.Factors, a.u, a.uSquared);

@@ -90,12 +90,12 @@ constexpr CosineTerm MarsDistanceTerms[] = {
 };
 
 template <std::size_t N>
-long double SumCosineTerms(const CosineTerm (&terms)[N])
+long double SumCosineTerms(const CosineTerm (&terms)[N], const long double* M)
 {
     long double sum = 0.0L;
     for (const CosineTerm& term : terms) {
-        const long double argument = (term.FirstMultiple * MeanAnomaly[term.FirstBody] +
-                                      term.SecondMultiple * MeanAnomaly[term.SecondBody]) +
+        const long double argument = (term.FirstMultiple * M[term.FirstBody] +
+                                      term.SecondMultiple * M[term.SecondBody]) +
                                      term.Phase;
         sum += term.Amplitude * std::cos(argument);
     }
@@ -104,10 +104,14 @@ long double SumCosineTerms(const CosineTerm (&terms)[N])
 
 // ---- first stage -------------------------------------------------------
 
-MeanElementCorrections NoMeanElementCorrections(long double, const OuterPlanetArguments&) { return {}; }
+MeanElementCorrections NoMeanElementCorrections(long double, const OuterPlanetArguments&, const UnperturbedElements&)
+{
+    return {};
+}
 
 // One term in T alone; it moves the mean longitude and the mean anomaly alike.
-MeanElementCorrections VenusMeanElementPerturbations(long double T, const OuterPlanetArguments&)
+MeanElementCorrections VenusMeanElementPerturbations(long double T, const OuterPlanetArguments&,
+                                                    const UnperturbedElements&)
 {
     MeanElementCorrections corrections{};
     corrections.DeltaMeanLongitude = 1.343904e-5L * std::sin(4.140619L + 2.622706L * T);
@@ -117,10 +121,11 @@ MeanElementCorrections VenusMeanElementPerturbations(long double T, const OuterP
 
 // The long-period term 4 M0 + 3 M5 - 8 M4: its sine moves the mean
 // longitude only, its cosine the mean anomaly only.
-MeanElementCorrections MarsMeanElementPerturbations(long double, const OuterPlanetArguments&)
+MeanElementCorrections MarsMeanElementPerturbations(long double, const OuterPlanetArguments&,
+                                                    const UnperturbedElements& unperturbed)
 {
-    const long double A =
-        astro::NormalizeAngle(4.0L * MeanAnomaly[Sun] + (3.0L * MeanAnomaly[Jupiter] - 8.0L * MeanAnomaly[Mars]));
+    const long double* M = unperturbed.MeanAnomaly;
+    const long double A = astro::NormalizeAngle(4.0L * M[Sun] + (3.0L * M[Jupiter] - 8.0L * M[Mars]));
     MeanElementCorrections corrections{};
     long double sinA, cosA;
     astro::SinCos(A, sinA, cosA);
@@ -129,55 +134,70 @@ MeanElementCorrections MarsMeanElementPerturbations(long double, const OuterPlan
     return corrections;
 }
 
-MeanElementCorrections JupiterFirstStage(long double, const OuterPlanetArguments& outer)
+MeanElementCorrections JupiterFirstStage(long double, const OuterPlanetArguments& outer,
+                                         const UnperturbedElements& unperturbed)
 {
-    return JupiterMeanElementPerturbations(outer.JupiterSaturn);
+    return JupiterMeanElementPerturbations(outer.JupiterSaturn, unperturbed.OrbitEccentricity[Jupiter]);
 }
 
-MeanElementCorrections SaturnFirstStage(long double, const OuterPlanetArguments& outer)
+MeanElementCorrections SaturnFirstStage(long double, const OuterPlanetArguments& outer,
+                                        const UnperturbedElements& unperturbed)
 {
-    return SaturnMeanElementPerturbations(outer.JupiterSaturn);
+    return SaturnMeanElementPerturbations(outer.JupiterSaturn, unperturbed.OrbitEccentricity[Saturn]);
 }
 
-MeanElementCorrections UranusFirstStage(long double, const OuterPlanetArguments& outer)
+MeanElementCorrections UranusFirstStage(long double, const OuterPlanetArguments& outer,
+                                        const UnperturbedElements& unperturbed)
 {
-    return UranusMeanElementPerturbations(outer.Uranus);
+    return UranusMeanElementPerturbations(outer.Uranus, unperturbed.OrbitEccentricity[Uranus]);
 }
 
-MeanElementCorrections NeptuneFirstStage(long double, const OuterPlanetArguments& outer)
+MeanElementCorrections NeptuneFirstStage(long double, const OuterPlanetArguments& outer,
+                                         const UnperturbedElements& unperturbed)
 {
-    return NeptuneMeanElementPerturbations(outer.Neptune);
+    return NeptuneMeanElementPerturbations(outer.Neptune, unperturbed.OrbitEccentricity[Neptune]);
 }
 
 // ---- second stage ------------------------------------------------------
 
-HeliocentricCorrections NoHeliocentricCorrections(const MeanElementCorrections&) { return {}; }
+HeliocentricCorrections NoHeliocentricCorrections(const MeanElementCorrections&, const UnperturbedElements&)
+{
+    return {};
+}
 
-HeliocentricCorrections HandOnCarriedCorrections(const MeanElementCorrections& corrections)
+HeliocentricCorrections HandOnCarriedCorrections(const MeanElementCorrections& corrections, const UnperturbedElements&)
 {
     return corrections.CarriedHeliocentric;
 }
 
-HeliocentricCorrections MercuryHeliocentricPerturbations(const MeanElementCorrections&)
+HeliocentricCorrections MercuryHeliocentricPerturbations(const MeanElementCorrections&,
+                                                         const UnperturbedElements& unperturbed)
 {
-    return { SumCosineTerms(MercuryLongitudeTerms), 0.0L, SumCosineTerms(MercuryDistanceTerms) };
+    const long double* M = unperturbed.MeanAnomaly;
+    return { SumCosineTerms(MercuryLongitudeTerms, M), 0.0L, SumCosineTerms(MercuryDistanceTerms, M) };
 }
 
-HeliocentricCorrections VenusHeliocentricPerturbations(const MeanElementCorrections&)
+HeliocentricCorrections VenusHeliocentricPerturbations(const MeanElementCorrections&,
+                                                       const UnperturbedElements& unperturbed)
 {
-    return { SumCosineTerms(VenusLongitudeTerms), 0.0L, SumCosineTerms(VenusDistanceTerms) };
+    const long double* M = unperturbed.MeanAnomaly;
+    return { SumCosineTerms(VenusLongitudeTerms, M), 0.0L, SumCosineTerms(VenusDistanceTerms, M) };
 }
 
-HeliocentricCorrections MarsHeliocentricPerturbations(const MeanElementCorrections&)
+HeliocentricCorrections MarsHeliocentricPerturbations(const MeanElementCorrections&,
+                                                      const UnperturbedElements& unperturbed)
 {
-    return { SumCosineTerms(MarsLongitudeTerms), 0.0L, SumCosineTerms(MarsDistanceTerms) };
+    const long double* M = unperturbed.MeanAnomaly;
+    return { SumCosineTerms(MarsLongitudeTerms, M), 0.0L, SumCosineTerms(MarsDistanceTerms, M) };
 }
 
 // ---- dispatch by BodyIndex --------------------------------------------
 
 struct PerturbationStages {
-    MeanElementCorrections (*MeanElements)(long double T, const OuterPlanetArguments& outer);
-    HeliocentricCorrections (*Heliocentric)(const MeanElementCorrections& corrections);
+    MeanElementCorrections (*MeanElements)(long double T, const OuterPlanetArguments& outer,
+                                           const UnperturbedElements& unperturbed);
+    HeliocentricCorrections (*Heliocentric)(const MeanElementCorrections& corrections,
+                                            const UnperturbedElements& unperturbed);
 };
 
 // Sun, Earth, Pluto and Moon have no perturbations (ComputePlanets never asks for them).
@@ -206,9 +226,31 @@ OuterPlanetArguments ComputeOuterPlanetArguments(long double T)
     return outer;
 }
 
+MeanElementCorrections ComputeMeanElementPerturbations(BodyIndex k, long double T, const OuterPlanetArguments& outer,
+                                                       const UnperturbedElements& unperturbed)
+{
+    return PerturbationDispatch[k].MeanElements(T, outer, unperturbed);
+}
+
+HeliocentricCorrections ComputeHeliocentricPerturbations(BodyIndex k, const MeanElementCorrections& corrections,
+                                                         const UnperturbedElements& unperturbed)
+{
+    return PerturbationDispatch[k].Heliocentric(corrections, unperturbed);
+}
+
+UnperturbedElements UnperturbedElementsInTables()
+{
+    UnperturbedElements unperturbed{};
+    for (int body = 0; body < BodyCount; ++body) {
+        unperturbed.MeanAnomaly[body] = MeanAnomaly[body];
+        unperturbed.OrbitEccentricity[body] = OrbitEccentricity[body];
+    }
+    return unperturbed;
+}
+
 MeanElementCorrections ComputeMeanElementPerturbations(BodyIndex k, long double T, const OuterPlanetArguments& outer)
 {
-    return PerturbationDispatch[k].MeanElements(T, outer);
+    return ComputeMeanElementPerturbations(k, T, outer, UnperturbedElementsInTables());
 }
 
 MeanElementCorrections ComputeMeanElementPerturbations(BodyIndex k, long double T)
@@ -218,12 +260,12 @@ MeanElementCorrections ComputeMeanElementPerturbations(BodyIndex k, long double 
 
 HeliocentricCorrections ComputeHeliocentricPerturbations(BodyIndex k, const MeanElementCorrections& corrections)
 {
-    return PerturbationDispatch[k].Heliocentric(corrections);
+    return ComputeHeliocentricPerturbations(k, corrections, UnperturbedElementsInTables());
 }
 
-long double MeanAnomalyCorrection(BodyIndex k, long double deltaMeanLongitude, long double perihelionTerm)
+long double MeanAnomalyCorrection(long double deltaMeanLongitude, long double perihelionTerm, long double e)
 {
-    return deltaMeanLongitude - perihelionTerm / OrbitEccentricity[k];
+    return deltaMeanLongitude - perihelionTerm / e;
 }
 
 }  // namespace planets

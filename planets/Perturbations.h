@@ -40,6 +40,30 @@ struct OuterPlanetArguments {
 // The records for T (Julian centuries from 1899 Dec 31 12h).
 OuterPlanetArguments ComputeOuterPlanetArguments(long double T);
 
+// What the perturbation terms read of the other bodies, by BodyIndex: the
+// unperturbed mean anomalies (rad; [Sun] is the Sun's, which serves as the
+// Earth's) and eccentricities of stage 1 of ComputePlanets for the current T.
+struct UnperturbedElements {
+    long double MeanAnomaly[ephemeris::BodyCount];
+    long double OrbitEccentricity[ephemeris::BodyCount];
+};
+
+// The stages for explicit inputs: pure functions of their arguments, which
+// read and write no global state.
+MeanElementCorrections ComputeMeanElementPerturbations(ephemeris::BodyIndex k, long double T,
+                                                       const OuterPlanetArguments& outer,
+                                                       const UnperturbedElements& unperturbed);
+HeliocentricCorrections ComputeHeliocentricPerturbations(ephemeris::BodyIndex k,
+                                                         const MeanElementCorrections& corrections,
+                                                         const UnperturbedElements& unperturbed);
+
+// The MeanAnomaly and OrbitEccentricity entries of EphemerisTables: the
+// inputs of the stages below, which read the tables.
+UnperturbedElements UnperturbedElementsInTables();
+
+// The stages as ComputePlanets' façade uses them, reading their inputs from
+// EphemerisTables.
+//
 // First stage for planet k (Mercury to Neptune) at T (Julian centuries from
 // 1899 Dec 31 12h), with outer = ComputeOuterPlanetArguments(T).
 // Reads: MeanAnomaly[Sun], [Mars], [Jupiter] (Mars); OrbitEccentricity[k]
@@ -58,15 +82,15 @@ HeliocentricCorrections ComputeHeliocentricPerturbations(ephemeris::BodyIndex k,
 
 // DeltaMeanLongitude - B / e: the mean-anomaly correction of the outer
 // planets from their mean-longitude correction and PerihelionTerm B (e times
-// the correction of the longitude of perihelion, rad), with e the unperturbed
-// eccentricity OrbitEccentricity[k].
-long double MeanAnomalyCorrection(ephemeris::BodyIndex k, long double deltaMeanLongitude,
-                                  long double perihelionTerm);
+// the correction of the longitude of perihelion, rad), with e the planet's
+// unperturbed eccentricity (stage 1).
+long double MeanAnomalyCorrection(long double deltaMeanLongitude, long double perihelionTerm, long double e);
 
-// The first stages of the outer planets (JupiterSaturn.cpp, UranusNeptune.cpp).
-MeanElementCorrections JupiterMeanElementPerturbations(const JupiterSaturnArgumentRecord& a);
-MeanElementCorrections SaturnMeanElementPerturbations(const JupiterSaturnArgumentRecord& a);
-MeanElementCorrections UranusMeanElementPerturbations(const UranusArgumentRecord& a);
-MeanElementCorrections NeptuneMeanElementPerturbations(const NeptuneArgumentRecord& a);
+// The first stages of the outer planets (JupiterSaturn.cpp, UranusNeptune.cpp);
+// e is the planet's unperturbed eccentricity (stage 1).
+MeanElementCorrections JupiterMeanElementPerturbations(const JupiterSaturnArgumentRecord& a, long double e);
+MeanElementCorrections SaturnMeanElementPerturbations(const JupiterSaturnArgumentRecord& a, long double e);
+MeanElementCorrections UranusMeanElementPerturbations(const UranusArgumentRecord& a, long double e);
+MeanElementCorrections NeptuneMeanElementPerturbations(const NeptuneArgumentRecord& a, long double e);
 
 }  // namespace planets

@@ -1,7 +1,5 @@
 #include "planets/PlanetaryElements.h"
 
-#include "astro/AstroConstants.h"
-
 namespace planets {
 
 using namespace ephemeris;
@@ -91,15 +89,35 @@ constexpr long double SemiMajorAxisRows[ElementRowCount] = {
     /* 9 Pluto   */ 0.0L,
 };
 
+constexpr PlanetaryElementsRecord MakeElementTable()
+{
+    PlanetaryElementsRecord table{};
+    for (int k = Mercury; k <= Pluto; ++k) {
+        table.MeanLongitude[k] = MeanLongitudeRows[k];
+        table.SemiMajorAxis[k] = SemiMajorAxisRows[k];
+        table.OrbitEccentricity[k] = OrbitEccentricityRows[k];
+        table.OrbitInclination[k] = OrbitInclinationRows[k];
+        table.PerihelionArgument[k] = PerihelionArgumentRows[k];
+        table.NodeLongitude[k] = NodeLongitudeRows[k];
+    }
+    return table;
+}
+
+}  // namespace
+
+constexpr PlanetaryElementsRecord PlanetaryElementTable = MakeElementTable();
+
+namespace {
+
 void StoreElementRows()
 {
     for (int k = Mercury; k <= Pluto; ++k) {
-        PlanetaryElements.MeanLongitude[k] = MeanLongitudeRows[k];
-        PlanetaryElements.SemiMajorAxis[k] = SemiMajorAxisRows[k];
-        PlanetaryElements.OrbitEccentricity[k] = OrbitEccentricityRows[k];
-        PlanetaryElements.OrbitInclination[k] = OrbitInclinationRows[k];
-        PlanetaryElements.PerihelionArgument[k] = PerihelionArgumentRows[k];
-        PlanetaryElements.NodeLongitude[k] = NodeLongitudeRows[k];
+        PlanetaryElements.MeanLongitude[k] = PlanetaryElementTable.MeanLongitude[k];
+        PlanetaryElements.SemiMajorAxis[k] = PlanetaryElementTable.SemiMajorAxis[k];
+        PlanetaryElements.OrbitEccentricity[k] = PlanetaryElementTable.OrbitEccentricity[k];
+        PlanetaryElements.OrbitInclination[k] = PlanetaryElementTable.OrbitInclination[k];
+        PlanetaryElements.PerihelionArgument[k] = PlanetaryElementTable.PerihelionArgument[k];
+        PlanetaryElements.NodeLongitude[k] = PlanetaryElementTable.NodeLongitude[k];
     }
 }
 
@@ -137,10 +155,9 @@ void InitPlanetaryElements()
     ClearUnwrittenEntries();
 }
 
-long double EvaluateElement(const ElementPolynomial& element, long double T)
+long double EvaluateElement(const ElementPolynomial& element, long double T, long double T2, long double T3)
 {
-    return ((element.c0 + element.c1 * T) + element.c2 * astro::AstroConstants.TSquared) +
-           element.c3 * astro::AstroConstants.TCubed;
+    return ((element.c0 + element.c1 * T) + element.c2 * T2) + element.c3 * T3;
 }
 
 }  // namespace planets

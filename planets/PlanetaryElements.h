@@ -28,7 +28,13 @@ struct PlanetaryElementsRecord {
     ElementPolynomial NodeLongitude[ElementRowCount];       // Omega, rad
 };
 
-// Written once by InitPlanetaryElements at start-up; read-only afterwards.
+// The element rows as constants, filled at compile time: what the value
+// functions (PlanetsAt) read when given no other record.
+extern const PlanetaryElementsRecord PlanetaryElementTable;
+
+// The report program's copy: written once by InitPlanetaryElements at
+// start-up (the rows of PlanetaryElementTable) and read-only afterwards;
+// ComputePlanets reads it.
 extern PlanetaryElementsRecord PlanetaryElements;
 
 // Start-up of the ephemeris module: fills PlanetaryElements for BodyIndex 1
@@ -39,8 +45,8 @@ extern PlanetaryElementsRecord PlanetaryElements;
 void InitPlanetaryElements();
 
 // Value of an element at T (Julian centuries from 1899 Dec 31 12h):
-// ((c0 + c1*T) + c2*T^2) + c3*T^3 with T^2, T^3 = AstroConstants.TSquared,
-// TCubed, which ComputeSun(T) has set for the same T.
-long double EvaluateElement(const ElementPolynomial& element, long double T);
+// ((c0 + c1*T) + c2*T2) + c3*T3, with T2 = T^2 and T3 = T^3 as the solar
+// arguments give them for the same T. Pure.
+long double EvaluateElement(const ElementPolynomial& element, long double T, long double T2, long double T3);
 
 }  // namespace planets

@@ -95,13 +95,13 @@ UranusArgumentRecord UranusArguments(long double T) { return UranusArguments(T, 
 
 NeptuneArgumentRecord NeptuneArguments(long double T) { return NeptuneArguments(UranusArguments(T)); }
 
-MeanElementCorrections UranusMeanElementPerturbations(const UranusArgumentRecord& a)
+MeanElementCorrections UranusMeanElementPerturbations(const UranusArgumentRecord& a, long double e)
 {
     using namespace uranus;
     MeanElementCorrections c{};
     c.DeltaMeanLongitude = SumSeries(UranusMeanLongitudeSeries, a.Factors, a.u, a.uSquared);
     const long double B = SumSeries(UranusPerihelionTermSeries, a.Factors, a.u, a.uSquared);
-    c.DeltaMeanAnomaly = MeanAnomalyCorrection(Uranus, c.DeltaMeanLongitude, B);
+    c.DeltaMeanAnomaly = MeanAnomalyCorrection(c.DeltaMeanLongitude, B, e);
     c.DeltaEccentricity = 1e-7L * SumSeries(UranusEccentricitySeries, a.Factors, a.u, a.uSquared);
     c.DeltaSemiMajorAxis = SumSeries(UranusSemiMajorAxisSeries, a.Factors, a.u, a.uSquared);
     c.CarriedHeliocentric.DeltaLongitude = SumSeries(UranusLongitudeSeries, a.Factors, a.u, a.uSquared);
@@ -112,13 +112,13 @@ MeanElementCorrections UranusMeanElementPerturbations(const UranusArgumentRecord
     return c;
 }
 
-MeanElementCorrections NeptuneMeanElementPerturbations(const NeptuneArgumentRecord& a)
+MeanElementCorrections NeptuneMeanElementPerturbations(const NeptuneArgumentRecord& a, long double e)
 {
     using namespace neptune;
     MeanElementCorrections c{};
     c.DeltaMeanLongitude = SumSeries(NeptuneMeanLongitudeSeries, a.Factors, a.u, a.uSquared);
     const long double B = SumSeries(NeptunePerihelionTermSeries, a.Factors, a.u, a.uSquared);
-    c.DeltaMeanAnomaly = MeanAnomalyCorrection(Neptune, c.DeltaMeanLongitude, B);
+    c.DeltaMeanAnomaly = MeanAnomalyCorrection(c.DeltaMeanLongitude, B, e);
     c.DeltaEccentricity = 1e-7L * SumSeries(NeptuneEccentricitySeries, a.Factors, a.u, a.uSquared);
     c.DeltaSemiMajorAxis = 1e-6L * SumSeries(NeptuneSemiMajorAxisSeries, a.Factors, a.u, a.uSquared);
     c.CarriedHeliocentric.DeltaLongitude = SumSeries(NeptuneLongitudeSeries, a.Factors, a.u, a.uSquared);

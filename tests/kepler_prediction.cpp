@@ -90,7 +90,7 @@ TEST_F(KeplerPrediction, WorkedExample)
     const long double epoch = state.EpochCenturies;
     const long double day = 1.0L / AstroConstants.DaysPerCentury;
 
-    const long double E = kepler::EccentricAnomalyByNewton(0.5L, 0.055L);
+    const long double E = kepler::SolveKeplerNewton(0.5L, 0.055L);
     EXPECT_LD_NEAR(E, 0.5276948715L, TenDecimals);
     EXPECT_LD_NEAR(kepler::TrueAnomaly(E, 0.055L), 0.5560838677L, TenDecimals);
     EXPECT_LD_NEAR(kepler::MeanAnomalyAt(epoch - 3.0L * day, elements, state), 6.0932727863L, TenDecimals);
@@ -163,10 +163,30 @@ TEST_F(KeplerPrediction, NewtonSolvesKeplersEquation)
     for (const long double e : {0.0L, 0.055L, 0.3L, 0.9L}) {
         for (const long double M : {0.0L, 0.1L, 1.0L, 3.0L, astro::Pi, 4.0L, 6.2L}) {
             SCOPED_TRACE(::testing::Message() << "e " << static_cast<double>(e) << " M " << static_cast<double>(M));
-            const long double E = kepler::EccentricAnomalyByNewton(M, e);
+            const long double E = kepler::SolveKeplerNewton(M, e);
             // Quadratic convergence: the residual is far below the last step's 1e-14.
             EXPECT_LD_NEAR(E - e * std::sin(E), M, 1e-15L);
         }
+    }
+}
+
+// The fixed-point iteration stops when two successive values differ by at
+// most the tolerance; the error left is then about e/(1 - e) times the last
+// step, so for the planets' and the Moon's eccentricities within the
+// tolerance. A mean anomaly within the tolerance of 0 is returned at once.
+TEST_F(KeplerPrediction, FixedPointSolvesKeplersEquationToItsTolerance)
+{
+    for (const long double tolerance : {0.000174533L, 0.0001L, 1e-12L}) {
+        for (const long double e : {0.0L, 0.0055L, 0.055L, 0.2L}) {
+            for (const long double M : {0.3L, 1.0L, 3.0L, 4.0L, 6.2L, -2.0L}) {
+                SCOPED_TRACE(::testing::Message() << "tolerance " << static_cast<double>(tolerance) << " e "
+                                                  << static_cast<double>(e) << " M " << static_cast<double>(M));
+                const long double E = kepler::SolveKeplerFixedPoint(M, e, tolerance);
+                EXPECT_LD_NEAR(E, kepler::SolveKeplerNewton(M, e), tolerance * e / (1.0L - e) + 1e-17L);
+            }
+        }
+        EXPECT_EQ(kepler::SolveKeplerFixedPoint(tolerance, 0.2L, tolerance), tolerance);
+        EXPECT_EQ(kepler::SolveKeplerFixedPoint(-tolerance, 0.2L, tolerance), -tolerance);
     }
 }
 

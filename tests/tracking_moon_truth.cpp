@@ -10,6 +10,8 @@
 #include <iostream>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,7 @@
 #include "ephemeris/EphemerisTables.h"
 #include "tracking/MoonTruth.h"
 #include "tracking/TimeScales.h"
+#include "astro/Calendar.h"
 
 namespace {
 
@@ -263,6 +266,81 @@ TEST_F(MoonTruth, SampleMoonCoversTheWindow)
         for (std::size_t k = 1; k < samples.size(); ++k) EXPECT_LT(samples[k - 1].UtcJulianDay, samples[k].UtcJulianDay);
         const tracking::MoonSample again = tracking::MoonInTeme(samples.back().UtcJulianDay);
         for (int i = 0; i < 3; ++i) EXPECT_EQ(samples.back().Position[i], again.Position[i]);
+    }
+}
+
+// The truth through the drivers' façade, as it was computed before the
+// value functions: ComputeSunAndMoon at TT, then the tables' Moon and
+// obliquity through the same chain.
+tracking::MoonSample MoonInTemeThroughTheTables(double utc)
+{
+    const double tt = tracking::UtcToTtJulianDay(utc);
+    ephemeris::ComputeSunAndMoon(astro::CenturiesSince1900(static_cast<long double>(tt)), true);
+    const double lambda = static_cast<double>(ephemeris::GeoLongitude[ephemeris::Moon]);
+    const double beta = static_cast<double>(ephemeris::GeoLatitude[ephemeris::Moon]);
+    const double km = static_cast<double>(ephemeris::GeoDistance[ephemeris::Moon] *
+                                          (astro::AstroConstants.AstronomicalUnit / 1000.0L));
+    const double eps = static_cast<double>(astro::AstroConstants.Obliquity);
+    double ecliptic[3] = {km * std::cos(beta) * std::cos(lambda), km * std::cos(beta) * std::sin(lambda),
+                          km * std::sin(beta)};
+    double toEquator[3][3], meanOfDate[3], m[3][3];
+    eraIr(toEquator);
+    eraRx(-eps, toEquator);
+    eraRxp(toEquator, ecliptic, meanOfDate);
+    tracking::MeanOfDateToTeme(tt, eps, m);
+    tracking::MoonSample sample;
+    sample.UtcJulianDay = utc;
+    eraRxp(m, meanOfDate, sample.Position);
+    return sample;
+}
+
+bool SameSample(const tracking::MoonSample& a, const tracking::MoonSample& b)
+{
+    return a.UtcJulianDay == b.UtcJulianDay && a.Position[0] == b.Position[0] && a.Position[1] == b.Position[1] &&
+           a.Position[2] == b.Position[2];
+}
+
+// 1800 to 2200 every 9.7 days, and the worked instant: bit for bit the
+// chain through the tables.
+TEST_F(MoonTruth, SameBitsAsThroughTheDriversTables)
+{
+    std::vector<double> instants = {2460735.5};
+    for (double utc = 2378496.5; utc < 2524593.5; utc += 9.7) instants.push_back(utc);
+    for (const double utc : instants) {
+        SCOPED_TRACE(std::to_string(utc));
+        EXPECT_TRUE(SameSample(tracking::MoonInTeme(utc), MoonInTemeThroughTheTables(utc)));
+    }
+}
+
+// Several threads sampling at once, each its own window and some sharing
+// one, while another thread keeps rewriting the ephemeris' tables through
+// the drivers: every sample is bit for bit the serial one. (Built with
+// -DMOONKEPLER_TSAN=ON, ThreadSanitizer also reports any shared access.)
+TEST_F(MoonTruth, ThreadsSampleTheSameBitsAsOneThread)
+{
+    constexpr int ThreadCount = 8;
+    const double from = 2460676.5;
+    auto windowOf = [&](int t) { return from + (t % 5) * 3.25; };  // threads 0 and 5, 1 and 6, ... share a window
+    std::vector<std::vector<tracking::MoonSample>> serial;
+    for (int t = 0; t < ThreadCount; ++t) serial.push_back(tracking::SampleMoon(windowOf(t), windowOf(t) + 2.0, 7.0));
+
+    std::vector<std::vector<tracking::MoonSample>> parallel(ThreadCount);
+    std::vector<std::thread> threads;
+    std::thread tablesWriter([&] {
+        for (int i = 0; i < 2000; ++i) {
+            ephemeris::ComputeAllBodies(0.25L + i * 1e-3L, true);
+            ephemeris::ConvertAllToEquatorial();
+        }
+    });
+    for (int t = 0; t < ThreadCount; ++t) {
+        threads.emplace_back([&, t] { parallel[t] = tracking::SampleMoon(windowOf(t), windowOf(t) + 2.0, 7.0); });
+    }
+    for (std::thread& thread : threads) thread.join();
+    tablesWriter.join();
+    for (int t = 0; t < ThreadCount; ++t) {
+        SCOPED_TRACE("thread " + std::to_string(t));
+        ASSERT_EQ(parallel[t].size(), serial[t].size());
+        for (std::size_t k = 0; k < serial[t].size(); ++k) EXPECT_TRUE(SameSample(parallel[t][k], serial[t][k])) << k;
     }
 }
 

@@ -8,9 +8,8 @@
 
 #include "astro/AstroConstants.h"
 #include "astro/Calendar.h"
-#include "ephemeris/Ephemeris.h"
-#include "ephemeris/EphemerisTables.h"
 #include "tracking/TimeScales.h"
+#include "ephemeris/Moon.h"
 
 namespace tracking {
 
@@ -35,15 +34,16 @@ void MeanOfDateToTeme(double ttJulianDay, double eps, double m[3][3])
 MoonSample MoonInTeme(double utcJulianDay)
 {
     const double tt = UtcToTtJulianDay(utcJulianDay);
-    // The Moon's ecliptic entries and the obliquity are all that is read:
-    // the lunar theory alone gives them, bit for bit as ComputeSunAndMoon.
-    ephemeris::ComputeMoonAlone(astro::CenturiesSince1900(static_cast<long double>(tt)), true);
-    const double lambda = static_cast<double>(ephemeris::GeoLongitude[ephemeris::Moon]);
-    const double beta = static_cast<double>(ephemeris::GeoLatitude[ephemeris::Moon]);
-    const double km = static_cast<double>(ephemeris::GeoDistance[ephemeris::Moon] *
-                                          (astro::AstroConstants.AstronomicalUnit / 1000.0L));
-    // The ephemeris' own mean obliquity of date, left by its solar arguments.
-    const double eps = static_cast<double>(astro::AstroConstants.Obliquity);
+    // The Moon's ecliptic place and the obliquity are all that is read: the
+    // lunar theory with its solar arguments gives them, bit for bit as
+    // ComputeSunAndMoon stores them, without touching the tables.
+    const ephemeris::MoonRecord moon =
+        ephemeris::MoonAt(astro::CenturiesSince1900(static_cast<long double>(tt)), true);
+    const double lambda = static_cast<double>(moon.GeoLongitude);
+    const double beta = static_cast<double>(moon.GeoLatitude);
+    const double km = static_cast<double>(moon.GeoDistance * (astro::AstronomicalUnitValue / 1000.0L));
+    // The ephemeris' own mean obliquity of date, from its solar arguments.
+    const double eps = static_cast<double>(moon.Solar.Obliquity);
 
     double ecliptic[3] = {km * std::cos(beta) * std::cos(lambda), km * std::cos(beta) * std::sin(lambda),
                                 km * std::sin(beta)};

@@ -13,24 +13,24 @@ struct MoonSample {
     double Position[3] = {};  // km, TEME
 };
 
-// The Moon at one UTC instant. Reads and overwrites the ephemeris' global
-// tables: call from one thread only. The module start-ups (astro,
-// ephemeris) must have run.
+// The Moon at one UTC instant, from the ephemeris' value function
+// (ephemeris::MoonAt, full series): it reads and writes no global state
+// and needs no start-up, so any number of threads may call it at once. Its
+// results are bit for bit those of ComputeSunAndMoon at the same TT.
 // Given:  utcJulianDay  UTC Julian Day; the ephemeris runs at
 //                       TT = UTC + TtMinusUtcSeconds
-// Writes: ephemeris::EphemerisTables (Sun and Moon), AstroConstants.Obliquity,
-//         TSquared, TCubed (through ComputeSunAndMoon at that TT)
 // Steps:  ecliptic of date (ephemeris, AU) -> mean equator of date with the
-//         ephemeris' mean obliquity of date (AstroConstants.Obliquity after
-//         ComputeSun) -> true equator and equinox of date (N, with eraNut80's
-//         dpsi, deps and the same obliquity) -> TEME (R3(eraEqeq94)); AU to
-//         km with AstroConstants.AstronomicalUnit.
+//         ephemeris' mean obliquity of date (that ComputeSun would leave in
+//         AstroConstants.Obliquity) -> true equator and equinox of date (N,
+//         with eraNut80's dpsi, deps and the same obliquity) -> TEME
+//         (R3(eraEqeq94)); AU to km with astro::AstronomicalUnitValue.
 // Check:  2025-03-01 0h UTC (2460735.5): 362,580.6 km, TEME RA 354.5462 deg,
 //         Dec -2.7086 deg.
 MoonSample MoonInTeme(double utcJulianDay);
 
 // The Moon at from, from + step, ... up to and including to (when it falls on
-// a step; a last sample at to is added when it does not). Same threading rule.
+// a step; a last sample at to is added when it does not). Keeps no state of
+// its own: several threads may sample (their own windows) at once.
 // Given:  from, to  UTC Julian Days, from <= to, both finite
 //         step      minutes, > 0
 // Sample k is at from + k * step / 1440 (no accumulated sum); a step within
