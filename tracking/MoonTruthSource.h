@@ -17,11 +17,10 @@ enum class MoonTheory {
     Elp,     // ELP 2000-82B between nodes (ElpMoonNodes)
 };
 
-// Whether MoonInTeme may run on several threads at once. It reads and
-// overwrites the ephemeris' global tables today, so the series truth is
-// sampled on one thread (SERIES-TRUTH-ONE-THREAD: true once MoonInTeme keeps
-// its state on the stack; nothing else changes then).
-inline constexpr bool SeriesTruthOnAnyThread = false;
+// Whether MoonInTeme may run on several threads at once: it reads and
+// writes no global state (the ephemeris' value functions), so the series
+// truth is sampled on the worker threads like ELP's.
+inline constexpr bool SeriesTruthOnAnyThread = true;
 
 // "series" or "elp": the word of the command line and of the tables.
 const char* MoonTheoryKeyword(MoonTheory theory);
