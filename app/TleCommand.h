@@ -5,10 +5,12 @@
 //   check      how far each set points off the Moon of the ephemeris
 //   fit        least-squares Moon sets for calendar months or spans of days
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ElementSetText.h"
+#include "Station.h"
 
 namespace app {
 
@@ -32,6 +34,9 @@ struct TleRequest {
     long double FromUtc = 0.0L;
     long double ToUtc = 0.0L;
     long double CheckStepMinutes = 60.0L;
+    std::optional<tracking::Station> Site;     // --site: the errors as this station sees them
+    std::optional<double> FrequencyMHz;        // --frequency: and the echo's Doppler error (needs Site)
+    std::optional<double> MinElevationDeg;     // --min-elevation: from which the Moon counts (needs Site)
 
     // fit
     int Year = 0;

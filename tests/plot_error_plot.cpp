@@ -179,7 +179,8 @@ TEST(ErrorPlot, ZeroAndTinyErrorsLieOnTheBottomEdgeAndBadPointsBreakTheLine)
     group.Label = "edge cases";
     group.Sets.push_back({"set", day, day + 1.0,
                           {{day, 0.01}, {day + 0.1, 0.0}, {day + 0.2, -5.0}, {day + 0.3, 1e-15}, {day + 0.4, nan},
-                           {day + 0.5, 0.1}, {nan, 0.1}, {day + 0.7, 1.0}, {day + 0.8, 0.02}}});
+                           {day + 0.5, 0.1}, {nan, 0.1}, {day + 0.7, 1.0}, {day + 0.8, 0.02}},
+                          {}});
     const std::string svg = ErrorPlotSvg({group}, "edge cases");
     const auto document = Parse(svg);
     const plot::PlotLayout L = plot::ErrorPlotLayout();
@@ -220,7 +221,7 @@ TEST(ErrorPlot, ManyPointsAreThinnedToWhatThePixelsShow)
     const double day = 2461041.5;
     PlotGroup group;
     group.Label = "dense";
-    group.Sets.push_back({"one minute for 100 days", day, day + 100.0, {}});
+    group.Sets.push_back({"one minute for 100 days", day, day + 100.0, {}, {}});
     for (int k = 0; k <= 144000; ++k)
         group.Sets[0].Points.push_back({day + k / 1440.0, 0.01 * (1.5 + std::sin(k * 0.01))});
     const auto document = Parse(ErrorPlotSvg({group}, "dense"));

@@ -7,6 +7,7 @@
 #include "ErrorPlot.h"
 #include "MoonFit.h"
 #include "Spans.h"
+#include "StationCheck.h"
 #include "Subcommands.h"
 #include "TleOutput.h"
 
@@ -71,8 +72,14 @@ int RunFit(const FitOptions& options, app::TextSink& output, app::TextSink& erro
         if (options.Format == sgp4::TextFormat::TwoLine) sets += sgp4::WriteTwoLine(f.Set);
         if (options.Format == sgp4::TextFormat::Amsat) sets += sgp4::WriteAmsat(f.Set) + "\n";
         all.push_back(f.Set);
-        summary += TleSummaryRow(f.Set, f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay, f.Check) + "\n";
-        if (!options.TablePath.empty()) table += TleTableRows(f.Set, f.Check);  // only when asked for
+        // The geocentric range rate over the samples of the fit's own check
+        // (hourly, the span's ends included), as check measures it.
+        const tracking::RangeCheckResult range = tracking::CheckSetGeocentricRange(
+            f.Set, SampleTruthStates(f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay, fitting::FitOptions().SampleStepMinutes));
+        SetMotion motion;
+        motion.Range = &range;
+        summary += TleSummaryRow(f.Set, f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay, f.Check, motion) + "\n";
+        if (!options.TablePath.empty()) table += TleTableRows(f.Set, f.Check, motion);  // only when asked for
         windows.push_back({&f.Set, f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay, &f.Check});
     }
     if (options.Format == sgp4::TextFormat::Omm) sets = sgp4::WriteOmm(all);

@@ -4,11 +4,13 @@
 // a failed write throws app::RuntimeError.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ElementSetText.h"
 #include "MoonFit.h"
+#include "Station.h"
 #include "TextSink.h"
 
 namespace tle {
@@ -50,6 +52,12 @@ struct CheckOptions {
     double StepMinutes = 60.0;
     std::string TablePath;
     std::string PlotPath;
+    // The view from a station: its topocentric errors over the samples with
+    // the true Moon at or above MinElevationDeg, and with FrequencyMHz > 0
+    // the echo's Doppler error; without one the geocentric range and range rate.
+    std::optional<tracking::Station> Site;
+    double FrequencyMHz = 0.0;
+    double MinElevationDeg = 0.0;
 };
 int RunCheck(const CheckOptions& options, app::TextSink& output, app::TextSink& errors);
 

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "RuntimeError.h"
 #include "Sgp4.h"
@@ -97,10 +98,35 @@ std::string DegreeText(double degrees)
     return text;
 }
 
-std::string TleSummaryHeader() { return "set\tepoch_utc\tfrom_utc\tto_utc\tmax_error_deg\trms_error_deg\tmax_at_utc"; }
+std::vector<tracking::TruthState> SampleTruthStates(double fromUtc, double toUtc, double stepMinutes)
+{
+    return tracking::SampleSeriesMoonStates(fromUtc, toUtc, stepMinutes);
+}
+
+namespace {
+
+constexpr double MetresPerKm = 1000.0;
+
+std::string Fixed(double value, int decimals)
+{
+    std::string text;
+    AppendFixed(text, value, 0, decimals);
+    return text;
+}
+
+}  // namespace
+
+std::string TleSummaryHeader(bool station, bool doppler)
+{
+    std::string header = "set\tepoch_utc\tfrom_utc\tto_utc\tmax_error_deg\trms_error_deg\tmax_at_utc";
+    if (station) header += "\ttopo_max_error_deg\ttopo_rms_error_deg";
+    header += "\trange_max_error_km\trange_rate_max_error_m_s";
+    if (station && doppler) header += "\tdoppler_max_error_hz";
+    return header;
+}
 
 std::string TleSummaryRow(const sgp4::ElementSet& set, double fromUtc, double toUtc,
-                          const tracking::SetCheckResult& result)
+                          const tracking::SetCheckResult& result, const SetMotion& motion)
 {
     const sgp4::SplitJulianDay epoch = sgp4::EpochJulianDay(set);
     std::string row = SetLabel(set);
@@ -114,37 +140,102 @@ std::string TleSummaryRow(const sgp4::ElementSet& set, double fromUtc, double to
         row += '\t' + DegreeText(result.RmsErrorDeg);
         row += '\t' + UtcText(result.MaxAtUtcJulianDay, 0);
     }
+    if (motion.Station != nullptr) {
+        // Over the samples with the Moon at or above the minimum elevation.
+        const tracking::StationCheckSummary& seen = motion.Station->Visible;
+        if (seen.Rows == 0) {
+            row += motion.Doppler ? "\t-\t-\t-\t-\t-" : "\t-\t-\t-\t-";
+        } else {
+            row += '\t' + DegreeText(seen.MaxDirectionErrorDeg);
+            row += '\t' + DegreeText(seen.RmsDirectionErrorDeg);
+            row += '\t' + Fixed(seen.MaxAbsRangeErrorKm, 3);
+            row += '\t' + Fixed(seen.MaxAbsRangeRateErrorKmPerS * MetresPerKm, 3);
+            if (motion.Doppler) row += '\t' + Fixed(seen.MaxAbsDopplerErrorHz, 2);
+        }
+    } else if (motion.Range != nullptr && !motion.Range->Rows.empty()) {
+        row += '\t' + Fixed(motion.Range->MaxAbsRangeErrorKm, 3);
+        row += '\t' + Fixed(motion.Range->MaxAbsRangeRateErrorKmPerS * MetresPerKm, 3);
+    } else {
+        row += "\t-\t-";
+    }
     return row;
 }
 
-std::string TleTableHeader() { return "set,utc,error_deg,ra_error_deg,dec_error_deg,distance_error_km"; }
+std::string NeverAboveMessage(const std::string& path, const sgp4::ElementSet& set, double minElevationDeg,
+                              double fromUtc, double toUtc)
+{
+    char elevation[32];
+    std::snprintf(elevation, sizeof elevation, "%g", minElevationDeg);
+    return "moonkepler-tle: " + path + ":" + std::to_string(set.SourceLine) + ": set " + SetLabel(set) +
+           ": the Moon never reaches " + elevation + " deg of elevation from the site between " +
+           UtcText(fromUtc, 0) + " and " + UtcText(toUtc, 0) + "; its topocentric columns are -\n";
+}
+
+std::string TleTableHeader(bool station, bool doppler)
+{
+    std::string header = "set,utc,error_deg,ra_error_deg,dec_error_deg,distance_error_km";
+    if (station) {
+        header += ",topo_error_deg,azimuth_deg,elevation_deg,range_error_km,range_rate_error_m_s";
+        if (doppler) header += ",doppler_error_hz";
+    } else {
+        header += ",range_rate_error_m_s";
+    }
+    return header;
+}
 
 namespace {
 
-void AppendTableRow(std::string& rows, const std::string& label, const tracking::SetCheckRow& row)
+// Row i of a set's table with its line end. The motion's rows run in step
+// with the pointing rows (the same samples, the same stop); a row it lacks
+// gets "-".
+void AppendTableRow(std::string& rows, const std::string& label, const tracking::SetCheckResult& result,
+                    const SetMotion& motion, std::size_t i)
 {
-    char numbers[128];
+    const tracking::SetCheckRow& row = result.Rows[i];
+    char numbers[256];
     std::snprintf(numbers, sizeof numbers, ",%.6f,%.6f,%.6f,%.3f", row.Error.ErrorDeg, row.Error.RaErrorDeg,
                   row.Error.DecErrorDeg, row.Error.DistanceErrorKm);
-    rows += label + ',' + UtcText(row.UtcJulianDay, 0) + numbers + '\n';
+    rows += label + ',' + UtcText(row.UtcJulianDay, 0) + numbers;
+    if (motion.Station != nullptr) {
+        if (i < motion.Station->Rows.size()) {
+            const tracking::StationCheckRow& seen = motion.Station->Rows[i];
+            std::snprintf(numbers, sizeof numbers, ",%.6f,%.6f,%.6f,%.3f,%.3f", seen.Error.DirectionErrorDeg,
+                          seen.Truth.AzimuthDeg, seen.Truth.ElevationDeg, seen.Error.RangeErrorKm,
+                          seen.Error.RangeRateErrorKmPerS * MetresPerKm);
+            rows += numbers;
+            if (motion.Doppler) {
+                std::snprintf(numbers, sizeof numbers, ",%.2f", seen.Error.DopplerErrorHz);
+                rows += numbers;
+            }
+        } else {
+            rows += motion.Doppler ? ",-,-,-,-,-,-" : ",-,-,-,-,-";
+        }
+    } else if (motion.Range != nullptr && i < motion.Range->Rows.size()) {
+        std::snprintf(numbers, sizeof numbers, ",%.3f", motion.Range->Rows[i].RangeRateErrorKmPerS * MetresPerKm);
+        rows += numbers;
+    } else {
+        rows += ",-";
+    }
+    rows += '\n';
 }
 
 }  // namespace
 
-std::string TleTableRows(const sgp4::ElementSet& set, const tracking::SetCheckResult& result)
+std::string TleTableRows(const sgp4::ElementSet& set, const tracking::SetCheckResult& result, const SetMotion& motion)
 {
     const std::string label = SetLabel(set);
     std::string rows;
-    for (const tracking::SetCheckRow& row : result.Rows) AppendTableRow(rows, label, row);
+    for (std::size_t i = 0; i < result.Rows.size(); ++i) AppendTableRow(rows, label, result, motion, i);
     return rows;
 }
 
-void WriteTableRows(app::TextSink& sink, const sgp4::ElementSet& set, const tracking::SetCheckResult& result)
+void WriteTableRows(app::TextSink& sink, const sgp4::ElementSet& set, const tracking::SetCheckResult& result,
+                    const SetMotion& motion)
 {
     const std::string label = SetLabel(set);
     std::string rows;
-    for (const tracking::SetCheckRow& row : result.Rows) {
-        AppendTableRow(rows, label, row);
+    for (std::size_t i = 0; i < result.Rows.size(); ++i) {
+        AppendTableRow(rows, label, result, motion, i);
         if (rows.size() >= 65536) {
             sink.Write(rows);
             rows.clear();
@@ -155,6 +246,7 @@ void WriteTableRows(app::TextSink& sink, const sgp4::ElementSet& set, const trac
 
 plot::PlotGroup PlotGroupOf(const std::string& label, const std::vector<CheckedWindow>& windows)
 {
+    constexpr double Gap = std::numeric_limits<double>::quiet_NaN();
     plot::PlotGroup group;
     group.Label = label;
     std::vector<double> maxima;
@@ -163,11 +255,22 @@ plot::PlotGroup PlotGroupOf(const std::string& label, const std::vector<CheckedW
         drawn.Name = SetLabel(*w.Set);
         drawn.WindowStartUtcJulianDay = w.FromUtc;
         drawn.WindowEndUtcJulianDay = w.ToUtc;
-        for (const tracking::SetCheckRow& row : w.Result->Rows) {
-            drawn.Points.push_back({row.UtcJulianDay, row.Error.ErrorDeg});
+        if (w.Station != nullptr) {
+            // The samples below the minimum elevation break the lines.
+            const double minimum = w.MinElevationDeg;
+            for (const tracking::StationCheckRow& row : w.Station->Rows) {
+                const bool seen = row.Truth.ElevationDeg >= minimum;
+                drawn.Points.push_back({row.UtcJulianDay, seen ? row.Error.DirectionErrorDeg : Gap});
+                drawn.SecondPoints.push_back({row.UtcJulianDay, seen ? std::fabs(row.Error.DopplerErrorHz) : Gap});
+            }
+            if (w.Station->Visible.Rows > 0) maxima.push_back(w.Station->Visible.MaxDirectionErrorDeg);
+        } else {
+            for (const tracking::SetCheckRow& row : w.Result->Rows) {
+                drawn.Points.push_back({row.UtcJulianDay, row.Error.ErrorDeg});
+            }
+            if (!w.Result->Rows.empty()) maxima.push_back(w.Result->MaxErrorDeg);
         }
         group.Sets.push_back(std::move(drawn));
-        if (!w.Result->Rows.empty()) maxima.push_back(w.Result->MaxErrorDeg);
     }
     if (!maxima.empty()) {
         std::sort(maxima.begin(), maxima.end());
@@ -178,7 +281,7 @@ plot::PlotGroup PlotGroupOf(const std::string& label, const std::vector<CheckedW
     return group;
 }
 
-void WritePlot(const std::string& path, const std::vector<plot::PlotGroup>& groups)
+void WritePlot(const std::string& path, const std::vector<plot::PlotGroup>& groups, const PlotStation* station)
 {
     bool any = false;
     double first = 0.0, last = 0.0;
@@ -189,8 +292,31 @@ void WritePlot(const std::string& path, const std::vector<plot::PlotGroup>& grou
             any = true;
         }
     }
-    const std::string title = plot::ErrorPlotTitle(first, any ? last : first, "SGP4/SDP4");
-    WriteFileWhole(path, plot::ErrorPlotSvg(groups, title), "write " + path);
+    if (station == nullptr) {
+        const std::string title = plot::ErrorPlotTitle(first, any ? last : first, "SGP4/SDP4");
+        WriteFileWhole(path, plot::ErrorPlotSvg(groups, title), "write " + path);
+        return;
+    }
+    const tracking::Station& site = station->Site;
+    // Degree signs in UTF-8.
+    const std::string degree = "\xC2\xB0";
+    char number[3][48];
+    std::snprintf(number[0], sizeof number[0], "%g", std::fabs(site.LatitudeDeg));
+    std::snprintf(number[1], sizeof number[1], "%g", std::fabs(site.LongitudeDeg));
+    std::snprintf(number[2], sizeof number[2], "%g m, Moon above %g", site.HeightM, station->MinElevationDeg);
+    const std::string place = std::string("Pointing error from ") + number[0] + degree +
+                              (site.LatitudeDeg < 0.0 ? "S " : "N ") + number[1] + degree +
+                              (site.LongitudeDeg < 0.0 ? "W, " : "E, ") + number[2] + degree;
+    plot::PlotPanels panels;
+    panels.AxisLabel = "Topocentric error (deg, log scale)";
+    if (station->FrequencyMHz > 0.0) {
+        char doppler[96];
+        std::snprintf(doppler, sizeof doppler, "Doppler error at %g MHz (Hz, log)", station->FrequencyMHz);
+        panels.SecondPanel = true;
+        panels.SecondAxisLabel = doppler;
+    }
+    const std::string title = plot::ErrorPlotTitle(first, any ? last : first, "SGP4/SDP4", place);
+    WriteFileWhole(path, plot::ErrorPlotSvg(groups, title, panels), "write " + path);
 }
 
 }  // namespace tle
