@@ -300,20 +300,20 @@ void WritePlot(const std::string& path, const std::vector<plot::PlotGroup>& grou
     const tracking::Station& site = station->Site;
     // Degree signs in UTF-8.
     const std::string degree = "\xC2\xB0";
-    char number[3][48];
+    char number[4][48];
     std::snprintf(number[0], sizeof number[0], "%g", std::fabs(site.LatitudeDeg));
     std::snprintf(number[1], sizeof number[1], "%g", std::fabs(site.LongitudeDeg));
-    std::snprintf(number[2], sizeof number[2], "%g m, Moon above %g", site.HeightM, station->MinElevationDeg);
-    const std::string place = std::string("Pointing error from ") + number[0] + degree +
-                              (site.LatitudeDeg < 0.0 ? "S " : "N ") + number[1] + degree +
-                              (site.LongitudeDeg < 0.0 ? "W, " : "E, ") + number[2] + degree;
+    std::snprintf(number[2], sizeof number[2], site.HeightM != 0.0 ? " %g m," : "", site.HeightM);
+    std::snprintf(number[3], sizeof number[3], station->FrequencyMHz > 0.0 ? ", %g MHz" : "", station->FrequencyMHz);
+    std::string place = std::string("Pointing error from ") + number[0] + degree + (site.LatitudeDeg < 0.0 ? "S " : "N ") +
+                        number[1] + degree + (site.LongitudeDeg < 0.0 ? "W," : "E,") + number[2] + " Moon above ";
+    std::snprintf(number[0], sizeof number[0], "%g", station->MinElevationDeg);
+    place += number[0] + degree + number[3];
     plot::PlotPanels panels;
     panels.AxisLabel = "Topocentric error (deg, log scale)";
     if (station->FrequencyMHz > 0.0) {
-        char doppler[96];
-        std::snprintf(doppler, sizeof doppler, "Doppler error at %g MHz (Hz, log)", station->FrequencyMHz);
         panels.SecondPanel = true;
-        panels.SecondAxisLabel = doppler;
+        panels.SecondAxisLabel = "Doppler error (Hz, log)";
     }
     const std::string title = plot::ErrorPlotTitle(first, any ? last : first, "SGP4/SDP4", place);
     WriteFileWhole(path, plot::ErrorPlotSvg(groups, title, panels), "write " + path);
