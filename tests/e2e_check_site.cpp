@@ -305,6 +305,30 @@ TEST_F(CheckSite, WithoutASiteTheRowsEndInTheGeocentricRangeRate)
     EXPECT_EQ(fit.Errors, check.Output);
 }
 
+// The picture from a site draws the topocentric error while the Moon is up
+// (its setting breaks each day's line), with a frequency over a second
+// panel of the Doppler error.
+TEST_F(CheckSite, PicturesFromASiteDrawTheTopocentricErrorAndTheDoppler)
+{
+    for (const bool doppler : {false, true}) {
+        SCOPED_TRACE(doppler ? "with a frequency" : "without a frequency");
+        std::vector<std::string> arguments = {"check", "--site", "52,0", "--plot", File("site.svg"), File("march.tle")};
+        if (doppler) arguments.insert(arguments.begin() + 3, {"--frequency", "10368"});
+        const ProcessResult check = Run(arguments);
+        ASSERT_EQ(check.ExitStatus, 0) << check.Errors;
+        const std::string svg = ReadFile(File("site.svg"));
+        EXPECT_NE(svg.find("Pointing error from 52\xC2\xB0" "N 0\xC2\xB0" "E, Moon above 0\xC2\xB0"), std::string::npos);
+        EXPECT_NE(svg.find(">Topocentric error (deg, log scale)<"), std::string::npos);
+        EXPECT_EQ(svg.find(">Pointing error (deg, log scale)<"), std::string::npos);
+        EXPECT_EQ(svg.find("height=\"700\"") != std::string::npos, doppler);
+        EXPECT_EQ(svg.find("id=\"data-2\"") != std::string::npos, doppler);
+        EXPECT_EQ(svg.find(">Doppler error (Hz, log)<") != std::string::npos, doppler);
+        std::size_t lines = 0;
+        for (std::size_t at = svg.find("<polyline"); at != std::string::npos; at = svg.find("<polyline", at + 1)) ++lines;
+        EXPECT_GT(lines, (doppler ? 2u : 1u) * 31u);
+    }
+}
+
 // Bad values and combinations: status 2, one line naming the option, then
 // the usage; nothing on standard output and no table.
 TEST_F(CheckSite, BadCommandLinesAreRefusedNamingTheOption)
