@@ -18,7 +18,8 @@ namespace {
 
 // The samples of one set's window, and of all the sets of one run together:
 // more are refused rather than run for hours (each set costs its samples'
-// propagation and comparison, about 40 s a million).
+// propagation and comparison and the Moon with its velocity, about 100 s
+// a million).
 constexpr double MaximumSamples = 1.0e6;
 
 struct CheckedSet {
