@@ -80,7 +80,7 @@ std::string ErrorPlotSvg(const std::vector<PlotGroup>& groups, const std::string
 //         propagator   its name, as it should read ("SGP4", "SDP4")
 std::string ErrorPlotTitle(double startUtcJulianDay, double endUtcJulianDay, const std::string& propagator);
 // The same with another first phrase in place of "Pointing error" (e.g.
-// "Pointing error from 52 N 0 E").
+// "Error from 52°N 0°E").
 std::string ErrorPlotTitle(double startUtcJulianDay, double endUtcJulianDay, const std::string& propagator,
                            const std::string& what);
 

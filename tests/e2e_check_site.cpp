@@ -317,7 +317,7 @@ TEST_F(CheckSite, PicturesFromASiteDrawTheTopocentricErrorAndTheDoppler)
         const ProcessResult check = Run(arguments);
         ASSERT_EQ(check.ExitStatus, 0) << check.Errors;
         const std::string svg = ReadFile(File("site.svg"));
-        EXPECT_NE(svg.find("Pointing error from 52\xC2\xB0" "N 0\xC2\xB0" "E, Moon above 0\xC2\xB0"), std::string::npos);
+        EXPECT_NE(svg.find("Error from 52\xC2\xB0" "N 0\xC2\xB0" "E, Moon above 0\xC2\xB0"), std::string::npos);
         EXPECT_NE(svg.find(">Topocentric error (deg, log scale)<"), std::string::npos);
         EXPECT_EQ(svg.find(">Pointing error (deg, log scale)<"), std::string::npos);
         EXPECT_EQ(svg.find("height=\"700\"") != std::string::npos, doppler);

@@ -305,7 +305,7 @@ void WritePlot(const std::string& path, const std::vector<plot::PlotGroup>& grou
     std::snprintf(number[1], sizeof number[1], "%g", std::fabs(site.LongitudeDeg));
     std::snprintf(number[2], sizeof number[2], site.HeightM != 0.0 ? " %g m," : "", site.HeightM);
     std::snprintf(number[3], sizeof number[3], station->FrequencyMHz > 0.0 ? ", %g MHz" : "", station->FrequencyMHz);
-    std::string place = std::string("Pointing error from ") + number[0] + degree + (site.LatitudeDeg < 0.0 ? "S " : "N ") +
+    std::string place = std::string("Error from ") + number[0] + degree + (site.LatitudeDeg < 0.0 ? "S " : "N ") +
                         number[1] + degree + (site.LongitudeDeg < 0.0 ? "W," : "E,") + number[2] + " Moon above ";
     std::snprintf(number[0], sizeof number[0], "%g", station->MinElevationDeg);
     place += number[0] + degree + number[3];

@@ -97,7 +97,8 @@ plot::PlotGroup PlotGroupOf(const std::string& label, const std::vector<CheckedW
 
 // Draws the groups with a title naming the period they cover and the
 // propagator, and writes the picture whole (WriteFileWhole). With a station
-// the title names it, the axis reads topocentric, and with a frequency a
+// the title names it ("Error from 52°N 0°E, Moon above 0°, 10368 MHz, ..."),
+// the axis reads topocentric, and with a frequency a
 // second panel shows the Doppler error (Hz).
 struct PlotStation {
     tracking::Station Site;
