@@ -1,5 +1,5 @@
 // moonkepler-tle check: how far each set points off the Moon (ELP 2000-82B or
-// the ephemeris' series).
+// the ephemeris' series), from the Earth's centre or from a station.
 
 #include <cmath>
 #include <map>
@@ -9,6 +9,7 @@
 
 #include "tracking/MoonTruth.h"
 #include "tracking/PointingError.h"
+#include "tracking/StationCheck.h"
 #include "cli/Subcommands.h"
 #include "cli/TleOutput.h"
 
@@ -18,13 +19,23 @@ namespace {
 
 // The samples of one set's window, and of all the sets of one run together:
 // more are refused rather than run for hours (each set costs its samples'
-// propagation and comparison, about 40 s a million).
+// propagation and comparison and the Moon with its velocity, about 100 s
+// a million).
 constexpr double MaximumSamples = 1.0e6;
 
 struct CheckedSet {
     const sgp4::ElementSet* Set;
     double From, To;
     tracking::SetCheckResult Result;
+    tracking::RangeCheckResult Range;      // without a station
+    tracking::StationCheckResult Station;  // with one
+};
+
+// One window's truth: the Moon's states, and their positions for the
+// pointing error.
+struct WindowTruth {
+    std::vector<tracking::TruthState> States;
+    std::vector<tracking::MoonSample> Positions;
 };
 
 // Where one set's window comes from, for the message that refuses it.
@@ -83,7 +94,7 @@ int RunCheck(const CheckOptions& options, app::TextSink& output, app::TextSink& 
                                      "sets in one run, or give a shorter window (--from, --to) or a longer --step\n");
                 return ExitBadInput;
             }
-            checked[f].push_back({&set, from, to, {}});
+            checked[f].push_back({&set, from, to, {}, {}, {}});
         }
     }
 
@@ -94,45 +105,80 @@ int RunCheck(const CheckOptions& options, app::TextSink& output, app::TextSink& 
         for (const CheckedSet& c : file) truthWindows.push_back({c.From, c.To, options.StepMinutes});
     const tracking::MoonTruthSource source(options.Moon, truthWindows, options.Threads);
 
+    const bool site = options.Site.has_value();
+    const bool doppler = site && options.FrequencyMHz > 0.0;
+    const double frequencyHz = doppler ? options.FrequencyMHz * 1e6 : 0.0;
+
     // The table goes to its file as it is made, and is put in place at the
     // end; without --table no table text is made at all. The rows of a set
     // are kept only for the picture.
     std::unique_ptr<WholeFileWriter> table;
     if (!options.TablePath.empty()) {
         table = std::make_unique<WholeFileWriter>(options.TablePath, "write " + options.TablePath);
-        table->Write(TleTableHeader() + "\n");
+        table->Write(TleTableHeader(site, doppler) + "\n");
     }
     const bool plot = !options.PlotPath.empty();
 
     // Sets of different files often share a window (a month's block and a
     // fitted month): each window's Moon is sampled once.
-    std::map<std::pair<double, double>, std::vector<tracking::MoonSample>> truths;
+    std::map<std::pair<double, double>, WindowTruth> truths;
     int status = ExitOk;
-    std::string summary = TleSummaryHeader() + "\n";
+    std::string summary = TleSummaryHeader(site, doppler) + "\n";
     std::vector<plot::PlotGroup> groups;
     for (std::size_t f = 0; f < inputs.size(); ++f) {
         std::vector<CheckedWindow> windows;
         for (CheckedSet& c : checked[f]) {
             auto truth = truths.find({c.From, c.To});
             if (truth == truths.end()) {
-                truth = truths.emplace(std::make_pair(c.From, c.To), source.Sample(c.From, c.To, options.StepMinutes))
-                            .first;
+                WindowTruth sampled;
+                sampled.States = SampleTruthStates(source, c.From, c.To, options.StepMinutes);
+                sampled.Positions.reserve(sampled.States.size());
+                for (const tracking::TruthState& state : sampled.States) {
+                    tracking::MoonSample position;
+                    position.UtcJulianDay = state.UtcJulianDay;
+                    for (int i = 0; i < 3; ++i) position.Position[i] = state.Position[i];
+                    sampled.Positions.push_back(position);
+                }
+                truth = truths.emplace(std::make_pair(c.From, c.To), std::move(sampled)).first;
             }
-            c.Result = tracking::CheckSet(*c.Set, truth->second);
+            c.Result = tracking::CheckSet(*c.Set, truth->second.Positions);
             if (c.Result.PropagationError != 0) {
                 errors.Write(StopMessage(inputs[f].Path, *c.Set, c.Result.FailedAtMinutes, c.Result.PropagationError));
                 status = ExitPropagationFailed;
             }
-            summary += TleSummaryRow(*c.Set, c.From, c.To, c.Result, options.Moon) + "\n";
-            if (table) WriteTableRows(*table, *c.Set, c.Result, options.Moon);
-            if (!plot) std::vector<tracking::SetCheckRow>().swap(c.Result.Rows);
-            windows.push_back({c.Set, c.From, c.To, &c.Result});
+            SetMotion motion;
+            motion.Moon = options.Moon;
+            motion.Doppler = doppler;
+            if (site) {
+                c.Station = tracking::CheckSetFromStation(*c.Set, truth->second.States, *options.Site, frequencyHz,
+                                                          options.MinElevationDeg);
+                motion.Station = &c.Station;
+                // A note, not an error: the row says "-" where a zero would mislead.
+                if (!c.Station.Rows.empty() && c.Station.Visible.Rows == 0) {
+                    errors.Write(NeverAboveMessage(inputs[f].Path, *c.Set, options.MinElevationDeg, c.From, c.To));
+                }
+            } else {
+                c.Range = tracking::CheckSetGeocentricRange(*c.Set, truth->second.States);
+                motion.Range = &c.Range;
+            }
+            summary += TleSummaryRow(*c.Set, c.From, c.To, c.Result, motion) + "\n";
+            if (table) WriteTableRows(*table, *c.Set, c.Result, motion);
+            std::vector<tracking::RangeCheckRow>().swap(c.Range.Rows);
+            if (!plot) {
+                std::vector<tracking::SetCheckRow>().swap(c.Result.Rows);
+                std::vector<tracking::StationCheckRow>().swap(c.Station.Rows);
+            }
+            windows.push_back({c.Set, c.From, c.To, &c.Result, site ? &c.Station : nullptr, options.MinElevationDeg});
         }
         if (plot) groups.push_back(PlotGroupOf(inputs[f].Path, windows));
     }
     output.Write(summary);
     if (table) table->Commit();
-    if (plot) WritePlot(options.PlotPath, groups, options.Moon);
+    if (plot) {
+        PlotStation station;
+        if (site) station = {*options.Site, options.MinElevationDeg, doppler ? options.FrequencyMHz : 0.0};
+        WritePlot(options.PlotPath, groups, options.Moon, site ? &station : nullptr);
+    }
     return status;
 }
 

@@ -14,6 +14,7 @@
 #include "tracking/StationCheck.h"
 #include "monthly/TextOutput.h"
 #include "io/TextSink.h"
+#include "cli/SiteArguments.h"
 
 namespace app {
 
@@ -159,28 +160,6 @@ std::string AngleText(long double radians, bool inRadians)
     return inRadians ? RoundTripText(radians) : FormatReal(astro::RadToDeg(radians), 0, 6);
 }
 
-// A plain decimal number (no exponent, NaN or infinity) read as a double.
-bool ReadPlainDecimal(std::string_view text, double& value)
-{
-    if (!IsPlainDecimal(text)) return false;
-    const std::string copy(text);
-    value = std::strtod(copy.c_str(), nullptr);
-    return true;
-}
-
-bool ParseFrequency(std::string_view text, double& megahertz, std::string& error)
-{
-    if (!ReadPlainDecimal(text, megahertz)) {
-        error = "option --frequency: " + QuotedArgument(text) + " is not a plain decimal number of MHz";
-        return false;
-    }
-    if (!(megahertz > 0.0 && megahertz <= MaxFrequencyMHz)) {
-        error = "option --frequency: " + QuotedArgument(text) + " MHz: must be above 0 and at most 300000 (300 GHz)";
-        return false;
-    }
-    return true;
-}
-
 bool TakeSite(std::string_view text, EphemRequest& request, std::string& error)
 {
     if (request.Site) {
@@ -209,41 +188,6 @@ bool TakeFrequency(std::string_view text, EphemRequest& request, std::string& er
 }
 
 }  // namespace
-
-bool ParseSite(std::string_view text, tracking::Station& station, std::string& error)
-{
-    std::vector<std::string_view> fields;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t comma = text.find(',', start);
-        fields.push_back(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
-        if (comma == std::string_view::npos) break;
-        start = comma + 1;
-    }
-    const std::string shape = QuotedArgument(text) + " is not LAT,LON[,HEIGHT_M]";
-    if (fields.size() < 2 || fields.size() > 3) {
-        error = shape;
-        return false;
-    }
-    double values[3] = {0.0, 0.0, 0.0};
-    static constexpr const char* names[] = {"latitude", "longitude", "height"};
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (!ReadPlainDecimal(fields[i], values[i])) {
-            error = shape + ": the " + std::string(names[i]) + " " + QuotedArgument(fields[i]) +
-                    " is not a plain decimal number";
-            return false;
-        }
-    }
-    const tracking::Station candidate{values[0], values[1], values[2]};
-    try {
-        tracking::CheckStation(candidate);
-    } catch (const std::invalid_argument& bad) {
-        error = QuotedArgument(text) + ": " + bad.what();
-        return false;
-    }
-    station = candidate;
-    return true;
-}
 
 tracking::TopocentricView MoonFromSite(double utcJulianDay, const tracking::Station& site)
 {

@@ -10,6 +10,7 @@
 #include "astro/Calendar.h"
 #include "ephemeris/EphemerisTables.h"
 #include "tracking/Station.h"
+#include "cli/SiteArguments.h"
 
 namespace app {
 
@@ -37,9 +38,6 @@ struct EphemParseResult {
 inline constexpr long double EarliestJulianDay = 2415020.0L - 300.0L * 36525.0L;  // -8542480
 inline constexpr long double LatestJulianDay = 2415020.0L + 300.0L * 36525.0L;    // 13372520
 
-// The transmit frequencies --frequency accepts, MHz: above 0, up to 300 GHz.
-inline constexpr double MaxFrequencyMHz = 300000.0;
-
 // Parses argv[1] .. argv[argc - 1]. Never exits and writes nothing; safe to
 // call with any strings.
 EphemParseResult ParseEphemArguments(int argc, const char* const argv[]);
@@ -58,11 +56,7 @@ std::string EphemUsage();
 std::string EphemHeader();
 std::string EphemLine(astro::JulianDay jd, ephemeris::BodyIndex body, bool radians);
 
-// --site's value LAT,LON[,HEIGHT_M]: geodetic latitude and east longitude in
-// degrees, height above the WGS-84 ellipsoid in metres (0 when left out),
-// each a plain decimal number, within tracking::CheckStation's bounds. On
-// failure returns false and sets error to the reason.
-bool ParseSite(std::string_view text, tracking::Station& station, std::string& error);
+// --site and --frequency are read by ParseSite and ParseFrequency (SiteArguments.h).
 
 // The Moon as the station sees it at a UTC instant: the project's full-series
 // Moon in TEME with its velocity from the change of its positions over

@@ -8,6 +8,7 @@
 
 #include "plot/ErrorPlot.h"
 #include "fitting/MoonFit.h"
+#include "tracking/StationCheck.h"
 #include "fitting/Spans.h"
 #include "cli/Subcommands.h"
 #include "cli/TleOutput.h"
@@ -100,8 +101,8 @@ int RunFit(const FitOptions& options, app::TextSink& output, app::TextSink& erro
     // a set the format cannot print) fails the whole fit: no set is printed,
     // never a set that stands for nothing.
     std::vector<fitting::FittedSet> fitted;
+    fitting::FitOptions fitOptions;
     try {
-        fitting::FitOptions fitOptions;
         fitOptions.Format = options.Format;
         fitOptions.CatalogNumber = options.CatalogNumber;
         fitOptions.Refine = !options.LeastSquaresOnly;
@@ -124,14 +125,26 @@ int RunFit(const FitOptions& options, app::TextSink& output, app::TextSink& erro
         return ExitPropagationFailed;
     }
 
+    // The geocentric range and range rate over the samples of the fit's own
+    // check (the span's ends included), as check measures them.
+    std::vector<tracking::UtcWindow> truthWindows;
+    for (const fitting::FittedSet& f : fitted)
+        truthWindows.push_back({f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay, fitOptions.SampleStepMinutes});
+    const tracking::MoonTruthSource truth(options.Moon, truthWindows, options.Threads);
+
     std::vector<sgp4::ElementSet> all;
     std::string summary = TleSummaryHeader() + "\n";
     std::string table = TleTableHeader() + "\n";
     std::vector<CheckedWindow> windows;
     for (const fitting::FittedSet& f : fitted) {
         all.push_back(f.Set);
-        summary += TleSummaryRow(f.Set, f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay, f.Check, options.Moon) + "\n";
-        if (!options.TablePath.empty()) table += TleTableRows(f.Set, f.Check, options.Moon);  // only when asked for
+        const tracking::RangeCheckResult range = tracking::CheckSetGeocentricRange(
+            f.Set, SampleTruthStates(truth, f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay, fitOptions.SampleStepMinutes));
+        SetMotion motion;
+        motion.Moon = options.Moon;
+        motion.Range = &range;
+        summary += TleSummaryRow(f.Set, f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay, f.Check, motion) + "\n";
+        if (!options.TablePath.empty()) table += TleTableRows(f.Set, f.Check, motion);  // only when asked for
         windows.push_back({&f.Set, f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay, &f.Check});
     }
     const std::string sets = sgp4::WriteElementSets(all, options.Format);

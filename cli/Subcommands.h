@@ -4,6 +4,7 @@
 // a failed write throws app::RuntimeError.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "fitting/MoonFit.h"
 #include "tracking/MoonTruthSource.h"
 #include "io/TextSink.h"
+#include "tracking/Station.h"
 
 namespace tle {
 
@@ -53,6 +55,12 @@ struct CheckOptions {
     unsigned Threads = 0;                                   // 0: every core (the truth's nodes)
     std::string TablePath;
     std::string PlotPath;
+    // The view from a station: its topocentric errors over the samples with
+    // the true Moon at or above MinElevationDeg, and with FrequencyMHz > 0
+    // the echo's Doppler error; without one the geocentric range and range rate.
+    std::optional<tracking::Station> Site;
+    double FrequencyMHz = 0.0;
+    double MinElevationDeg = 0.0;
 };
 int RunCheck(const CheckOptions& options, app::TextSink& output, app::TextSink& errors);
 

@@ -20,6 +20,7 @@
 #include "cli/Subcommands.h"
 #include "io/TextSink.h"
 #include "core/Version.h"
+#include "cli/SiteArguments.h"
 
 namespace app {
 
@@ -92,6 +93,9 @@ constexpr OptionRule OptionRules[] = {
     {"--step", true, true, true, false},
     {"--table", true, false, true, true},
     {"--plot", true, false, true, true},
+    {"--site", true, false, true, false},
+    {"--frequency", true, false, true, false},
+    {"--min-elevation", true, false, true, false},
     {"--span", true, false, false, true},
     {"--format", true, false, false, true},
     {"--number", true, false, false, true},
@@ -166,6 +170,20 @@ bool ApplyOption(const std::string& name, std::string_view value, TleRequest& re
             return false;
         }
         (name == "--table" ? request.TablePath : request.PlotPath) = std::string(value);
+    } else if (name == "--site") {
+        tracking::Station station;
+        std::string reason;
+        if (!ParseSite(value, station, reason)) {
+            error = "option --site: " + reason;
+            return false;
+        }
+        request.Site = station;
+    } else if (name == "--frequency" || name == "--min-elevation") {
+        double number = 0.0;
+        if (!(name == "--frequency" ? ParseFrequency(value, number, error) : ParseMinElevation(value, number, error))) {
+            return false;
+        }
+        (name == "--frequency" ? request.FrequencyMHz : request.MinElevationDeg) = number;
     } else if (name == "--span") {
         try {
             request.SpanHours = fitting::ParseSpanLength(std::string(value));
@@ -272,6 +290,11 @@ bool CheckRequest(TleRequest& request, bool hasFromMinutes, bool hasToMinutes, b
         if (request.Subcommand == TleSubcommand::Check) {
             if (request.HasFrom && request.HasTo && request.ToUtc < request.FromUtc) {
                 error = "option --to lies before --from";
+                return false;
+            }
+            if (!request.Site && (request.FrequencyMHz || request.MinElevationDeg)) {
+                error = std::string("option ") + (request.FrequencyMHz ? "--frequency" : "--min-elevation") +
+                        " needs --site";
                 return false;
             }
             if (!CheckOutputs(request, error)) return false;
@@ -420,7 +443,8 @@ std::string TleUsage()
     return "usage: moonkepler-tle propagate [--from MIN --to MIN --step MIN] [--ignore-checksums] FILE...\n"
            "       moonkepler-tle check [--from INSTANT] [--to INSTANT] [--step MIN] [--table FILE.csv]\n"
            "                            [--plot FILE.svg] [--moon series|elp] [--threads N]\n"
-           "                            [--ignore-checksums] FILE...\n"
+           "                            [--site LAT,LON[,HEIGHT_M] [--frequency MHZ]\n"
+           "                             [--min-elevation DEG]] [--ignore-checksums] FILE...\n"
            "       moonkepler-tle fit [--span month|N|Nd|Nh] [--format tle|amsat|omm|json|csv|kvn]\n"
            "                          [--number N] [--least-squares] [--threads N]\n"
            "                          [--table FILE.csv] [--plot FILE.svg] [--moon series|elp]\n"
@@ -442,8 +466,17 @@ std::string TleUsage()
            "             from --from needs 0h of a month's first day\n"
            "  --ignore-checksums  a checksum that does not tally is a warning, not an error\n"
            "  --table FILE.csv    every sample: set,utc,error_deg,ra_error_deg,\n"
-           "                      dec_error_deg,distance_error_km,moon\n"
+           "                      dec_error_deg,distance_error_km,range_rate_error_m_s,\n"
+           "                      or with --site the station's columns after distance;\n"
+           "                      last the truth, moon\n"
            "  --plot FILE.svg     a picture of the error of every set against time\n"
+           "  --site LAT,LON[,HEIGHT_M]\n"
+           "                      check: also the errors as this station sees them, over\n"
+           "                      the samples with the Moon at or above --min-elevation\n"
+           "                      DEG (-5..90, default 0): direction, range, range rate\n"
+           "                      and with --frequency MHZ (0 < MHZ <= 300000) the echo's\n"
+           "                      Doppler; geodetic latitude -90..90, east longitude\n"
+           "                      -360..360 (deg), height -500..10000 m on WGS-84\n"
            "  --number N          catalogue number of fitted sets (default 99999)\n"
            "  --least-squares     plain least squares, without the reweighting that lowers\n"
            "                      each set's largest error\n"
@@ -501,6 +534,9 @@ int RunTleCommand(int argc, const char* const argv[], int outputFd, int errorFd)
             options.Threads = static_cast<unsigned>(request.Threads);
             options.TablePath = request.TablePath;
             options.PlotPath = request.PlotPath;
+            options.Site = request.Site;
+            options.FrequencyMHz = request.FrequencyMHz.value_or(0.0);
+            options.MinElevationDeg = request.MinElevationDeg.value_or(0.0);
             return tle::RunCheck(options, output, errors);
         }
         case TleSubcommand::Fit: {

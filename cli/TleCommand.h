@@ -6,11 +6,13 @@
 //   fit        least-squares Moon sets for calendar months or spans of days or
 //              hours
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "elements/ElementSetText.h"
 #include "tracking/MoonTruthSource.h"
+#include "tracking/Station.h"
 
 namespace app {
 
@@ -35,6 +37,9 @@ struct TleRequest {
     long double FromUtc = 0.0L;
     long double ToUtc = 0.0L;
     long double CheckStepMinutes = 60.0L;
+    std::optional<tracking::Station> Site;     // --site: the errors as this station sees them
+    std::optional<double> FrequencyMHz;        // --frequency: and the echo's Doppler error (needs Site)
+    std::optional<double> MinElevationDeg;     // --min-elevation: from which the Moon counts (needs Site)
 
     // fit
     int Year = 0;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "io/RuntimeError.h"
 #include "elements/ElementSetText.h"
@@ -98,13 +99,48 @@ std::string DegreeText(double degrees)
     return text;
 }
 
-std::string TleSummaryHeader()
+std::vector<tracking::TruthState> SampleTruthStates(const tracking::MoonTruthSource& truth, double fromUtc,
+                                                   double toUtc, double stepMinutes)
 {
-    return "set\tepoch_utc\tfrom_utc\tto_utc\tmax_error_deg\trms_error_deg\tmax_at_utc\tmoon";
+    if (truth.Theory() == tracking::MoonTheory::Series)
+        return tracking::SampleSeriesMoonStates(fromUtc, toUtc, stepMinutes);
+    const std::vector<double> instants = tracking::SampleInstants(fromUtc, toUtc, stepMinutes);
+    std::vector<tracking::TruthState> states(instants.size());
+    for (std::size_t i = 0; i < instants.size(); ++i) {
+        const tracking::MoonState state = truth.StateAt(instants[i]);
+        states[i].UtcJulianDay = state.UtcJulianDay;
+        for (int c = 0; c < 3; ++c) {
+            states[i].Position[c] = state.Position[c];
+            states[i].Velocity[c] = state.Velocity[c];
+        }
+    }
+    return states;
+}
+
+namespace {
+
+constexpr double MetresPerKm = 1000.0;
+
+std::string Fixed(double value, int decimals)
+{
+    std::string text;
+    AppendFixed(text, value, 0, decimals);
+    return text;
+}
+
+}  // namespace
+
+std::string TleSummaryHeader(bool station, bool doppler)
+{
+    std::string header = "set\tepoch_utc\tfrom_utc\tto_utc\tmax_error_deg\trms_error_deg\tmax_at_utc";
+    if (station) header += "\ttopo_max_error_deg\ttopo_rms_error_deg";
+    header += "\trange_max_error_km\trange_rate_max_error_m_s";
+    if (station && doppler) header += "\tdoppler_max_error_hz";
+    return header + "\tmoon";
 }
 
 std::string TleSummaryRow(const sgp4::ElementSet& set, double fromUtc, double toUtc,
-                          const tracking::SetCheckResult& result, tracking::MoonTheory moon)
+                          const tracking::SetCheckResult& result, const SetMotion& motion)
 {
     const sgp4::SplitJulianDay epoch = sgp4::EpochJulianDay(set);
     std::string row = SetLabel(set);
@@ -118,43 +154,104 @@ std::string TleSummaryRow(const sgp4::ElementSet& set, double fromUtc, double to
         row += '\t' + DegreeText(result.RmsErrorDeg);
         row += '\t' + UtcText(result.MaxAtUtcJulianDay, 0);
     }
-    return row + '\t' + tracking::MoonTheoryKeyword(moon);
+    if (motion.Station != nullptr) {
+        // Over the samples with the Moon at or above the minimum elevation.
+        const tracking::StationCheckSummary& seen = motion.Station->Visible;
+        if (seen.Rows == 0) {
+            row += motion.Doppler ? "\t-\t-\t-\t-\t-" : "\t-\t-\t-\t-";
+        } else {
+            row += '\t' + DegreeText(seen.MaxDirectionErrorDeg);
+            row += '\t' + DegreeText(seen.RmsDirectionErrorDeg);
+            row += '\t' + Fixed(seen.MaxAbsRangeErrorKm, 3);
+            row += '\t' + Fixed(seen.MaxAbsRangeRateErrorKmPerS * MetresPerKm, 3);
+            if (motion.Doppler) row += '\t' + Fixed(seen.MaxAbsDopplerErrorHz, 2);
+        }
+    } else if (motion.Range != nullptr && !motion.Range->Rows.empty()) {
+        row += '\t' + Fixed(motion.Range->MaxAbsRangeErrorKm, 3);
+        row += '\t' + Fixed(motion.Range->MaxAbsRangeRateErrorKmPerS * MetresPerKm, 3);
+    } else {
+        row += "\t-\t-";
+    }
+    return row + '\t' + tracking::MoonTheoryKeyword(motion.Moon);
 }
 
-std::string TleTableHeader() { return "set,utc,error_deg,ra_error_deg,dec_error_deg,distance_error_km,moon"; }
+std::string NeverAboveMessage(const std::string& path, const sgp4::ElementSet& set, double minElevationDeg,
+                              double fromUtc, double toUtc)
+{
+    char elevation[32];
+    std::snprintf(elevation, sizeof elevation, "%g", minElevationDeg);
+    return "moonkepler-tle: " + sgp4::QuotedText(path) + ":" + std::to_string(set.SourceLine) + ": set " + SetLabel(set) +
+           ": the Moon never reaches " + elevation + " deg of elevation from the site between " +
+           UtcText(fromUtc, 0) + " and " + UtcText(toUtc, 0) + "; its topocentric columns are -\n";
+}
+
+std::string TleTableHeader(bool station, bool doppler)
+{
+    std::string header = "set,utc,error_deg,ra_error_deg,dec_error_deg,distance_error_km";
+    if (station) {
+        header += ",topo_error_deg,azimuth_deg,elevation_deg,range_error_km,range_rate_error_m_s";
+        if (doppler) header += ",doppler_error_hz";
+    } else {
+        header += ",range_rate_error_m_s";
+    }
+    return header + ",moon";
+}
 
 namespace {
 
-// One sample's row, with the truth's keyword as its last field.
-void AppendTableRow(std::string& rows, const std::string& label, const tracking::SetCheckRow& row,
-                    const std::string& truth)
+// Row i of a set's table with its line end. The motion's rows run in step
+// with the pointing rows (the same samples, the same stop); a row it lacks
+// gets "-".
+void AppendTableRow(std::string& rows, const std::string& label, const tracking::SetCheckResult& result,
+                    const SetMotion& motion, std::size_t i)
 {
-    char numbers[128];
+    const tracking::SetCheckRow& row = result.Rows[i];
+    char numbers[256];
     std::snprintf(numbers, sizeof numbers, ",%.6f,%.6f,%.6f,%.3f", row.Error.ErrorDeg, row.Error.RaErrorDeg,
                   row.Error.DecErrorDeg, row.Error.DistanceErrorKm);
-    rows += label + ',' + UtcText(row.UtcJulianDay, 0) + numbers + truth;
+    rows += label + ',' + UtcText(row.UtcJulianDay, 0) + numbers;
+    if (motion.Station != nullptr) {
+        if (i < motion.Station->Rows.size()) {
+            const tracking::StationCheckRow& seen = motion.Station->Rows[i];
+            std::snprintf(numbers, sizeof numbers, ",%.6f,%.6f,%.6f,%.3f,%.3f", seen.Error.DirectionErrorDeg,
+                          seen.Truth.AzimuthDeg, seen.Truth.ElevationDeg, seen.Error.RangeErrorKm,
+                          seen.Error.RangeRateErrorKmPerS * MetresPerKm);
+            rows += numbers;
+            if (motion.Doppler) {
+                std::snprintf(numbers, sizeof numbers, ",%.2f", seen.Error.DopplerErrorHz);
+                rows += numbers;
+            }
+        } else {
+            rows += motion.Doppler ? ",-,-,-,-,-,-" : ",-,-,-,-,-";
+        }
+    } else if (motion.Range != nullptr && i < motion.Range->Rows.size()) {
+        std::snprintf(numbers, sizeof numbers, ",%.3f", motion.Range->Rows[i].RangeRateErrorKmPerS * MetresPerKm);
+        rows += numbers;
+    } else {
+        rows += ",-";
+    }
+    rows += ',';
+    rows += tracking::MoonTheoryKeyword(motion.Moon);
+    rows += '\n';
 }
 
 }  // namespace
 
-std::string TleTableRows(const sgp4::ElementSet& set, const tracking::SetCheckResult& result,
-                         tracking::MoonTheory moon)
+std::string TleTableRows(const sgp4::ElementSet& set, const tracking::SetCheckResult& result, const SetMotion& motion)
 {
     const std::string label = SetLabel(set);
-    const std::string truth = std::string(",") + tracking::MoonTheoryKeyword(moon) + '\n';
     std::string rows;
-    for (const tracking::SetCheckRow& row : result.Rows) AppendTableRow(rows, label, row, truth);
+    for (std::size_t i = 0; i < result.Rows.size(); ++i) AppendTableRow(rows, label, result, motion, i);
     return rows;
 }
 
 void WriteTableRows(app::TextSink& sink, const sgp4::ElementSet& set, const tracking::SetCheckResult& result,
-                    tracking::MoonTheory moon)
+                    const SetMotion& motion)
 {
     const std::string label = SetLabel(set);
-    const std::string truth = std::string(",") + tracking::MoonTheoryKeyword(moon) + '\n';
     std::string rows;
-    for (const tracking::SetCheckRow& row : result.Rows) {
-        AppendTableRow(rows, label, row, truth);
+    for (std::size_t i = 0; i < result.Rows.size(); ++i) {
+        AppendTableRow(rows, label, result, motion, i);
         if (rows.size() >= 65536) {
             sink.Write(rows);
             rows.clear();
@@ -165,6 +262,7 @@ void WriteTableRows(app::TextSink& sink, const sgp4::ElementSet& set, const trac
 
 plot::PlotGroup PlotGroupOf(const std::string& label, const std::vector<CheckedWindow>& windows)
 {
+    constexpr double Gap = std::numeric_limits<double>::quiet_NaN();
     plot::PlotGroup group;
     group.Label = label;
     std::vector<double> maxima;
@@ -173,11 +271,22 @@ plot::PlotGroup PlotGroupOf(const std::string& label, const std::vector<CheckedW
         drawn.Name = SetLabel(*w.Set);
         drawn.WindowStartUtcJulianDay = w.FromUtc;
         drawn.WindowEndUtcJulianDay = w.ToUtc;
-        for (const tracking::SetCheckRow& row : w.Result->Rows) {
-            drawn.Points.push_back({row.UtcJulianDay, row.Error.ErrorDeg});
+        if (w.Station != nullptr) {
+            // The samples below the minimum elevation break the lines.
+            const double minimum = w.MinElevationDeg;
+            for (const tracking::StationCheckRow& row : w.Station->Rows) {
+                const bool seen = row.Truth.ElevationDeg >= minimum;
+                drawn.Points.push_back({row.UtcJulianDay, seen ? row.Error.DirectionErrorDeg : Gap});
+                drawn.SecondPoints.push_back({row.UtcJulianDay, seen ? std::fabs(row.Error.DopplerErrorHz) : Gap});
+            }
+            if (w.Station->Visible.Rows > 0) maxima.push_back(w.Station->Visible.MaxDirectionErrorDeg);
+        } else {
+            for (const tracking::SetCheckRow& row : w.Result->Rows) {
+                drawn.Points.push_back({row.UtcJulianDay, row.Error.ErrorDeg});
+            }
+            if (!w.Result->Rows.empty()) maxima.push_back(w.Result->MaxErrorDeg);
         }
         group.Sets.push_back(std::move(drawn));
-        if (!w.Result->Rows.empty()) maxima.push_back(w.Result->MaxErrorDeg);
     }
     if (!maxima.empty()) {
         std::sort(maxima.begin(), maxima.end());
@@ -188,7 +297,8 @@ plot::PlotGroup PlotGroupOf(const std::string& label, const std::vector<CheckedW
     return group;
 }
 
-void WritePlot(const std::string& path, const std::vector<plot::PlotGroup>& groups, tracking::MoonTheory moon)
+void WritePlot(const std::string& path, const std::vector<plot::PlotGroup>& groups, tracking::MoonTheory moon,
+               const PlotStation* station)
 {
     bool any = false;
     double first = 0.0, last = 0.0;
@@ -199,9 +309,32 @@ void WritePlot(const std::string& path, const std::vector<plot::PlotGroup>& grou
             any = true;
         }
     }
-    const std::string title = plot::ErrorPlotTitle(first, any ? last : first,
-                                                   std::string("SGP4/SDP4 against ") + tracking::MoonTheoryTitle(moon));
-    WriteFileWhole(path, plot::ErrorPlotSvg(groups, title), "write " + path);
+    const std::string propagator = std::string("SGP4/SDP4 against ") + tracking::MoonTheoryTitle(moon);
+    if (station == nullptr) {
+        const std::string title = plot::ErrorPlotTitle(first, any ? last : first, propagator);
+        WriteFileWhole(path, plot::ErrorPlotSvg(groups, title), "write " + path);
+        return;
+    }
+    const tracking::Station& site = station->Site;
+    // Degree signs in UTF-8.
+    const std::string degree = "\xC2\xB0";
+    char number[4][48];
+    std::snprintf(number[0], sizeof number[0], "%g", std::fabs(site.LatitudeDeg));
+    std::snprintf(number[1], sizeof number[1], "%g", std::fabs(site.LongitudeDeg));
+    std::snprintf(number[2], sizeof number[2], site.HeightM != 0.0 ? " %g m," : "", site.HeightM);
+    std::snprintf(number[3], sizeof number[3], station->FrequencyMHz > 0.0 ? ", %g MHz" : "", station->FrequencyMHz);
+    std::string place = std::string("Error from ") + number[0] + degree + (site.LatitudeDeg < 0.0 ? "S " : "N ") +
+                        number[1] + degree + (site.LongitudeDeg < 0.0 ? "W," : "E,") + number[2] + " Moon above ";
+    std::snprintf(number[0], sizeof number[0], "%g", station->MinElevationDeg);
+    place += number[0] + degree + number[3];
+    plot::PlotPanels panels;
+    panels.AxisLabel = "Topocentric error (deg, log scale)";
+    if (station->FrequencyMHz > 0.0) {
+        panels.SecondPanel = true;
+        panels.SecondAxisLabel = "Doppler error (Hz, log)";
+    }
+    const std::string title = plot::ErrorPlotTitle(first, any ? last : first, propagator, place);
+    WriteFileWhole(path, plot::ErrorPlotSvg(groups, title, panels), "write " + path);
 }
 
 }  // namespace tle

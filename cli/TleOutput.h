@@ -8,8 +8,9 @@
 
 #include "sgp4/ElementSet.h"
 #include "plot/ErrorPlot.h"
-#include "tracking/MoonTruthSource.h"
 #include "tracking/PointingError.h"
+#include "tracking/StationCheck.h"
+#include "tracking/MoonTruthSource.h"
 #include "io/TextSink.h"
 
 namespace tle {
@@ -29,21 +30,58 @@ void WriteFileWhole(const std::string& path, std::string_view text, const std::s
 // Written piece by piece: app::WholeFileWriter (TextSink.h).
 using app::WholeFileWriter;
 
+// The truth check and fit measure ranges and range rates against: the
+// Moon's TEME position and velocity from fromUtc to toUtc (UTC Julian Days)
+// every stepMinutes, at tracking::SampleInstants. ELP: the interpolating
+// polynomial and its derivative (MoonTruthSource::StateAt); the series:
+// tracking::SampleSeriesMoonStates (its velocity from its positions 60 s
+// either side, on TT). Its positions are the truth of the pointing error as
+// well, bit for bit the source's samples. Runs on any thread.
+std::vector<tracking::TruthState> SampleTruthStates(const tracking::MoonTruthSource& truth, double fromUtc,
+                                                   double toUtc, double stepMinutes);
+
+// What a set is measured in besides its geocentric pointing error: the
+// geocentric range and range rate without a station, or the view from one.
+struct SetMotion {
+    tracking::MoonTheory Moon = tracking::MoonTheory::Elp;  // the truth, named in the last column
+    const tracking::RangeCheckResult* Range = nullptr;      // without a station
+    const tracking::StationCheckResult* Station = nullptr;  // with one
+    bool Doppler = false;                                   // with a station and a frequency
+};
+
 // The summary of one set as check and fit print it: one tab-separated row
-// under TleSummaryHeader(), both without the line end. The last column,
-// moon, names the truth the set was measured against ("series" or "elp").
-std::string TleSummaryHeader();
+// under TleSummaryHeader(), both without the line end. After the geocentric
+// pointing error (max_error_deg, rms_error_deg, max_at_utc, over every
+// sample) come range_max_error_km and range_rate_max_error_m_s, geocentric
+// (largest absolute values; m/s from the set's SGP4/SDP4 velocity output
+// and the truth's velocity); with a station instead topo_max_error_deg,
+// topo_rms_error_deg, range_max_error_km, range_rate_max_error_m_s and, with
+// a frequency, doppler_max_error_hz, over the samples with the true Moon at
+// or above the minimum elevation ("-" when there is none: see
+// NeverAboveMessage); last the truth (moon: series or elp). A set without
+// a single sample has "-" throughout.
+std::string TleSummaryHeader(bool station = false, bool doppler = false);
 std::string TleSummaryRow(const sgp4::ElementSet& set, double fromUtc, double toUtc,
-                          const tracking::SetCheckResult& result, tracking::MoonTheory moon);
+                          const tracking::SetCheckResult& result, const SetMotion& motion);
+
+// The note for a set whose window never has the true Moon at or above the
+// minimum elevation, with its line end:
+// "moonkepler-tle: FILE:LINE: set NAME: the Moon never reaches E deg of
+// elevation from the site between FROM and TO; its topocentric columns are -".
+std::string NeverAboveMessage(const std::string& path, const sgp4::ElementSet& set, double minElevationDeg,
+                              double fromUtc, double toUtc);
 
 // The every-sample table:
-// "set,utc,error_deg,ra_error_deg,dec_error_deg,distance_error_km,moon".
-std::string TleTableHeader();
-std::string TleTableRows(const sgp4::ElementSet& set, const tracking::SetCheckResult& result,
-                         tracking::MoonTheory moon);
+// "set,utc,error_deg,ra_error_deg,dec_error_deg,distance_error_km", then
+// range_rate_error_m_s (geocentric); with a station instead topo_error_deg,
+// azimuth_deg, elevation_deg (of the true Moon), range_error_km,
+// range_rate_error_m_s and, with a frequency, doppler_error_hz, every sample
+// whatever its elevation; last the truth (moon).
+std::string TleTableHeader(bool station = false, bool doppler = false);
+std::string TleTableRows(const sgp4::ElementSet& set, const tracking::SetCheckResult& result, const SetMotion& motion);
 // The same rows written to a sink in pieces of about 64 KiB, however many.
 void WriteTableRows(app::TextSink& sink, const sgp4::ElementSet& set, const tracking::SetCheckResult& result,
-                    tracking::MoonTheory moon);
+                    const SetMotion& motion);
 
 // One set measured over its window (UTC Julian Days).
 struct CheckedWindow {
@@ -51,16 +89,29 @@ struct CheckedWindow {
     double FromUtc;
     double ToUtc;
     const tracking::SetCheckResult* Result;
+    const tracking::StationCheckResult* Station = nullptr;  // the view from a station, if any
+    double MinElevationDeg = 0.0;                           // with Station: the samples drawn
 };
 
 // The sets of one file (or one fit) as one group of the picture, with the
-// median and the worst of their largest errors.
+// median and the worst of their largest errors: the geocentric pointing
+// error, or with a station the topocentric one over the samples with the
+// Moon at or above the minimum elevation (the others break the line), and
+// the size of the Doppler error of those samples for the second panel.
 plot::PlotGroup PlotGroupOf(const std::string& label, const std::vector<CheckedWindow>& windows);
 
 // Draws the groups with a title naming the period they cover, the
-// propagator and the truth ("..., SGP4/SDP4 against ELP 2000-82B"), and
-// writes the picture whole (WriteFileWhole).
-void WritePlot(const std::string& path, const std::vector<plot::PlotGroup>& groups, tracking::MoonTheory moon);
+// propagator and the truth ("SGP4/SDP4 against ELP 2000-82B"), and writes the picture whole (WriteFileWhole). With a station
+// the title names it ("Error from 52°N 0°E, Moon above 0°, 10368 MHz, ..."),
+// the axis reads topocentric, and with a frequency a
+// second panel shows the Doppler error (Hz).
+struct PlotStation {
+    tracking::Station Site;
+    double MinElevationDeg = 0.0;
+    double FrequencyMHz = 0.0;  // 0: no Doppler panel
+};
+void WritePlot(const std::string& path, const std::vector<plot::PlotGroup>& groups, tracking::MoonTheory moon,
+               const PlotStation* station = nullptr);
 
 // The line that reports a set whose propagation stopped, with its line end:
 // "moonkepler-tle: FILE:LINE: set NAME stops at minute M: error C, meaning",

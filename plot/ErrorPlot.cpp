@@ -32,6 +32,9 @@ constexpr int MaxTimeTicks = 13;  // about 60 px per label across the plot area
 constexpr int BoundaryRows = 4;
 constexpr double BoundaryRowHeight = 9.0, BoundaryTickLength = 8.0;
 constexpr double LegendHeadHeight = 26.0;
+// The picture with a second panel: taller, the first panel shorter.
+constexpr double SecondPanelHeight = 700.0, FirstPanelBottom = 380.0;
+constexpr double SecondPanelTop = 410.0, SecondPanelBottom = 614.0;
 
 std::string Px(double value) { return FormatNumber(value, 2); }
 
@@ -74,7 +77,13 @@ PlotLayout ErrorPlotLayout() { return PlotLayout{}; }
 
 std::string ErrorPlotTitle(double startUtcJulianDay, double endUtcJulianDay, const std::string& propagator)
 {
-    return "Pointing error, " + FormatUtcDate(startUtcJulianDay) + " to " + FormatUtcDate(endUtcJulianDay) + " UTC, " +
+    return ErrorPlotTitle(startUtcJulianDay, endUtcJulianDay, propagator, "Pointing error");
+}
+
+std::string ErrorPlotTitle(double startUtcJulianDay, double endUtcJulianDay, const std::string& propagator,
+                           const std::string& what)
+{
+    return what + ", " + FormatUtcDate(startUtcJulianDay) + " to " + FormatUtcDate(endUtcJulianDay) + " UTC, " +
            propagator;
 }
 
@@ -85,12 +94,16 @@ std::string GroupDashes(std::size_t index)
     return DashPatterns[(index / PaletteSize) % (sizeof DashPatterns / sizeof DashPatterns[0])];
 }
 
-DecadeRange ChooseDecades(const std::vector<PlotGroup>& groups)
+namespace {
+
+// ChooseDecades over the points `of` each set picks, within [lowestDecade, highestDecade].
+template <typename PointsOf>
+DecadeRange ChooseDecadesOf(const std::vector<PlotGroup>& groups, PointsOf of, int lowestDecade, int highestDecade)
 {
     double smallest = std::numeric_limits<double>::infinity(), largest = 0.0;
     for (const auto& group : groups)
         for (const auto& set : group.Sets)
-            for (const auto& p : set.Points)
+            for (const auto& p : of(set))
                 if (Usable(p) && p.ErrorDeg > 0.0) {
                     smallest = std::min(smallest, p.ErrorDeg);
                     largest = std::max(largest, p.ErrorDeg);
@@ -99,11 +112,20 @@ DecadeRange ChooseDecades(const std::vector<PlotGroup>& groups)
     if (!(largest > 0.0)) return range;
     // A relative 1e-9 keeps an exact power of ten (log10 may miss it by an
     // ulp) on its own decade line rather than one decade further out.
-    range.Lowest = static_cast<int>(std::floor(std::max<double>(std::log10(smallest) + 1e-9, LowestDecade)));
-    range.Highest = static_cast<int>(std::ceil(std::min<double>(std::log10(largest) - 1e-9, HighestDecade)));
-    range.Lowest = std::clamp(range.Lowest, LowestDecade, HighestDecade - 1);
-    range.Highest = std::clamp(range.Highest, range.Lowest + 1, HighestDecade);
+    range.Lowest = static_cast<int>(std::floor(std::max<double>(std::log10(smallest) + 1e-9, lowestDecade)));
+    range.Highest = static_cast<int>(std::ceil(std::min<double>(std::log10(largest) - 1e-9, highestDecade)));
+    range.Lowest = std::clamp(range.Lowest, lowestDecade, highestDecade - 1);
+    range.Highest = std::clamp(range.Highest, range.Lowest + 1, highestDecade);
     return range;
+}
+
+}  // namespace
+
+DecadeRange ChooseDecades(const std::vector<PlotGroup>& groups)
+{
+    return ChooseDecadesOf(
+        groups, [](const PlotSet& set) -> const std::vector<ErrorPoint>& { return set.Points; }, LowestDecade,
+        HighestDecade);
 }
 
 std::string FormatDegrees(double degrees)
@@ -116,8 +138,17 @@ std::string FormatDegrees(double degrees)
 
 std::string ErrorPlotSvg(const std::vector<PlotGroup>& groups, const std::string& title)
 {
-    const PlotLayout L = ErrorPlotLayout();
-    const double plotWidth = L.PlotRight - L.PlotLeft, plotHeight = L.PlotBottom - L.PlotTop;
+    return ErrorPlotSvg(groups, title, PlotPanels{});
+}
+
+std::string ErrorPlotSvg(const std::vector<PlotGroup>& groups, const std::string& title, const PlotPanels& panels)
+{
+    PlotLayout L = ErrorPlotLayout();
+    if (panels.SecondPanel) {
+        L.Height = SecondPanelHeight;
+        L.PlotBottom = FirstPanelBottom;
+    }
+    const double plotWidth = L.PlotRight - L.PlotLeft;
 
     // The time span: every window and point.
     double start = std::numeric_limits<double>::infinity(), end = -start;
@@ -129,7 +160,8 @@ std::string ErrorPlotSvg(const std::vector<PlotGroup>& groups, const std::string
                     start = std::min(start, jd);
                     end = std::max(end, jd);
                 }
-            for (const auto& p : set.Points)
+            for (const auto* points : {&set.Points, &set.SecondPoints})
+                for (const auto& p : *points)
                 if (Usable(p)) {
                     anyPoint = true;
                     start = std::min(start, p.UtcJulianDay);
@@ -141,14 +173,33 @@ std::string ErrorPlotSvg(const std::vector<PlotGroup>& groups, const std::string
         start -= 0.5;
         end += 0.5;
     }
-    const DecadeRange decades = ChooseDecades(groups);
     const auto X = [&](double jd) { return L.PlotLeft + (jd - start) / (end - start) * plotWidth; };
-    const auto Y = [&](double degrees) {
-        const double lg = degrees > 0.0 ? std::log10(degrees) : decades.Lowest;
-        const double t = (std::clamp<double>(lg, decades.Lowest, decades.Highest) - decades.Lowest) /
-                         (decades.Highest - decades.Lowest);
-        return L.PlotBottom - t * plotHeight;
+
+    // The panels, top down: the first always, the second when asked for.
+    struct Panel {
+        double Top, Bottom;
+        DecadeRange Decades;
+        std::string Clip, Suffix;  // clip path id, "" or "-2" after the ids of its groups
+        std::string AxisLabel;
+        bool Second;
+        double Y(double value) const
+        {
+            const double lg = value > 0.0 ? std::log10(value) : Decades.Lowest;
+            const double t = (std::clamp<double>(lg, Decades.Lowest, Decades.Highest) - Decades.Lowest) /
+                             (Decades.Highest - Decades.Lowest);
+            return Bottom - t * (Bottom - Top);
+        }
+        const std::vector<ErrorPoint>& PointsOf(const PlotSet& set) const { return Second ? set.SecondPoints : set.Points; }
     };
+    std::vector<Panel> drawn{{L.PlotTop, L.PlotBottom, ChooseDecades(groups), "plot-area", "", panels.AxisLabel, false}};
+    if (panels.SecondPanel) {
+        drawn.push_back({SecondPanelTop, SecondPanelBottom,
+                         ChooseDecadesOf(
+                             groups, [](const PlotSet& set) -> const std::vector<ErrorPoint>& { return set.SecondPoints; },
+                             panels.SecondLowestDecade, panels.SecondHighestDecade),
+                         "plot-area-2", "-2", panels.SecondAxisLabel, true});
+    }
+    const double timeAxisBottom = drawn.back().Bottom;
 
     SvgWriter w;
     w.Open("svg", {{"xmlns", "http://www.w3.org/2000/svg"},
@@ -161,120 +212,131 @@ std::string ErrorPlotSvg(const std::vector<PlotGroup>& groups, const std::string
     w.Text("title", {}, title);
     w.Empty("rect", {{"width", Px(L.Width)}, {"height", Px(L.Height)}, {"fill", "#ffffff"}});
     w.Open("defs", {});
-    w.Open("clipPath", {{"id", "plot-area"}});
-    w.Empty("rect", {{"x", Px(L.PlotLeft)}, {"y", Px(L.PlotTop)}, {"width", Px(plotWidth)}, {"height", Px(plotHeight)}});
-    w.Close();
+    for (const Panel& panel : drawn) {
+        w.Open("clipPath", {{"id", panel.Clip}});
+        w.Empty("rect", {{"x", Px(L.PlotLeft)}, {"y", Px(panel.Top)}, {"width", Px(plotWidth)},
+                         {"height", Px(panel.Bottom - panel.Top)}});
+        w.Close();
+    }
     w.Close();
 
     // Grid: decades and their multiples 2..9, and the time ticks.
     const std::vector<TimeTick> ticks = ChooseTimeTicks(start, end, MaxTimeTicks);
-    w.Open("g", {{"id", "grid"}, {"stroke-width", "1"}, {"shape-rendering", "crispEdges"}});
-    const auto horizontal = [&](double y, const char* colour) {
-        w.Empty("line", {{"x1", Px(L.PlotLeft)}, {"x2", Px(L.PlotRight)}, {"y1", Px(y)}, {"y2", Px(y)}, {"stroke", colour}});
-    };
-    for (int k = decades.Lowest; k < decades.Highest; ++k)
-        for (int m = 2; m <= 9; ++m) horizontal(Y(m * std::pow(10.0, k)), MinorGridColour);
-    for (int k = decades.Lowest; k <= decades.Highest; ++k) horizontal(Y(std::pow(10.0, k)), MajorGridColour);
-    for (const auto& tick : ticks) {
-        const double x = X(tick.UtcJulianDay);
-        w.Empty("line", {{"x1", Px(x)}, {"x2", Px(x)}, {"y1", Px(L.PlotTop)}, {"y2", Px(L.PlotBottom)}, {"stroke", MajorGridColour}});
-    }
-    w.Close();
+    for (const Panel& panel : drawn) {
+        const DecadeRange& decades = panel.Decades;
+        const auto Y = [&panel](double value) { return panel.Y(value); };
+        w.Open("g", {{"id", "grid" + panel.Suffix}, {"stroke-width", "1"}, {"shape-rendering", "crispEdges"}});
+        const auto horizontal = [&](double y, const char* colour) {
+            w.Empty("line", {{"x1", Px(L.PlotLeft)}, {"x2", Px(L.PlotRight)}, {"y1", Px(y)}, {"y2", Px(y)}, {"stroke", colour}});
+        };
+        for (int k = decades.Lowest; k < decades.Highest; ++k)
+            for (int m = 2; m <= 9; ++m) horizontal(Y(m * std::pow(10.0, k)), MinorGridColour);
+        for (int k = decades.Lowest; k <= decades.Highest; ++k) horizontal(Y(std::pow(10.0, k)), MajorGridColour);
+        for (const auto& tick : ticks) {
+            const double x = X(tick.UtcJulianDay);
+            w.Empty("line", {{"x1", Px(x)}, {"x2", Px(x)}, {"y1", Px(panel.Top)}, {"y2", Px(panel.Bottom)}, {"stroke", MajorGridColour}});
+        }
+        w.Close();
 
-    // Window boundaries, then the lines, each group in its colour.
-    w.Open("g", {{"id", "data"}, {"clip-path", "url(#plot-area)"}, {"fill", "none"}});
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-        std::vector<std::pair<double, double>> windows;
-        for (const auto& set : groups[g].Sets)
-            if (UsableDay(set.WindowStartUtcJulianDay) && UsableDay(set.WindowEndUtcJulianDay) &&
-                set.WindowStartUtcJulianDay != 0.0)
-                windows.emplace_back(set.WindowStartUtcJulianDay, set.WindowEndUtcJulianDay);
-        std::sort(windows.begin(), windows.end());
-        std::vector<double> marks;  // px
-        for (std::size_t i = 1; i < windows.size(); ++i) {
-            marks.push_back(X(windows[i].first));
-            marks.push_back(X(windows[i - 1].second));  // the same place unless the windows leave a gap
+        // Window boundaries, then the lines, each group in its colour.
+        w.Open("g", {{"id", "data" + panel.Suffix}, {"clip-path", "url(#" + panel.Clip + ")"}, {"fill", "none"}});
+        for (std::size_t g = 0; g < groups.size() && !panel.Second; ++g) {
+            std::vector<std::pair<double, double>> windows;
+            for (const auto& set : groups[g].Sets)
+                if (UsableDay(set.WindowStartUtcJulianDay) && UsableDay(set.WindowEndUtcJulianDay) &&
+                    set.WindowStartUtcJulianDay != 0.0)
+                    windows.emplace_back(set.WindowStartUtcJulianDay, set.WindowEndUtcJulianDay);
+            std::sort(windows.begin(), windows.end());
+            std::vector<double> marks;  // px
+            for (std::size_t i = 1; i < windows.size(); ++i) {
+                marks.push_back(X(windows[i].first));
+                marks.push_back(X(windows[i - 1].second));  // the same place unless the windows leave a gap
+            }
+            std::sort(marks.begin(), marks.end());
+            // Short ticks down from the top edge, a row for each of four groups.
+            const double top = L.PlotTop + (g % BoundaryRows) * BoundaryRowHeight;
+            w.Open("g", {{"class", "window-boundaries"}, {"stroke", GroupColour(g)}, {"stroke-width", "1.5"}});
+            double last = -1e9;
+            for (const double x : marks) {
+                if (x - last < 0.5) continue;  // one mark per half pixel
+                last = x;
+                w.Empty("line", {{"x1", Px(x)}, {"x2", Px(x)}, {"y1", Px(top)}, {"y2", Px(top + BoundaryTickLength)}});
+            }
+            w.Close();
         }
-        std::sort(marks.begin(), marks.end());
-        // Short ticks down from the top edge, a row for each of four groups.
-        const double top = L.PlotTop + (g % BoundaryRows) * BoundaryRowHeight;
-        w.Open("g", {{"class", "window-boundaries"}, {"stroke", GroupColour(g)}, {"stroke-width", "1.5"}});
-        double last = -1e9;
-        for (const double x : marks) {
-            if (x - last < 0.5) continue;  // one mark per half pixel
-            last = x;
-            w.Empty("line", {{"x1", Px(x)}, {"x2", Px(x)}, {"y1", Px(top)}, {"y2", Px(top + BoundaryTickLength)}});
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            const std::string dashes = GroupDashes(g);
+            w.Open("g", {{"class", "group"},
+                         {"stroke", GroupColour(g)},
+                         {"stroke-width", "2"},
+                         {"stroke-linejoin", "round"},
+                         {"stroke-linecap", "round"},
+                         {"stroke-dasharray", dashes.empty() ? "none" : dashes}});
+            for (const auto& set : groups[g].Sets) {
+                std::vector<ErrorPoint> points;  // those with a usable day, in time order
+                for (const auto& p : panel.PointsOf(set))
+                    if (UsableDay(p.UtcJulianDay)) points.push_back(p);
+                std::stable_sort(points.begin(), points.end(), [](const ErrorPoint& a, const ErrorPoint& b) {
+                    return a.UtcJulianDay < b.UtcJulianDay;
+                });
+                std::vector<std::vector<std::pair<double, double>>> runs(1);
+                for (const auto& p : points) {
+                    if (!Usable(p)) {
+                        if (!runs.back().empty()) runs.emplace_back();
+                        continue;
+                    }
+                    runs.back().emplace_back(X(p.UtcJulianDay), Y(p.ErrorDeg));
+                }
+                for (const auto& run : runs) {
+                    if (run.empty()) continue;
+                    std::string coordinates;
+                    for (const auto& [x, y] : Thin(run)) {
+                        if (!coordinates.empty()) coordinates += ' ';
+                        coordinates += Px(x) + "," + Px(y);
+                    }
+                    if (run.size() == 1) {  // a lone point: a dot of the line's width
+                        w.Open("circle", {{"cx", Px(run[0].first)}, {"cy", Px(run[0].second)}, {"r", "2"},
+                                          {"fill", GroupColour(g)}, {"stroke", "none"}});
+                    } else {
+                        w.Open("polyline", {{"class", "set"}, {"points", coordinates}});
+                    }
+                    w.Text("title", {}, set.Name);
+                    w.Close();
+                }
+            }
+            w.Close();
         }
         w.Close();
     }
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-        const std::string dashes = GroupDashes(g);
-        w.Open("g", {{"class", "group"},
-                     {"stroke", GroupColour(g)},
-                     {"stroke-width", "2"},
-                     {"stroke-linejoin", "round"},
-                     {"stroke-linecap", "round"},
-                     {"stroke-dasharray", dashes.empty() ? "none" : dashes}});
-        for (const auto& set : groups[g].Sets) {
-            std::vector<ErrorPoint> points;  // those with a usable day, in time order
-            for (const auto& p : set.Points)
-                if (UsableDay(p.UtcJulianDay)) points.push_back(p);
-            std::stable_sort(points.begin(), points.end(), [](const ErrorPoint& a, const ErrorPoint& b) {
-                return a.UtcJulianDay < b.UtcJulianDay;
-            });
-            std::vector<std::vector<std::pair<double, double>>> runs(1);
-            for (const auto& p : points) {
-                if (!Usable(p)) {
-                    if (!runs.back().empty()) runs.emplace_back();
-                    continue;
-                }
-                runs.back().emplace_back(X(p.UtcJulianDay), Y(p.ErrorDeg));
-            }
-            for (const auto& run : runs) {
-                if (run.empty()) continue;
-                std::string coordinates;
-                for (const auto& [x, y] : Thin(run)) {
-                    if (!coordinates.empty()) coordinates += ' ';
-                    coordinates += Px(x) + "," + Px(y);
-                }
-                if (run.size() == 1) {  // a lone point: a dot of the line's width
-                    w.Open("circle", {{"cx", Px(run[0].first)}, {"cy", Px(run[0].second)}, {"r", "2"},
-                                      {"fill", GroupColour(g)}, {"stroke", "none"}});
-                } else {
-                    w.Open("polyline", {{"class", "set"}, {"points", coordinates}});
-                }
-                w.Text("title", {}, set.Name);
-                w.Close();
-            }
-        }
-        w.Close();
-    }
-    w.Close();
 
     // Frame, ticks and labels of the axes.
-    w.Empty("rect", {{"x", Px(L.PlotLeft)}, {"y", Px(L.PlotTop)}, {"width", Px(plotWidth)}, {"height", Px(plotHeight)},
-                     {"fill", "none"}, {"stroke", "#444444"}, {"stroke-width", "1"}, {"shape-rendering", "crispEdges"}});
-    w.Open("g", {{"id", "y-axis"}, {"font-size", "14"}, {"text-anchor", "end"}});
-    for (int k = decades.Lowest; k <= decades.Highest; ++k)
-        w.Text("text", {{"x", Px(L.PlotLeft - 8)}, {"y", Px(Y(std::pow(10.0, k)) + 5)}}, DecadeLabel(k));
-    w.Close();
+    for (const Panel& panel : drawn) {
+        w.Empty("rect", {{"x", Px(L.PlotLeft)}, {"y", Px(panel.Top)}, {"width", Px(plotWidth)},
+                         {"height", Px(panel.Bottom - panel.Top)}, {"fill", "none"}, {"stroke", "#444444"},
+                         {"stroke-width", "1"}, {"shape-rendering", "crispEdges"}});
+        w.Open("g", {{"id", "y-axis" + panel.Suffix}, {"font-size", "14"}, {"text-anchor", "end"}});
+        for (int k = panel.Decades.Lowest; k <= panel.Decades.Highest; ++k)
+            w.Text("text", {{"x", Px(L.PlotLeft - 8)}, {"y", Px(panel.Y(std::pow(10.0, k)) + 5)}}, DecadeLabel(k));
+        w.Close();
+    }
     w.Open("g", {{"id", "x-axis"}, {"font-size", "14"}, {"text-anchor", "middle"}});
     for (const auto& tick : ticks) {
         const double x = X(tick.UtcJulianDay);
-        w.Empty("line", {{"x1", Px(x)}, {"x2", Px(x)}, {"y1", Px(L.PlotBottom)}, {"y2", Px(L.PlotBottom + 5)},
+        w.Empty("line", {{"x1", Px(x)}, {"x2", Px(x)}, {"y1", Px(timeAxisBottom)}, {"y2", Px(timeAxisBottom + 5)},
                          {"stroke", "#444444"}, {"shape-rendering", "crispEdges"}});
-        w.Text("text", {{"x", Px(x)}, {"y", Px(L.PlotBottom + 22)}}, tick.Label);
+        w.Text("text", {{"x", Px(x)}, {"y", Px(timeAxisBottom + 22)}}, tick.Label);
         if (!tick.SecondLine.empty())
-            w.Text("text", {{"x", Px(x)}, {"y", Px(L.PlotBottom + 40)}, {"fill", MutedTextColour}}, tick.SecondLine);
+            w.Text("text", {{"x", Px(x)}, {"y", Px(timeAxisBottom + 40)}, {"fill", MutedTextColour}}, tick.SecondLine);
     }
     w.Close();
     w.Text("text", {{"x", Px((L.PlotLeft + L.PlotRight) / 2)}, {"y", Px(L.Height - 14)}, {"text-anchor", "middle"},
                     {"font-size", "15"}},
            "Time (UTC)");
     const double yMiddle = (L.PlotTop + L.PlotBottom) / 2;
-    w.Text("text", {{"x", "0"}, {"y", "0"}, {"text-anchor", "middle"}, {"font-size", "15"},
-                    {"transform", "translate(24 " + Px(yMiddle) + ") rotate(-90)"}},
-           "Pointing error (deg, log scale)");
+    for (const Panel& panel : drawn)
+        w.Text("text", {{"x", "0"}, {"y", "0"}, {"text-anchor", "middle"}, {"font-size", "15"},
+                        {"transform", "translate(24 " + Px((panel.Top + panel.Bottom) / 2) + ") rotate(-90)"}},
+               panel.AxisLabel);
     if (!anyPoint)
         w.Text("text", {{"x", Px((L.PlotLeft + L.PlotRight) / 2)}, {"y", Px(yMiddle)}, {"text-anchor", "middle"},
                         {"fill", MutedTextColour}},

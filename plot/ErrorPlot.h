@@ -19,6 +19,9 @@ struct PlotSet {
     double WindowStartUtcJulianDay = 0.0;
     double WindowEndUtcJulianDay = 0.0;
     std::vector<ErrorPoint> Points;
+    // The second panel's values, when the picture has one (PlotPanels), in
+    // that panel's unit (held in ErrorDeg); the same rules as Points.
+    std::vector<ErrorPoint> SecondPoints;
 };
 
 // The sets of one input file (or of one fit) share a colour and a legend entry.
@@ -55,11 +58,31 @@ struct PlotGroup {
 //         0.0001 to 100 deg and month ticks "Jan" ... "Jan"
 std::string ErrorPlotSvg(const std::vector<PlotGroup>& groups, const std::string& title);
 
+// What the y axes say, and whether a second panel with its own logarithmic
+// axis (another quantity of the same sets: SecondPoints) sits under the
+// first, sharing its time axis. The default is the picture above, byte for
+// byte. With a second panel the picture is 1200 x 700 px: the first panel
+// 52 to 380 px, the second 410 to 614 px, the time labels under the second.
+struct PlotPanels {
+    std::string AxisLabel = "Pointing error (deg, log scale)";
+    bool SecondPanel = false;
+    std::string SecondAxisLabel;  // e.g. "Doppler error (Hz, log scale)"
+    // The decades the second axis may span, its values' unit: the smallest
+    // whole-decade range holding every positive value, within these.
+    int SecondLowestDecade = -3;
+    int SecondHighestDecade = 6;
+};
+std::string ErrorPlotSvg(const std::vector<PlotGroup>& groups, const std::string& title, const PlotPanels& panels);
+
 // ErrorPlotTitle: the title that names the period and the propagator,
 // "Pointing error, 2026 Jan 1 to 2027 Jan 1 UTC, SDP4".
 // Given:  start, end   UTC Julian days of the period, finite
 //         propagator   its name, as it should read ("SGP4", "SDP4")
 std::string ErrorPlotTitle(double startUtcJulianDay, double endUtcJulianDay, const std::string& propagator);
+// The same with another first phrase in place of "Pointing error" (e.g.
+// "Error from 52°N 0°E").
+std::string ErrorPlotTitle(double startUtcJulianDay, double endUtcJulianDay, const std::string& propagator,
+                           const std::string& what);
 
 // The days the picture accepts: 4713 BC Jan 1 to about AD 22666.
 constexpr double MinimumJulianDay = 0.0;

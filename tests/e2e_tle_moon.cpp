@@ -3,6 +3,7 @@
 // (tests/data/series-*, written by the build before it); the default is ELP
 // and every output names the truth it was measured against.
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,16 +25,18 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
-// The line without its last `separator`-separated field, and that field.
-void SplitLast(const std::string& line, char separator, std::string& head, std::string& last)
+// The first `fields` fields of a `separator`-separated line, and its last field.
+void SplitFields(const std::string& line, char separator, std::size_t fields, std::string& head, std::string& last)
 {
-    const std::size_t at = line.rfind(separator);
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < fields && at != std::string::npos; ++k) at = line.find(separator, at + (k ? 1 : 0));
     head = at == std::string::npos ? line : line.substr(0, at);
-    last = at == std::string::npos ? "" : line.substr(at + 1);
+    const std::size_t final = line.rfind(separator);
+    last = final == std::string::npos ? "" : line.substr(final + 1);
 }
 
-// Every line of `actual` is the reference line with `separator` + moon
-// appended.
+// Every line of `actual` begins with the reference line's fields (columns
+// added since come after them) and ends with the field moon.
 void ExpectReferenceWithMoon(const std::string& actual, const std::string& referencePath, char separator,
                              const std::string& moon)
 {
@@ -41,7 +44,8 @@ void ExpectReferenceWithMoon(const std::string& actual, const std::string& refer
     ASSERT_EQ(got.size(), expected.size()) << referencePath;
     for (std::size_t i = 0; i < got.size(); ++i) {
         std::string head, last;
-        SplitLast(got[i], separator, head, last);
+        const auto fields = static_cast<std::size_t>(std::count(expected[i].begin(), expected[i].end(), separator)) + 1;
+        SplitFields(got[i], separator, fields, head, last);
         EXPECT_EQ(head, expected[i]) << referencePath << " line " << i + 1;
         EXPECT_EQ(last, i == 0 ? "moon" : moon) << referencePath << " line " << i + 1;
     }

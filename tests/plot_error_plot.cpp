@@ -8,6 +8,7 @@
 #include <locale>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "plot/ErrorPlot.h"
@@ -179,7 +180,8 @@ TEST(ErrorPlot, ZeroAndTinyErrorsLieOnTheBottomEdgeAndBadPointsBreakTheLine)
     group.Label = "edge cases";
     group.Sets.push_back({"set", day, day + 1.0,
                           {{day, 0.01}, {day + 0.1, 0.0}, {day + 0.2, -5.0}, {day + 0.3, 1e-15}, {day + 0.4, nan},
-                           {day + 0.5, 0.1}, {nan, 0.1}, {day + 0.7, 1.0}, {day + 0.8, 0.02}}});
+                           {day + 0.5, 0.1}, {nan, 0.1}, {day + 0.7, 1.0}, {day + 0.8, 0.02}},
+                          {}});
     const std::string svg = ErrorPlotSvg({group}, "edge cases");
     const auto document = Parse(svg);
     const plot::PlotLayout L = plot::ErrorPlotLayout();
@@ -220,7 +222,7 @@ TEST(ErrorPlot, ManyPointsAreThinnedToWhatThePixelsShow)
     const double day = 2461041.5;
     PlotGroup group;
     group.Label = "dense";
-    group.Sets.push_back({"one minute for 100 days", day, day + 100.0, {}});
+    group.Sets.push_back({"one minute for 100 days", day, day + 100.0, {}, {}});
     for (int k = 0; k <= 144000; ++k)
         group.Sets[0].Points.push_back({day + k / 1440.0, 0.01 * (1.5 + std::sin(k * 0.01))});
     const auto document = Parse(ErrorPlotSvg({group}, "dense"));
@@ -286,3 +288,71 @@ TEST(ErrorPlot, ColoursAndDegrees)
 }
 
 }  // namespace
+
+namespace {
+
+// The polylines of one panel's data group, as point lists.
+std::vector<std::vector<std::pair<double, double>>> PanelLines(const pugi::xml_document& document, const char* id)
+{
+    std::vector<std::vector<std::pair<double, double>>> lines;
+    for (const auto& node : document.select_nodes((std::string("//g[@id='") + id + "']/g[@class='group']/polyline").c_str()))
+        lines.push_back(PolylinePoints(node.node()));
+    return lines;
+}
+
+}  // namespace
+
+// A second panel (the Doppler error of the sets, Hz) under the first,
+// sharing its time axis; without one the picture is the one-panel picture,
+// whatever a set's second values are.
+TEST(ErrorPlot, ASecondPanelShowsAnotherQuantityUnderTheFirst)
+{
+    auto groups = plot_samples::YearOfThreeFiles();
+    const std::string plain = ErrorPlotSvg(groups, Title);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (auto& group : groups)
+        for (auto& set : group.Sets) {
+            for (const auto& p : set.Points) set.SecondPoints.push_back({p.UtcJulianDay, p.ErrorDeg * 1000.0});
+            set.SecondPoints[set.SecondPoints.size() / 2].ErrorDeg = nan;  // breaks this set's second line
+        }
+    EXPECT_EQ(ErrorPlotSvg(groups, Title), plain);
+    EXPECT_EQ(ErrorPlotSvg(groups, Title, plot::PlotPanels{}), plain);
+
+    plot::PlotPanels panels;
+    panels.AxisLabel = "Topocentric error (deg, log scale)";
+    panels.SecondPanel = true;
+    panels.SecondAxisLabel = "Doppler error (Hz, log)";
+    const auto document = Parse(ErrorPlotSvg(groups, Title, panels));
+    const pugi::xml_node root = document.child("svg");
+    EXPECT_STREQ(root.attribute("height").value(), "700");
+    EXPECT_STREQ(root.attribute("viewBox").value(), "0 0 1200 700");
+    const std::vector<std::string> texts = Texts(document);
+    EXPECT_TRUE(Contains(texts, "Topocentric error (deg, log scale)"));
+    EXPECT_TRUE(Contains(texts, "Doppler error (Hz, log)"));
+    EXPECT_FALSE(Contains(texts, "Pointing error (deg, log scale)"));
+
+    // Each panel keeps to its own band; the second has a line more per set
+    // (the break) and its own decades, a thousand times the first's.
+    std::size_t sets = 0;
+    for (const auto& group : groups) sets += group.Sets.size();
+    const auto first = PanelLines(document, "data"), second = PanelLines(document, "data-2");
+    EXPECT_EQ(first.size(), sets);
+    EXPECT_EQ(second.size(), 2 * sets);
+    for (const auto& [lines, top, bottom] : {std::tuple{&first, 52.0, 380.0}, std::tuple{&second, 410.0, 614.0}})
+        for (const auto& line : *lines)
+            for (const auto& [x, y] : line) {
+                EXPECT_GE(y, top - 0.01);
+                EXPECT_LE(y, bottom + 0.01);
+            }
+    std::vector<std::string> firstDecades, secondDecades;
+    for (const auto& node : document.select_nodes("//g[@id='y-axis']/text")) firstDecades.push_back(node.node().child_value());
+    for (const auto& node : document.select_nodes("//g[@id='y-axis-2']/text"))
+        secondDecades.push_back(node.node().child_value());
+    ASSERT_EQ(firstDecades.size(), secondDecades.size());
+    EXPECT_EQ(firstDecades.front(), "0.0001");
+    EXPECT_EQ(secondDecades.front(), "0.1");
+    EXPECT_EQ(secondDecades.back(), "100000");
+    // The time labels hang under the second panel.
+    for (const auto& node : document.select_nodes("//g[@id='x-axis']/text"))
+        EXPECT_GT(node.node().attribute("y").as_double(), 614.0);
+}

@@ -169,6 +169,70 @@ TEST(StationCheckSet, MeasuresKnownOffsetsAndFiltersTheHorizon)
         if (o.AcrossKm == 0.0) {
             EXPECT_LT(r.All.MaxDirectionErrorDeg, 1e-9);
         }
+
+        // A minimum elevation: the rows at or above it, the one exactly at
+        // it included.
+        double highest = -90.0;
+        for (const tracking::StationCheckRow& row : r.Rows) highest = std::fmax(highest, row.Truth.ElevationDeg);
+        for (const double minimum : {10.0, highest, -5.0}) {
+            SCOPED_TRACE("minimum elevation " + std::to_string(minimum));
+            const tracking::StationCheckResult m = tracking::CheckSetFromStation(set, truth, station, 1296e6, minimum);
+            int up = 0;
+            double largest = 0.0;
+            for (const tracking::StationCheckRow& row : m.Rows) {
+                if (row.Truth.ElevationDeg < minimum) continue;
+                ++up;
+                largest = std::fmax(largest, row.Error.DirectionErrorDeg);
+            }
+            EXPECT_GT(up, 0);
+            EXPECT_EQ(m.Visible.Rows, up);
+            EXPECT_EQ(m.Visible.MaxDirectionErrorDeg, largest);
+            EXPECT_EQ(m.All.Rows, 25);
+        }
+    }
+}
+
+// The geocentric range and range rate: a truth made of the set's own
+// states, moved out along r by 2 km and receding 1 m/s faster along r, and
+// turned across r by 1 km, which moves neither much.
+TEST(StationCheckSet, GeocentricRangeAndRangeRateOfKnownOffsets)
+{
+    const sgp4::ElementSet set = MoonSet();
+    const sgp4::Sgp4Propagator propagator(set);
+    const sgp4::SplitJulianDay epoch = sgp4::EpochJulianDay(set);
+    struct Offsets {
+        double AlongKm, AcrossKm, RecedingKmPerS;
+    };
+    for (const Offsets& o : {Offsets{0.0, 0.0, 0.0}, Offsets{2.0, 0.0, 0.001}, Offsets{0.0, 1.0, 0.0}}) {
+        SCOPED_TRACE(std::to_string(o.AlongKm) + " km along, " + std::to_string(o.AcrossKm) + " km across, " +
+                     std::to_string(o.RecedingKmPerS) + " km/s");
+        std::vector<TruthState> truth;
+        for (int hour = 0; hour <= 24; hour += 3) {
+            TruthState t;
+            t.UtcJulianDay = 2460735.5 + hour / 24.0;
+            const sgp4::StateVector s = propagator.Propagate(((t.UtcJulianDay - epoch.Day) - epoch.Fraction) * 1440.0);
+            ASSERT_EQ(s.Error, 0);
+            const double r = std::sqrt(s.Position[0] * s.Position[0] + s.Position[1] * s.Position[1] +
+                                       s.Position[2] * s.Position[2]);
+            const double n = std::hypot(s.Position[0], s.Position[1]);
+            const double across[3] = {s.Position[1] / n, -s.Position[0] / n, 0.0};
+            for (int i = 0; i < 3; ++i) {
+                t.Position[i] = s.Position[i] * (1.0 + o.AlongKm / r) + o.AcrossKm * across[i];
+                t.Velocity[i] = s.Velocity[i] + o.RecedingKmPerS * s.Position[i] / r;
+            }
+            truth.push_back(t);
+        }
+        const tracking::RangeCheckResult g = tracking::CheckSetGeocentricRange(set, truth);
+        ASSERT_EQ(g.PropagationError, 0);
+        ASSERT_EQ(g.Rows.size(), truth.size());
+        for (const tracking::RangeCheckRow& row : g.Rows) {
+            EXPECT_NEAR(row.RangeErrorKm, o.AlongKm, 1e-6 + 2e-6 * o.AcrossKm);
+            // Turned by 1 km / 370000 km, r picks up that much of the
+            // velocity across it (under 1 km/s).
+            EXPECT_NEAR(row.RangeRateErrorKmPerS, o.RecedingKmPerS, 1e-10 + 3e-6 * o.AcrossKm);
+        }
+        EXPECT_NEAR(g.MaxAbsRangeErrorKm, o.AlongKm, 1e-6 + 2e-6 * o.AcrossKm);
+        EXPECT_NEAR(g.MaxAbsRangeRateErrorKmPerS, o.RecedingKmPerS, 1e-10 + 3e-6 * o.AcrossKm);
     }
 }
 
@@ -202,6 +266,10 @@ TEST_F(StationCheck, StopsAtTheFirstPropagationError)
     EXPECT_EQ(r.Rows.size(), 11u);  // 0 ... 50 minutes
     EXPECT_NEAR(r.FailedAtMinutes, 55.0, 1e-6);
     EXPECT_EQ(r.All.Rows, 11);
+    const tracking::RangeCheckResult g = tracking::CheckSetGeocentricRange(s, truth);
+    EXPECT_EQ(g.PropagationError, sgp4::SatelliteDecayed);
+    EXPECT_EQ(g.Rows.size(), 11u);
+    EXPECT_NEAR(g.FailedAtMinutes, 55.0, 1e-6);
 }
 
 // A set fitted to the series Moon, checked from three stations against the

@@ -100,7 +100,7 @@ TopocentricError CompareViews(const TopocentricView& truth, const TopocentricVie
 }
 
 StationCheckResult CheckSetFromStation(const sgp4::ElementSet& set, const std::vector<TruthState>& truth,
-                                       const Station& station, double frequencyHz)
+                                       const Station& station, double frequencyHz, double minElevationDeg)
 {
     const sgp4::Sgp4Propagator propagator(set);
     const sgp4::SplitJulianDay epoch = sgp4::EpochJulianDay(set);
@@ -127,11 +127,43 @@ StationCheckResult CheckSetFromStation(const sgp4::ElementSet& set, const std::v
         const TopocentricView predicted = ViewFromStation(station, sample.UtcJulianDay, state.Position, state.Velocity);
         row.Error = CompareViews(row.Truth, predicted, truthRho, predictedRho, frequencyHz);
         all.Add(row);
-        if (row.Truth.ElevationDeg >= 0.0) visible.Add(row);
+        if (row.Truth.ElevationDeg >= minElevationDeg) visible.Add(row);
         result.Rows.push_back(row);
     }
     result.All = all.Finish();
     result.Visible = visible.Finish();
+    return result;
+}
+
+RangeCheckResult CheckSetGeocentricRange(const sgp4::ElementSet& set, const std::vector<TruthState>& truth)
+{
+    const sgp4::Sgp4Propagator propagator(set);
+    const sgp4::SplitJulianDay epoch = sgp4::EpochJulianDay(set);
+    RangeCheckResult result;
+    result.Rows.reserve(truth.size());
+    const auto rangeAndRate = [](const double r[3], const double v[3], double& range, double& rate) {
+        range = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+        rate = (r[0] * v[0] + r[1] * v[1] + r[2] * v[2]) / range;
+    };
+    for (const TruthState& sample : truth) {
+        const double minutes = ((sample.UtcJulianDay - epoch.Day) - epoch.Fraction) * MinutesPerDay;
+        const sgp4::StateVector state = propagator.Propagate(minutes);
+        if (state.Error != sgp4::NoError) {
+            result.PropagationError = state.Error;
+            result.FailedAtMinutes = minutes;
+            break;
+        }
+        double trueRange = 0.0, trueRate = 0.0, range = 0.0, rate = 0.0;
+        rangeAndRate(sample.Position, sample.Velocity, trueRange, trueRate);
+        rangeAndRate(state.Position, state.Velocity, range, rate);
+        RangeCheckRow row;
+        row.UtcJulianDay = sample.UtcJulianDay;
+        row.RangeErrorKm = trueRange - range;
+        row.RangeRateErrorKmPerS = trueRate - rate;
+        result.MaxAbsRangeErrorKm = std::fmax(result.MaxAbsRangeErrorKm, std::fabs(row.RangeErrorKm));
+        result.MaxAbsRangeRateErrorKmPerS = std::fmax(result.MaxAbsRangeRateErrorKmPerS, std::fabs(row.RangeRateErrorKmPerS));
+        result.Rows.push_back(row);
+    }
     return result;
 }
 

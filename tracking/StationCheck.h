@@ -75,7 +75,7 @@ struct StationCheckSummary {
 struct StationCheckResult {
     std::vector<StationCheckRow> Rows;  // one per truth sample until the propagator stops
     StationCheckSummary All;            // over every row
-    StationCheckSummary Visible;        // over the rows with the true Moon at elevation >= 0
+    StationCheckSummary Visible;        // over the rows with the true Moon at elevation >= minElevationDeg
     int PropagationError = 0;           // sgp4::Sgp4ErrorCode of the first failed sample, 0 if none
     double FailedAtMinutes = 0.0;       // minutes from epoch of that sample
 };
@@ -90,7 +90,36 @@ struct StationCheckResult {
 //         truth        samples, UTC Julian Days, km and km/s TEME
 //         station      geodetic, deg, deg, m (CheckStation's bounds)
 //         frequencyHz  transmit frequency for the Doppler errors, Hz, or 0
+//         minElevationDeg  the elevation of the true Moon from which a row
+//                      counts in Visible, deg (at or above it)
 StationCheckResult CheckSetFromStation(const sgp4::ElementSet& set, const std::vector<TruthState>& truth,
-                                       const Station& station, double frequencyHz);
+                                       const Station& station, double frequencyHz, double minElevationDeg = 0.0);
+
+// The geocentric range and range rate of a set against the truth: what the
+// Doppler of a station depends on, before the station's own motion.
+struct RangeCheckRow {
+    double UtcJulianDay = 0.0;
+    double RangeErrorKm = 0.0;          // true minus predicted |r|, km
+    double RangeRateErrorKmPerS = 0.0;  // true minus predicted r . v / |r|, km/s
+};
+
+struct RangeCheckResult {
+    std::vector<RangeCheckRow> Rows;        // one per truth sample until the propagator stops
+    double MaxAbsRangeErrorKm = 0.0;        // over Rows (0 when empty)
+    double MaxAbsRangeRateErrorKmPerS = 0.0;
+    int PropagationError = 0;               // as in StationCheckResult
+    double FailedAtMinutes = 0.0;
+};
+
+// Propagates the set to every truth sample and compares the geocentric
+// range rates: the set's from its SGP4/SDP4 velocity output (as trackers use
+// it), the truth's from its velocity. Minutes from epoch and the stop at a
+// propagator error as in CheckSet. Reads no global state.
+// Given:  set    the element set (epoch UTC)
+//         truth  samples, UTC Julian Days, km and km/s TEME, geocentric
+// Check:  a truth made of the set's own states gives 0 in every row; the
+//         same truth with every velocity 1 m/s longer along r gives
+//         RangeRateErrorKmPerS 0.001.
+RangeCheckResult CheckSetGeocentricRange(const sgp4::ElementSet& set, const std::vector<TruthState>& truth);
 
 }  // namespace tracking
