@@ -28,7 +28,7 @@
 
 #include "core/Units.h"
 #include "elements/ElementSetText.h"
-#include "core/EpochText.h"
+#include "core/Calendar.h"
 #include "elements/TextParsing.h"
 
 namespace sgp4 {

@@ -13,7 +13,7 @@
 #include <unsupported/Eigen/NonLinearOptimization>
 
 #include "core/Units.h"
-#include "core/EpochText.h"
+#include "core/Calendar.h"
 #include "fitting/OsculatingElements.h"
 #include "sgp4/Sgp4.h"
 

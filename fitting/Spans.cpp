@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "core/EpochText.h"
+#include "core/Calendar.h"
 
 namespace fitting {
 

@@ -2,7 +2,7 @@
 
 #include "sgp4/ElementSet.h"
 #include "core/Units.h"
-#include "core/EpochText.h"
+#include "core/Calendar.h"
 
 #include <algorithm>
 #include <charconv>

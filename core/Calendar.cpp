@@ -1,4 +1,4 @@
-#include "core/EpochText.h"
+#include "core/Calendar.h"
 
 #include <cmath>
 
