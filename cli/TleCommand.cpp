@@ -110,13 +110,12 @@ bool ApplyOption(const std::string& name, std::string_view value, TleRequest& re
             (from ? request.FromMinutes : request.ToMinutes) = minutes;
             (from ? hasFromMinutes : hasToMinutes) = true;
         } else {
-            astro::JulianDay jd = 0.0L;
-            std::string reason;
-            if (!ParseInstant(value, jd, reason)) {
-                error = what + ": " + reason;
+            const core::ParsedInstant instant = core::ParseInstant(value);
+            if (!instant) {
+                error = what + ": " + instant.Reason;
                 return false;
             }
-            (from ? request.FromUtc : request.ToUtc) = jd;
+            (from ? request.FromUtc : request.ToUtc) = *instant.JulianDay;
             (from ? request.HasFrom : request.HasTo) = true;
         }
     } else if (name == "--step") {
