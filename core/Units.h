@@ -14,9 +14,11 @@ inline constexpr double TwoPi = 2.0 * Pi;                 // rad, one turn
 inline constexpr double RadiansPerDegree = Pi / 180.0;    // rad/deg: 0.017453292519943295
 inline constexpr double DegreesPerRadian = 180.0 / Pi;    // deg/rad: 57.295779513082323 (the double nearest 180/pi)
 
-// Time. A day here is the uniform day of 86400 s (UTC days carry no leap second).
+// Time. A day is the uniform day of 86400 s: UTC Julian Days are counted so,
+// a leap second's day included (tracking/TimeScales.h keeps TT - UTC).
 inline constexpr double MinutesPerDay = 1440.0;           // min/d
 inline constexpr double SecondsPerDay = 86400.0;          // s/d
+inline constexpr double J2000JulianDay = 2451545.0;       // d, Julian Day of J2000.0 (2000-01-01 12h)
 
 // WGS-72, the Earth model of the element sets (SGP4/SDP4); its other
 // constants stay with the propagator (sgp4/Sgp4Parts.h).

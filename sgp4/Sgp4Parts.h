@@ -41,7 +41,7 @@ inline double Ke() { return 60.0 / std::sqrt(EarthRadiusKm * EarthRadiusKm * Ear
 
 // Julian Days of 1950 Jan 0.0 UTC (the deep-space epoch origin) and J2000.
 constexpr double JulianDay1950 = 2433281.5;
-constexpr double JulianDay2000 = 2451545.0;
+constexpr double JulianDay2000 = core::J2000JulianDay;
 
 // fix: guard of the long-period factor 1 / (1 + cos i) at i = 180 deg.
 constexpr double RetrogradeGuard = 1.5e-12;
