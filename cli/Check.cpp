@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/Units.h"
 #include "tracking/MoonTruth.h"
 #include "tracking/PointingError.h"
 #include "tracking/StationCheck.h"
@@ -21,7 +22,7 @@ namespace {
 // more are refused rather than run for hours (each set costs its samples'
 // propagation and comparison and the Moon with its velocity, about 100 s
 // a million).
-constexpr double MaximumSamples = 1.0e6;
+using core::MaximumSamples;
 
 struct CheckedSet {
     const sgp4::ElementSet* Set;
@@ -81,17 +82,18 @@ int RunCheck(const CheckOptions& options, app::TextSink& output, app::TextSink& 
             if (options.HasTo) to = options.ToUtc;
             if (options.HasFrom && !options.HasTo) to = from + length;
             if (options.HasTo && !options.HasFrom) from = to - length;
-            const double samples = (to - from) * 1440.0 / options.StepMinutes;
+            const double samples = (to - from) * core::MinutesPerDay / options.StepMinutes;
             if (!(samples <= MaximumSamples)) {
-                errors.Write(where + "more than 1000000 samples over " + WindowOrigin(set, options) +
-                             " at a step of " + StepText(options.StepMinutes) +
+                errors.Write(where + "more than " + std::to_string(MaximumSamples) + " samples over " +
+                             WindowOrigin(set, options) + " at a step of " + StepText(options.StepMinutes) +
                              " minutes; give a shorter window (--from, --to) or a longer --step\n");
                 return ExitBadInput;
             }
             runSamples += samples + 1.0;
             if (runSamples > MaximumSamples) {
-                errors.Write(where + "the sets up to this one make more than 1000000 samples in all; check fewer "
-                                     "sets in one run, or give a shorter window (--from, --to) or a longer --step\n");
+                errors.Write(where + "the sets up to this one make more than " + std::to_string(MaximumSamples) +
+                                     " samples in all; check fewer sets in one run, or give a shorter window "
+                                     "(--from, --to) or a longer --step\n");
                 return ExitBadInput;
             }
             checked[f].push_back({&set, from, to, {}, {}, {}});

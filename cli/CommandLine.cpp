@@ -23,26 +23,6 @@ std::string QuotedArgument(std::string_view text)
     return quoted + "'";
 }
 
-bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool IsPlainDecimal(std::string_view text)
-{
-    std::size_t i = 0;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    std::size_t digits = 0;
-    bool point = false;
-    for (; i < text.size(); ++i) {
-        if (IsDecimalDigit(text[i])) {
-            ++digits;
-        } else if (text[i] == '.' && !point) {
-            point = true;
-        } else {
-            return false;
-        }
-    }
-    return digits > 0;
-}
-
 bool LooksLikeOption(std::string_view arg)
 {
     return arg.size() >= 2 && arg[0] == '-' && !IsDecimalDigit(arg[1]) && arg[1] != '.';

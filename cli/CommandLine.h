@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/Instant.h"
+
 namespace app {
 
 // The argument between quotes, with control characters, quotes, backslashes
@@ -11,10 +13,9 @@ namespace app {
 // carry no terminal control sequence.
 std::string QuotedArgument(std::string_view text);
 
-bool IsDecimalDigit(char c);
-
 // [+|-] digits [. digits] or [+|-] . digits: no exponent, no NaN or infinity.
-bool IsPlainDecimal(std::string_view text);
+using core::IsDecimalDigit;
+using core::IsPlainDecimal;
 
 // A leading "-" followed by a digit or "." starts a negative number, not an option.
 bool LooksLikeOption(std::string_view arg);

@@ -45,84 +45,6 @@ const char* NameOf(BodyIndex body)
     return "?";
 }
 
-// Exactly `count` decimal digits at text[position].
-bool ReadDigits(std::string_view text, std::size_t position, std::size_t count, int& value)
-{
-    if (position + count > text.size()) return false;
-    value = 0;
-    for (std::size_t i = position; i < position + count; ++i) {
-        if (!IsDecimalDigit(text[i])) return false;
-        value = value * 10 + (text[i] - '0');
-    }
-    return true;
-}
-
-bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
-
-int DaysInMonth(int month, int year)
-{
-    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && IsLeapYear(year) ? 29 : days[month - 1];
-}
-
-std::string RangeText()
-{
-    return "outside the ephemeris range JD " + FormatReal(EarliestJulianDay, 0, 0) + " to " +
-           FormatReal(LatestJulianDay, 0, 0) + " (30000 years either side of 1900)";
-}
-
-// YYYY-MM-DD[Thh:mm[:ss]], the year of 1 to 5 digits.
-bool ParseCalendarInstant(std::string_view text, astro::JulianDay& jd, std::string& error)
-{
-    std::size_t yearDigits = 0;
-    while (yearDigits < text.size() && IsDecimalDigit(text[yearDigits])) ++yearDigits;
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    const std::size_t p = yearDigits;
-    bool shape = yearDigits >= 1 && yearDigits <= 5 && ReadDigits(text, 0, yearDigits, year) &&
-                 p < text.size() && text[p] == '-' && ReadDigits(text, p + 1, 2, month) &&
-                 p + 3 < text.size() && text[p + 3] == '-' && ReadDigits(text, p + 4, 2, day);
-    std::size_t end = p + 6;
-    if (shape && end < text.size()) {
-        shape = text[end] == 'T' && ReadDigits(text, end + 1, 2, hour) && end + 3 < text.size() &&
-                text[end + 3] == ':' && ReadDigits(text, end + 4, 2, minute);
-        end += 6;
-        if (shape && end < text.size()) {
-            shape = text[end] == ':' && ReadDigits(text, end + 1, 2, second);
-            end += 3;
-        }
-    }
-    if (!shape || end != text.size()) {
-        error = "not a Julian Day or a calendar instant YYYY-MM-DD[Thh:mm[:ss]]";
-        return false;
-    }
-    if (year < 1) {
-        error = "calendar years begin at 1; give earlier instants as Julian Days";
-        return false;
-    }
-    if (month < 1 || month > 12) {
-        error = "month must be 01 to 12";
-        return false;
-    }
-    if (day < 1 || day > DaysInMonth(month, year)) {
-        error = "day must be 01 to " + std::to_string(DaysInMonth(month, year));
-        return false;
-    }
-    if (hour > 23 || minute > 59 || second > 59) {
-        error = "time of day must be 00:00:00 to 23:59:59";
-        return false;
-    }
-    // DateToJulianDay takes a 16-bit year; every later year is out of range anyway.
-    if (year > 32767) {
-        error = RangeText();
-        return false;
-    }
-    const long double secondsOfDay = static_cast<long double>(hour * 3600 + minute * 60 + second);
-    jd = astro::DateToJulianDay(static_cast<std::uint8_t>(day), static_cast<std::uint8_t>(month),
-                                static_cast<std::int16_t>(year)) +
-         secondsOfDay / 86400.0L;
-    return true;
-}
-
 bool ParseBody(std::string_view name, EphemRequest& request, std::string& error)
 {
     for (const BodyName& b : Bodies) {
@@ -217,22 +139,6 @@ std::string EphemSiteLine(astro::JulianDay jd, const tracking::TopocentricView& 
     return line;
 }
 
-bool ParseInstant(std::string_view text, astro::JulianDay& jd, std::string& error)
-{
-    if (IsPlainDecimal(text)) {
-        // The decimal point of the "C" locale: the program never sets another.
-        const std::string copy(text);
-        jd = std::strtold(copy.c_str(), nullptr);
-    } else if (!ParseCalendarInstant(text, jd, error)) {
-        return false;
-    }
-    if (!(jd >= EarliestJulianDay && jd <= LatestJulianDay)) {  // also NaN
-        error = RangeText();
-        return false;
-    }
-    return true;
-}
-
 EphemParseResult ParseEphemArguments(int argc, const char* const argv[])
 {
     EphemParseResult result;
@@ -272,10 +178,9 @@ EphemParseResult ParseEphemArguments(int argc, const char* const argv[])
             }
             continue;
         }
-        astro::JulianDay jd = 0.0L;
-        std::string error;
-        if (!ParseInstant(arg, jd, error)) return Failure("bad instant " + QuotedArgument(arg) + ": " + error);
-        request.Instants.push_back(jd);
+        const core::ParsedInstant instant = core::ParseInstant(arg);
+        if (!instant) return Failure("bad instant " + QuotedArgument(arg) + ": " + instant.Reason);
+        request.Instants.push_back(*instant.JulianDay);
     }
     if (request.Instants.empty()) return Failure("no instant given");
     if (request.FrequencyMHz && !request.Site) return Failure("option --frequency needs --site");

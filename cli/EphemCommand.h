@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "astro/Calendar.h"
+#include "core/Instant.h"
 #include "ephemeris/EphemerisTables.h"
 #include "tracking/Station.h"
 #include "cli/SiteArguments.h"
@@ -31,22 +32,13 @@ struct EphemParseResult {
     EphemRequest Request;
 };
 
-// The instants accepted: T = (JD - 2415020) / 36525 within +-300 centuries,
-// 30000 years either side of 1900. The Moon's fastest argument turns about
-// 1342 times a century, so every angle stays far inside the 32-bit turn
-// count of NormalizeAngle (2^31 turns), and the cubic terms stay small.
-inline constexpr long double EarliestJulianDay = 2415020.0L - 300.0L * 36525.0L;  // -8542480
-inline constexpr long double LatestJulianDay = 2415020.0L + 300.0L * 36525.0L;    // 13372520
+// The instants accepted (30000 years either side of 1900).
+using core::EarliestJulianDay;
+using core::LatestJulianDay;
 
 // Parses argv[1] .. argv[argc - 1]. Never exits and writes nothing; safe to
 // call with any strings.
 EphemParseResult ParseEphemArguments(int argc, const char* const argv[]);
-
-// A Julian Day (2448724.5, -1000.25) or a UT calendar instant of the
-// Gregorian calendar (1992-04-12, 1992-04-12T06:30, 1992-04-12T06:30:15,
-// years from 1), within the accepted range. On failure returns false and
-// sets error to the reason.
-bool ParseInstant(std::string_view text, astro::JulianDay& jd, std::string& error);
 
 // The usage text, lines ended by "\n".
 std::string EphemUsage();

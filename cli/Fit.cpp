@@ -12,7 +12,7 @@
 #include "fitting/Spans.h"
 #include "cli/Subcommands.h"
 #include "cli/TleOutput.h"
-#include "core/EpochText.h"
+#include "core/Calendar.h"
 
 namespace tle {
 

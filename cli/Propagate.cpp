@@ -2,6 +2,7 @@
 // published verification run.
 
 
+#include "core/Units.h"
 #include "sgp4/Sgp4.h"
 #include "cli/Subcommands.h"
 #include "cli/TleOutput.h"
@@ -19,7 +20,7 @@ std::vector<double> Minutes(const sgp4::ElementSet& set, const PropagateOptions&
         return sgp4::WindowMinutes({options.FromMinutes, options.ToMinutes, options.StepMinutes}, false);
     }
     if (set.Window) return sgp4::WindowMinutes(*set.Window, true);
-    return sgp4::WindowMinutes({0.0, 1440.0, 120.0}, false);
+    return sgp4::WindowMinutes({0.0, core::MinutesPerDay, 120.0}, false);
 }
 
 }  // namespace

@@ -52,25 +52,26 @@ bool ReadInteger(std::string_view text, long low, long high, long& value)
 // An instant as ParseInstant takes it, or YYYY-MM-DDThh (a whole hour), or
 // "now": the start of the current hour, UTC (from the system clock, whose
 // seconds since 1970 leave out leap seconds as UTC days do).
-bool ParseTleInstant(std::string_view text, astro::JulianDay& jd, std::string& reason)
+core::ParsedInstant ParseTleInstant(std::string_view text)
 {
+    core::ParsedInstant result;
     if (text == "now") {
         const std::time_t seconds = std::time(nullptr);
         if (seconds == static_cast<std::time_t>(-1)) {
-            reason = "the system clock gives no time";
-            return false;
+            result.Reason = "the system clock gives no time";
+            return result;
         }
         const long long hours = static_cast<long long>(seconds) / 3600 - (seconds % 3600 < 0 ? 1 : 0);
-        jd = 2440587.5L + static_cast<long double>(hours) / 24.0L;
-        return true;
+        result.JulianDay = 2440587.5L + static_cast<long double>(hours) / 24.0L;
+        return result;
     }
     const std::size_t t = text.find('T');
     // The hour alone, as a set's name gives its first hour.
     const bool hourOnly = t != std::string_view::npos && t + 3 == text.size();
-    if (ParseInstant(hourOnly ? std::string(text) + ":00" : std::string(text), jd, reason)) return true;
-    if (reason.rfind("not a Julian Day", 0) == 0)
-        reason = "not a Julian Day, a calendar instant YYYY-MM-DD[Thh[:mm[:ss]]] or now";
-    return false;
+    result = core::ParseInstant(hourOnly ? std::string(text) + ":00" : std::string(text));
+    if (!result && result.Reason.rfind("not a Julian Day", 0) == 0)
+        result.Reason = "not a Julian Day, a calendar instant YYYY-MM-DD[Thh[:mm[:ss]]] or now";
+    return result;
 }
 
 TleParseResult Failure(std::string error)
@@ -139,12 +140,12 @@ bool ApplyOption(const std::string& name, std::string_view value, TleRequest& re
             (from ? request.FromMinutes : request.ToMinutes) = minutes;
             (from ? hasFromMinutes : hasToMinutes) = true;
         } else {
-            astro::JulianDay jd = 0.0L;
-            std::string reason;
-            if (!ParseTleInstant(value, jd, reason)) {
-                error = what + ": " + reason;
+            const core::ParsedInstant instant = ParseTleInstant(value);
+            if (!instant) {
+                error = what + ": " + instant.Reason;
                 return false;
             }
+            const long double jd = *instant.JulianDay;
             if (request.Subcommand == TleSubcommand::Fit && !fitting::HourOfJulianDay(static_cast<double>(jd))) {
                 error = what + ": the spans of a fit begin and end on a whole hour UTC within the years 1 to 9999";
                 return false;

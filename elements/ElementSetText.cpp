@@ -12,7 +12,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "core/EpochText.h"
+#include "core/Calendar.h"
 #include "elements/TextParsing.h"
 
 namespace sgp4 {

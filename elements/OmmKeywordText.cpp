@@ -24,7 +24,7 @@
 #include <nlohmann/json.hpp>
 
 #include "elements/ElementSetText.h"
-#include "core/EpochText.h"
+#include "core/Calendar.h"
 #include "elements/TextParsing.h"
 
 namespace sgp4 {

@@ -26,8 +26,9 @@
 
 #include <pugixml.hpp>
 
+#include "core/Units.h"
 #include "elements/ElementSetText.h"
-#include "core/EpochText.h"
+#include "core/Calendar.h"
 #include "elements/TextParsing.h"
 
 namespace sgp4 {
@@ -83,7 +84,7 @@ bool ParseEpoch(std::string_view text, int& year, double& epochDay)
         !ParseReal(secondText, false, second))
         return false;
     if (hour > 23 || minute > 59 || !(second < 60.0)) return false;
-    epochDay = dayOfYear + ((hour * 60.0 + minute) * 60.0 + second) / 86400.0;
+    epochDay = dayOfYear + ((hour * 60.0 + minute) * 60.0 + second) / core::SecondsPerDay;
     return true;
 }
 

@@ -17,7 +17,7 @@
 #include <stdexcept>
 
 #include "elements/ElementSetText.h"
-#include "core/EpochText.h"
+#include "core/Calendar.h"
 #include "elements/TextParsing.h"
 
 namespace sgp4 {

@@ -12,7 +12,8 @@
 #include <Eigen/Core>
 #include <unsupported/Eigen/NonLinearOptimization>
 
-#include "core/EpochText.h"
+#include "core/Units.h"
+#include "core/Calendar.h"
 #include "fitting/OsculatingElements.h"
 #include "sgp4/Sgp4.h"
 
@@ -20,10 +21,10 @@ namespace fitting {
 
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
-constexpr double TwoPi = 2.0 * Pi;
-constexpr double DegreesPerRadian = 180.0 / Pi;
-constexpr double MinutesPerDay = 1440.0;
+using core::Pi;
+using core::TwoPi;
+using core::DegreesPerRadian;
+using core::MinutesPerDay;
 
 // The residual of a sample whose propagation failed: far beyond any fitted
 // error (degrees), so that the solver steps back from such elements.

@@ -2,13 +2,14 @@
 
 #include <cmath>
 
+#include "core/Units.h"
+
 namespace fitting {
 
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
-constexpr double TwoPi = 2.0 * Pi;
-constexpr double SecondsPerDay = 86400.0;
+using core::TwoPi;
+using core::SecondsPerDay;
 
 double Dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 

@@ -2,10 +2,12 @@
 // Osculating Keplerian elements of a two-body orbit from one position and
 // velocity, in the frame they are given in.
 
+#include "core/Units.h"
+
 namespace fitting {
 
 // WGS-72 gravitational parameter of the Earth, the constant of SGP4/SDP4.
-inline constexpr double Wgs72MuKm3PerS2 = 398600.8;
+using core::Wgs72MuKm3PerS2;
 
 struct OsculatingElements {
     double SemiMajorAxisKm = 0.0;

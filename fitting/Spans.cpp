@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "core/EpochText.h"
+#include "core/Calendar.h"
 
 namespace fitting {
 

@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "core/Units.h"
 #include "plot/SvgWriter.h"
 #include "plot/TimeAxis.h"
 
@@ -169,7 +170,7 @@ std::string ErrorPlotSvg(const std::vector<PlotGroup>& groups, const std::string
                 }
         }
     if (!(start <= end)) start = end = 2451545.0;  // nothing at all: a day around J2000, axes only
-    if (end - start < 1.0 / 1440.0) {             // a single instant: one day around it
+    if (end - start < 1.0 / core::MinutesPerDay) {  // a single instant: one day around it
         start -= 0.5;
         end += 0.5;
     }

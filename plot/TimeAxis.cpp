@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "core/Calendar.h"
+#include "core/Units.h"
+
 namespace plot {
 
 namespace {
@@ -9,35 +12,18 @@ namespace {
 constexpr const char* MonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-long long FloorDiv(long long a, long long b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+using core::DaysInMonth;
+using core::FloorDiv;
 
-// Julian day number (the day that starts at JDN - 0.5) of a Gregorian date:
-// the Fliegel and Van Flandern relation on a year that starts in March.
-long long DayNumber(long long year, int month, int day)
-{
-    const long long months = year * 12 + (month - 1);  // roll month over into year
-    year = FloorDiv(months, 12);
-    month = static_cast<int>(months - year * 12) + 1;
-    const long long a = month <= 2 ? 1 : 0;
-    const long long y = year + 4800 - a;
-    const long long m = month + 12 * a - 3;
-    return day + FloorDiv(153 * m + 2, 5) + 365 * y + FloorDiv(y, 4) - FloorDiv(y, 100) + FloorDiv(y, 400) - 32045;
-}
+long long DayNumber(long long year, int month, int day) { return core::JulianDayNumber(year, month, day); }
 
 void DateOfDayNumber(long long jdn, long long& year, int& month, int& day)
 {
-    const long long a = jdn + 32044;
-    const long long b = FloorDiv(4 * a + 3, 146097);
-    const long long c = a - FloorDiv(146097 * b, 4);
-    const long long d = FloorDiv(4 * c + 3, 1461);
-    const long long e = c - FloorDiv(1461 * d, 4);
-    const long long m = FloorDiv(5 * e + 2, 153);
-    day = static_cast<int>(e - FloorDiv(153 * m + 2, 5) + 1);
-    month = static_cast<int>(m + 3 - 12 * FloorDiv(m, 10));
-    year = 100 * b + d - 4800 + FloorDiv(m, 10);
+    const core::CivilDate date = core::DateOfJulianDayNumber(jdn);
+    year = date.Year;
+    month = date.Month;
+    day = date.Day;
 }
-
-int DaysInMonth(long long year, int month) { return static_cast<int>(DayNumber(year, month + 1, 1) - DayNumber(year, month, 1)); }
 
 std::string TwoDigits(int value) { return std::string(1, char('0' + value / 10)) + char('0' + value % 10); }
 
@@ -60,7 +46,7 @@ constexpr Step Steps[] = {
 double ApproximateDays(const Step& step)
 {
     switch (step.Kind) {
-    case Unit::Minute: return step.Count / 1440.0;
+    case Unit::Minute: return step.Count / core::MinutesPerDay;
     case Unit::Day: return step.Count;
     case Unit::Month: return step.Count * 30.44;
     case Unit::Year: return step.Count * 365.25;
@@ -79,9 +65,9 @@ std::vector<TimeTick> Generate(const Step& step, double start, double end)
     };
     switch (step.Kind) {
     case Unit::Minute: {
-        const double first = std::ceil((start + 0.5) * 1440.0 / step.Count - 1e-6);
-        const double last = std::floor((end + 0.5) * 1440.0 / step.Count + 1e-6);
-        for (double k = first; k <= last; k += 1.0) add(k * step.Count / 1440.0 - 0.5);
+        const double first = std::ceil((start + 0.5) * core::MinutesPerDay / step.Count - 1e-6);
+        const double last = std::floor((end + 0.5) * core::MinutesPerDay / step.Count + 1e-6);
+        for (double k = first; k <= last; k += 1.0) add(k * step.Count / core::MinutesPerDay - 0.5);
         break;
     }
     case Unit::Day: {
@@ -150,7 +136,7 @@ std::vector<TimeTick> Generate(const Step& step, double start, double end)
 
 CivilMinute CivilFromJulianDay(double utcJulianDay)
 {
-    const auto minutes = static_cast<long long>(std::llround((utcJulianDay + 0.5) * 1440.0));
+    const auto minutes = static_cast<long long>(std::llround((utcJulianDay + 0.5) * core::MinutesPerDay));
     const long long jdn = FloorDiv(minutes, 1440);
     const auto minuteOfDay = static_cast<int>(minutes - jdn * 1440);
     CivilMinute c;
@@ -163,7 +149,7 @@ CivilMinute CivilFromJulianDay(double utcJulianDay)
 double JulianDayFromCivil(const CivilMinute& civil)
 {
     return static_cast<double>(DayNumber(civil.Year, civil.Month, civil.Day)) - 0.5 +
-           (civil.Hour * 60.0 + civil.Minute) / 1440.0;
+           (civil.Hour * 60.0 + civil.Minute) / core::MinutesPerDay;
 }
 
 std::string FormatUtcDate(double utcJulianDay)

@@ -1,7 +1,8 @@
 // The epoch of an element set as a UTC Julian Day split into day and fraction.
 
 #include "sgp4/ElementSet.h"
-#include "core/EpochText.h"
+#include "core/Units.h"
+#include "core/Calendar.h"
 
 #include <algorithm>
 #include <charconv>
@@ -59,8 +60,8 @@ std::optional<WindowFault> CheckWindow(const PropagationWindow& window)
         return WindowFault{WindowField::Step, "the step must be above 0 and at most " + limit + " minutes"};
     }
     if (to < from) return WindowFault{WindowField::Stop, "the stop lies before the start"};
-    if ((to - from) / step > MaximumWindowSteps) {
-        return WindowFault{WindowField::Step, "more than " + std::to_string(static_cast<long>(MaximumWindowSteps)) +
+    if ((to - from) / step > core::MaximumSamples) {
+        return WindowFault{WindowField::Step, "more than " + std::to_string(core::MaximumSamples) +
                                                   " steps from the start to the stop"};
     }
     // The spacing of doubles at the largest minute of the window: a step

@@ -79,11 +79,10 @@ SplitJulianDay EpochJulianDay(const ElementSet& set);
 // The limits of a propagation window, the same for a window on the command
 // line and one in a file: start and stop within +-1e9 minutes (1900 years),
 // a step above 0 and at most 1e9 minutes, the stop not before the start, at
-// most 1,000,000 steps, and a step no finer than the resolution of a double
-// near the window's largest minute (else adding it leaves the minute as it
-// was and the steps cannot be told apart).
+// most core::MaximumSamples steps, and a step no finer than the resolution of
+// a double near the window's largest minute (else adding it leaves the minute
+// as it was and the steps cannot be told apart).
 inline constexpr double MaximumWindowMinutes = 1.0e9;
-inline constexpr double MaximumWindowSteps = 1.0e6;
 
 // The part of a window that breaks a limit, and a reason that names the limit.
 enum class WindowField { Start, Stop, Step };

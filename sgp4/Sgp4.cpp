@@ -37,7 +37,7 @@ double MeanSiderealTime(double julianDay)
     const double t = (julianDay - JulianDay2000) / 36525.0;  // Julian centuries from J2000
     const double seconds =
         -6.2e-6 * t * t * t + 0.093104 * t * t + (876600.0 * 3600.0 + 8640184.812866) * t + 67310.54841;
-    double theta = std::fmod(seconds * (Pi / 180.0) / 240.0, TwoPi);
+    double theta = std::fmod(seconds * RadiansPerDegree / 240.0, TwoPi);
     if (theta < 0.0)
         theta += TwoPi;
     return theta;
@@ -87,7 +87,7 @@ const char* Sgp4ErrorText(int code)
 
 Sgp4Propagator::Sgp4Propagator(const ElementSet& set)
 {
-    const double degree = Pi / 180.0;
+    const double degree = RadiansPerDegree;
     const double revPerDayPerRadPerMin = MinutesPerDay / TwoPi;
 
     EpochElements& el = Epoch_;

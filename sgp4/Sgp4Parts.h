@@ -12,6 +12,7 @@
 
 #include <cmath>
 
+#include "core/Units.h"
 #include "sgp4/Sgp4.h"
 
 namespace sgp4::detail {
@@ -21,14 +22,15 @@ using terms::DeepSpaceTerms;
 using terms::EpochElements;
 using terms::SecularTerms;
 
-constexpr double Pi = 3.14159265358979323846;
-constexpr double TwoPi = 2.0 * Pi;
+using core::Pi;
+using core::TwoPi;
+using core::RadiansPerDegree;
 constexpr double TwoThirds = 2.0 / 3.0;
-constexpr double MinutesPerDay = 1440.0;
+using core::MinutesPerDay;
 
 // WGS-72, the constants of the element-set standard.
 constexpr double EarthRadiusKm = 6378.135;  // equatorial radius, km
-constexpr double EarthMu = 398600.8;        // GM, km^3/s^2
+constexpr double EarthMu = core::Wgs72MuKm3PerS2;  // GM, km^3/s^2
 constexpr double J2 = 0.001082616;
 constexpr double J3 = -0.00000253881;
 constexpr double J4 = -0.00000165597;
@@ -39,7 +41,7 @@ inline double Ke() { return 60.0 / std::sqrt(EarthRadiusKm * EarthRadiusKm * Ear
 
 // Julian Days of 1950 Jan 0.0 UTC (the deep-space epoch origin) and J2000.
 constexpr double JulianDay1950 = 2433281.5;
-constexpr double JulianDay2000 = 2451545.0;
+constexpr double JulianDay2000 = core::J2000JulianDay;
 
 // fix: guard of the long-period factor 1 / (1 + cos i) at i = 180 deg.
 constexpr double RetrogradeGuard = 1.5e-12;

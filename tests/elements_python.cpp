@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "elements/ElementSetText.h"
-#include "core/EpochText.h"
+#include "core/Calendar.h"
 #include "tests/ProcessRunner.h"
 
 namespace {

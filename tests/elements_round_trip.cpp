@@ -7,7 +7,7 @@
 #include <string>
 
 #include "elements/ElementSetText.h"
-#include "core/EpochText.h"
+#include "core/Calendar.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/EpochText.h"
+#include "core/Calendar.h"
 #include "fitting/Spans.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/EpochText.h"
+#include "core/Calendar.h"
 #include "tracking/TimeScales.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include "core/Units.h"
 #include "tracking/ElpMoon.h"
 #include "tracking/TimeScales.h"
 
@@ -15,8 +16,8 @@ namespace tracking {
 
 namespace {
 
-constexpr double SecondsPerDay = 86400.0;
-constexpr double MinutesPerDay = 1440.0;
+using core::SecondsPerDay;
+using core::MinutesPerDay;
 
 // The polynomial's points relative to the interval's first node: -6 .. 7.
 constexpr int FirstPoint = -(ElpInterpolationPoints / 2 - 1);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "core/Units.h"
 #include "tracking/MoonTruth.h"
 
 namespace tracking {
@@ -37,7 +38,7 @@ struct MoonState {
 // is below 1e-3" in direction, 2 m in distance and 1e-4 m/s in velocity over
 // 1960-2060 (tests/tracking_elp_moon.cpp); 8 points through nodes half a day
 // apart do as well with twice the sums, a sum taking about 2 ms.
-inline constexpr double ElpNodeOriginTt = 2451545.0;  // J2000, TT
+inline constexpr double ElpNodeOriginTt = core::J2000JulianDay;  // J2000, TT
 inline constexpr double ElpNodeSpacingDays = 1.0;
 inline constexpr int ElpInterpolationPoints = 14;
 

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/Units.h"
 #include "astro/AstroConstants.h"
 #include "astro/Calendar.h"
 #include "tracking/TimeScales.h"
@@ -15,7 +16,7 @@ namespace tracking {
 
 namespace {
 
-constexpr double MinutesPerDay = 1440.0;
+using core::MinutesPerDay;
 
 }  // namespace
 

@@ -3,12 +3,14 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "core/Units.h"
+
 namespace tracking {
 
 namespace {
 
-constexpr double MinutesPerDay = 1440.0;
-constexpr double SecondsPerDay = 86400.0;
+using core::MinutesPerDay;
+using core::SecondsPerDay;
 
 // Half the interval of the series' central difference.
 constexpr double VelocityHalfStepDays = 10.0 / MinutesPerDay;

@@ -6,14 +6,15 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/Units.h"
 #include "sgp4/Sgp4.h"
 
 namespace tracking {
 
 namespace {
 
-constexpr double DegreesPerRadian = 57.295779513082320876798154814105170;
-constexpr double MinutesPerDay = 1440.0;
+using core::DegreesPerRadian;
+using core::MinutesPerDay;
 
 struct Direction {
     double Ra, Dec, Distance;  // rad (-pi, pi], rad, km

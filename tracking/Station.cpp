@@ -8,12 +8,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/Units.h"
+
 namespace tracking {
 
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
-constexpr double RadiansPerDegree = Pi / 180.0;
+using core::RadiansPerDegree;
 
 std::string Text(double value)
 {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/Units.h"
 #include "tracking/MoonTruth.h"
 #include "tracking/PointingError.h"
 #include "sgp4/Sgp4.h"
@@ -11,8 +12,8 @@ namespace tracking {
 
 namespace {
 
-constexpr double MinutesPerDay = 1440.0;
-constexpr double SecondsPerDay = 86400.0;
+using core::MinutesPerDay;
+using core::SecondsPerDay;
 constexpr double HalfStepDays = 60.0 / SecondsPerDay;
 
 // The velocity at `now` from the positions HalfStepDays either side.

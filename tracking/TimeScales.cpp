@@ -7,12 +7,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/Units.h"
+
 namespace tracking {
 
 namespace {
 
 constexpr double TtMinusTaiSeconds = 32.184;
-constexpr double SecondsPerDay = 86400.0;
+using core::SecondsPerDay;
 
 // One row of the Delta T model: for From <= y < To,
 // Delta T = sum over k of C[k] t^k seconds, t = (y - Origin) / Scale.

@@ -1,18 +1,20 @@
-#include "core/EpochText.h"
+#include "core/Calendar.h"
 
 #include <cmath>
 
-namespace sgp4 {
+namespace core {
 
 namespace {
 constexpr std::int64_t MicrosecondsPerDay = 86400LL * 1000000LL;
-}
+}  // namespace
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+long long FloorDiv(long long a, long long b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
-int DaysInYear(int year) { return IsLeapYear(year) ? 366 : 365; }
+bool IsLeapYear(long long year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
-int DaysInMonth(int year, int month)
+int DaysInYear(long long year) { return IsLeapYear(year) ? 366 : 365; }
+
+int DaysInMonth(long long year, int month)
 {
     static constexpr int Days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (month < 1 || month > 12) return 0;
@@ -26,11 +28,37 @@ int DayOfYear(int year, int month, int day)
     return days;
 }
 
+// Fliegel and Van Flandern's relation on a year that begins in March, with
+// floored division so that it holds for every year.
+long long JulianDayNumber(long long year, int month, int day)
+{
+    const long long months = year * 12 + (month - 1);  // roll the month over into the year
+    year = FloorDiv(months, 12);
+    month = static_cast<int>(months - year * 12) + 1;
+    const long long a = month <= 2 ? 1 : 0;
+    const long long y = year + 4800 - a;
+    const long long m = month + 12 * a - 3;
+    return day + FloorDiv(153 * m + 2, 5) + 365 * y + FloorDiv(y, 4) - FloorDiv(y, 100) + FloorDiv(y, 400) - 32045;
+}
+
+CivilDate DateOfJulianDayNumber(long long julianDayNumber)
+{
+    const long long a = julianDayNumber + 32044;
+    const long long b = FloorDiv(4 * a + 3, 146097);
+    const long long c = a - FloorDiv(146097 * b, 4);
+    const long long d = FloorDiv(4 * c + 3, 1461);
+    const long long e = c - FloorDiv(1461 * d, 4);
+    const long long m = FloorDiv(5 * e + 2, 153);
+    CivilDate date;
+    date.Day = static_cast<int>(e - FloorDiv(153 * m + 2, 5) + 1);
+    date.Month = static_cast<int>(m + 3 - 12 * FloorDiv(m, 10));
+    date.Year = 100 * b + d - 4800 + FloorDiv(m, 10);
+    return date;
+}
+
 double JulianDayAt0h(int year, int month, int day)
 {
-    const long y = year - 1;
-    const long daysBeforeYear = 365L * y + y / 4 - y / 100 + y / 400;  // from 0001-01-01
-    return 1721425.5 + static_cast<double>(daysBeforeYear + DayOfYear(year, month, day) - 1);
+    return static_cast<double>(JulianDayNumber(year, month, day)) - 0.5;
 }
 
 CalendarEpoch EpochToCalendar(int year, double epochDay)
@@ -66,4 +94,4 @@ double CalendarToEpochDay(int year, int month, int day, std::int64_t microsecond
            static_cast<double>(microseconds) / static_cast<double>(MicrosecondsPerDay);
 }
 
-}  // namespace sgp4
+}  // namespace core
