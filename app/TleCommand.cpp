@@ -41,6 +41,38 @@ bool ReadInteger(std::string_view text, long low, long high, long& value)
     return value >= low && value <= high;
 }
 
+// serve --span: days as "7d" or "7", 1 to 31.
+bool ReadServeSpan(std::string_view text, int& days)
+{
+    if (!text.empty() && text.back() == 'd') text.remove_suffix(1);
+    long value = 0;
+    if (text.size() > 2 || !ReadInteger(text, 1, 31, value)) return false;
+    days = static_cast<int>(value);
+    return true;
+}
+
+// ADDRESS:PORT, an IPv6 address in brackets; the address is passed to the
+// resolver as it is (at most 253 characters, no blanks or controls).
+bool ReadListenAddress(std::string_view text, std::string& host, int& port)
+{
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string_view::npos) return false;
+    std::string_view address = text.substr(0, colon);
+    long number = 0;
+    if (!ReadInteger(text.substr(colon + 1), 0, 65535, number)) return false;
+    if (address.size() >= 2 && address.front() == '[' && address.back() == ']') {
+        address = address.substr(1, address.size() - 2);
+    } else if (address.find(':') != std::string_view::npos) {
+        return false;
+    }
+    if (address.empty() || address.size() > 253) return false;
+    for (const char c : address)
+        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f) return false;
+    host = std::string(address);
+    port = static_cast<int>(number);
+    return true;
+}
+
 TleParseResult Failure(std::string error)
 {
     TleParseResult result;
@@ -53,6 +85,7 @@ struct OptionRule {
     const char* Name;
     bool HasValue;
     bool Propagate, Check, Fit;
+    bool Serve = false;
 };
 constexpr OptionRule OptionRules[] = {
     {"--ignore-checksums", false, true, true, false},
@@ -61,17 +94,20 @@ constexpr OptionRule OptionRules[] = {
     {"--step", true, true, true, false},
     {"--table", true, false, true, true},
     {"--plot", true, false, true, true},
-    {"--span", true, false, false, true},
+    {"--span", true, false, false, true, true},
     {"--format", true, false, false, true},
-    {"--number", true, false, false, true},
+    {"--number", true, false, false, true, true},
     {"--least-squares", false, false, false, true},
     {"--threads", true, false, false, true},
+    {"--listen", true, false, false, false, true},
+    {"--cache-dir", true, false, false, false, true},
 };
 
 bool Applies(const OptionRule& rule, TleSubcommand subcommand)
 {
     return (subcommand == TleSubcommand::Propagate && rule.Propagate) ||
-           (subcommand == TleSubcommand::Check && rule.Check) || (subcommand == TleSubcommand::Fit && rule.Fit);
+           (subcommand == TleSubcommand::Check && rule.Check) || (subcommand == TleSubcommand::Fit && rule.Fit) ||
+           (subcommand == TleSubcommand::Serve && rule.Serve);
 }
 
 const char* SubcommandName(TleSubcommand subcommand)
@@ -80,6 +116,7 @@ const char* SubcommandName(TleSubcommand subcommand)
     case TleSubcommand::Propagate: return "propagate";
     case TleSubcommand::Check: return "check";
     case TleSubcommand::Fit: return "fit";
+    case TleSubcommand::Serve: return "serve";
     default: return "";
     }
 }
@@ -126,6 +163,22 @@ bool ApplyOption(const std::string& name, std::string_view value, TleRequest& re
             return false;
         }
         (name == "--table" ? request.TablePath : request.PlotPath) = std::string(value);
+    } else if (name == "--span" && request.Subcommand == TleSubcommand::Serve) {
+        if (!ReadServeSpan(value, request.SpanDays)) {
+            error = what + ": the span is a number of days from 1 to 31 (1d, 7d)";
+            return false;
+        }
+    } else if (name == "--listen") {
+        if (!ReadListenAddress(value, request.ListenHost, request.ListenPort)) {
+            error = what + ": the address is ADDRESS:PORT (127.0.0.1:8080, [::1]:0), port 0 to 65535";
+            return false;
+        }
+    } else if (name == "--cache-dir") {
+        if (value.empty()) {
+            error = "option --cache-dir needs a folder name";
+            return false;
+        }
+        request.CacheDir = std::string(value);
     } else if (name == "--span") {
         try {
             request.SpanDays = fitting::ParseSpanArgument(std::string(value));
@@ -226,6 +279,13 @@ bool CheckRequest(TleRequest& request, bool hasFromMinutes, bool hasToMinutes, b
         request.Month = static_cast<int>(month);
         return true;
     }
+    case TleSubcommand::Serve:
+        if (!operands.empty()) {
+            error = "serve takes no arguments, only options";
+            return false;
+        }
+        if (request.SpanDays == 0) request.SpanDays = 1;
+        return true;
     default:
         return true;
     }
@@ -237,7 +297,7 @@ TleParseResult ParseTleArguments(int argc, const char* const argv[])
 {
     TleParseResult result;
     TleRequest& request = result.Request;
-    if (argc < 2 || argv[1] == nullptr) return Failure("no subcommand given (propagate, check or fit)");
+    if (argc < 2 || argv[1] == nullptr) return Failure("no subcommand given (propagate, check, fit or serve)");
     const std::string_view first = argv[1];
     if (first == "--help" || first == "-h" || first == "help") {
         request.Subcommand = TleSubcommand::Help;
@@ -255,8 +315,10 @@ TleParseResult ParseTleArguments(int argc, const char* const argv[])
         request.Subcommand = TleSubcommand::Check;
     } else if (first == "fit") {
         request.Subcommand = TleSubcommand::Fit;
+    } else if (first == "serve") {
+        request.Subcommand = TleSubcommand::Serve;
     } else {
-        return Failure("unknown subcommand " + QuotedArgument(first) + " (propagate, check or fit)");
+        return Failure("unknown subcommand " + QuotedArgument(first) + " (propagate, check, fit or serve)");
     }
 
     bool hasFromMinutes = false, hasToMinutes = false, hasStep = false;
@@ -316,6 +378,7 @@ std::string TleUsage()
            "       moonkepler-tle fit [--span month|DAYS] [--format tle|amsat|omm|json|csv|kvn] [--number N]\n"
            "                          [--least-squares] [--threads N] [--table FILE.csv] [--plot FILE.svg]\n"
            "                          YEAR [MONTH]\n"
+           "       moonkepler-tle serve [--listen ADDRESS:PORT] [--span DAYS] [--number N] [--cache-dir DIR]\n"
            "       moonkepler-tle --help | --version\n"
            "Element sets for SGP4/SDP4 trackers. FILE holds two- or three-line sets, AMSAT\n"
            "sets, an OMM XML document or a moonkepler element file (yyyy.mon).\n"
@@ -328,6 +391,10 @@ std::string TleUsage()
            "             1992-04-12[T06:30[:15]]\n"
            "  fit        least-squares Moon sets for the months of YEAR (or of MONTH), or\n"
            "             with --span DAYS for consecutive spans of 1 to 31 days\n"
+           "  serve      HTTP (default 127.0.0.1:8080, port 0: a free one) for trackers:\n"
+           "             /moon.tle .2le .amsat .xml .json .csv .kvn and /gp.php?CATNR=N&FORMAT=F\n"
+           "             give the set whose span (--span 1d default, 7d...) holds now and\n"
+           "             the next one; ?at=INSTANT another instant; --cache-dir keeps the sets\n"
            "  --ignore-checksums  a checksum that does not tally is a warning, not an error\n"
            "  --table FILE.csv    every sample: set,utc,error_deg,ra_error_deg,\n"
            "                      dec_error_deg,distance_error_km\n"
@@ -337,7 +404,7 @@ std::string TleUsage()
            "                      each set's largest error\n"
            "  --threads N         fit on N threads (default: every core)\n"
            "Exit status: 0 done, 1 output not written, 2 bad argument or input,\n"
-           "3 a set stopped with a propagator error.\n";
+           "3 a set stopped with a propagator error, 4 serve cannot listen.\n";
 }
 
 int RunTleCommand(int argc, const char* const argv[], int outputFd, int errorFd)
@@ -397,6 +464,21 @@ int RunTleCommand(int argc, const char* const argv[], int outputFd, int errorFd)
             options.TablePath = request.TablePath;
             options.PlotPath = request.PlotPath;
             return tle::RunFit(options, output, errors);
+        }
+        case TleSubcommand::Serve: {
+            tle::ServeOptions options;
+            options.Host = request.ListenHost;
+            options.Port = request.ListenPort;
+            options.SpanDays = request.SpanDays;
+            options.CatalogNumber = request.CatalogNumber;
+            options.CacheFolder = request.CacheDir;
+            options.ParseInstant = [](std::string_view text, double& utcJulianDay, std::string& reason) {
+                astro::JulianDay jd = 0.0L;
+                if (!ParseInstant(text, jd, reason)) return false;
+                utcJulianDay = static_cast<double>(jd);
+                return true;
+            };
+            return tle::RunServe(options, errors);
         }
         default:
             return tle::ExitBadInput;

@@ -4,6 +4,7 @@
 //              published verification run
 //   check      how far each set points off the Moon of the ephemeris
 //   fit        least-squares Moon sets for calendar months or spans of days
+//   serve      the current and next sets over HTTP, for trackers that fetch them
 
 #include <string>
 #include <vector>
@@ -12,7 +13,7 @@
 
 namespace app {
 
-enum class TleSubcommand { None, Help, Version, Propagate, Check, Fit };
+enum class TleSubcommand { None, Help, Version, Propagate, Check, Fit, Serve };
 
 // What the command line asks for.
 struct TleRequest {
@@ -41,6 +42,11 @@ struct TleRequest {
     long CatalogNumber = 99999;
     bool LeastSquaresOnly = false;  // no reweighting toward the smallest largest error
     int Threads = 0;                // 0: every core
+
+    // serve (also SpanDays, 0 there meaning 1, and CatalogNumber)
+    std::string ListenHost = "127.0.0.1";
+    int ListenPort = 8080;  // 0: a free port
+    std::string CacheDir;
 
     std::string TablePath;  // check, fit: every sample as CSV
     std::string PlotPath;   // check, fit: the errors as an SVG picture
