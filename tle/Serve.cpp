@@ -205,11 +205,15 @@ public:
         } catch (const std::exception& error) {
             Plain(response, 500, std::string("cannot make the sets: ") + error.what() + "\n");
         }
-        if (response.status == 400) ++counters_.BadRequests;
-        if (response.status == 404) ++counters_.NotFound;
     }
 
-    void Count() { ++counters_.Requests; }
+    // Every answer, the library's own (400, 413, 414) included.
+    void Count(int status)
+    {
+        ++counters_.Requests;
+        if (status == 400) ++counters_.BadRequests;
+        if (status == 404) ++counters_.NotFound;
+    }
 
 private:
     void Route(const httplib::Request& request, httplib::Response& response)
@@ -505,7 +509,8 @@ int RunServe(const ServeOptions& options, app::TextSink& errors)
     server.set_post_routing_handler([](const httplib::Request&, httplib::Response& response) {
         response.set_header("Date", HttpDate(NowUtcJulianDay()));
     });
-    server.set_logger([&service](const httplib::Request&, const httplib::Response&) { service.Count(); });
+    server.set_logger(
+        [&service](const httplib::Request&, const httplib::Response& response) { service.Count(response.status); });
 
     const int port = options.Port == 0 ? server.bind_to_any_port(options.Host)
                                        : (server.bind_to_port(options.Host, options.Port) ? options.Port : -1);
