@@ -117,6 +117,13 @@ public:
         return -1;
     }
     std::string Errors() const { return ReadFile(errorPath_); }
+    // The server's peak resident memory (VmHWM), kB.
+    long PeakMemoryKb() const
+    {
+        const std::string status = ReadFile("/proc/" + std::to_string(pid_) + "/status");
+        const std::size_t at = status.find("VmHWM:");
+        return at == std::string::npos ? -1 : std::atol(status.c_str() + at + 6);
+    }
 
     int Port = 0;
 
@@ -606,16 +613,33 @@ TEST_F(Serve, BadAndHostileRequestsGetTheirStatus)
     EXPECT_EQ(Get(server.Port, "/moon.xml?at=2057-06-01").Status, 200);
     EXPECT_EQ(Get(server.Port, "/moon.json?at=1950-06-01").Status, 200);
 
-    // Many headers of a legal length are read (cpp-httplib bounds each
-    // line, not their number) and answered.
-    std::string many = "GET /healthz HTTP/1.1\r\nHost: x\r\nConnection: close\r\n";
-    for (int i = 0; i < 2000; ++i) many += "X-" + std::to_string(i) + ": " + std::string(100, 'b') + "\r\n";
+    // Headers of a legal length are read up to 64 KiB a request; beyond, the
+    // connection is dropped, however much a client sends (cpp-httplib alone
+    // would keep every line: 50 MB of them made its memory grow by 100 MB).
+    auto headers = [](int count) {
+        std::string many = "GET /healthz HTTP/1.1\r\nHost: x\r\nConnection: close\r\n";
+        for (int i = 0; i < count; ++i) many += "X-" + std::to_string(i) + ": " + std::string(100, 'b') + "\r\n";
+        return many;
+    };
     {
         Connection connection(server.Port);
-        connection.Send(many + "\r\n");
+        connection.Send(headers(400) + "\r\n");
         bool closed = false;
         EXPECT_EQ(ParseAnswer(connection.ReadToEnd(10, closed)).Status, 200);
     }
+    const long peakBefore = server.PeakMemoryKb();
+    ASSERT_GT(peakBefore, 0);
+    {
+        Connection connection(server.Port);
+        const std::string block = headers(10000).substr(50);
+        bool sending = connection.Send(headers(1));
+        for (int i = 0; i < 45 && sending; ++i) sending = connection.Send(block);
+        bool closed = false;
+        const std::string answer = connection.ReadToEnd(10, closed, false);
+        EXPECT_TRUE(closed || !sending);
+        EXPECT_TRUE(answer.empty() || ParseAnswer(answer).Status == 400) << answer.substr(0, 100);
+    }
+    EXPECT_LT(server.PeakMemoryKb() - peakBefore, 20000) << "kB";
 
     // A client that sends half a request and stalls is dropped after the
     // read timeout (5 s); others are answered meanwhile.

@@ -11,8 +11,10 @@
 //
 // Bounds: cpp-httplib's compiled limits (request line 8192 bytes: 414;
 // a header line 8192 bytes: 400), request bodies of at most 1 KiB (413),
-// 5 s to read a request or write an answer, 5 s idle on a kept-alive
-// connection. Only fixed paths are answered: nothing reaches the file system.
+// at most 64 KiB read for one request (the library bounds the length of a
+// header line but not their number: see RequestBudget), 5 s to read a
+// request or write an answer, 5 s idle on a kept-alive connection. Only
+// fixed paths are answered: nothing reaches the file system.
 
 #include <pthread.h>
 #include <signal.h>
@@ -40,6 +42,54 @@
 namespace tle {
 
 namespace {
+
+// Bytes the thread answering a connection may still read before the request
+// it reads is routed; -1 on every other thread.
+constexpr long RequestBudget = 64 * 1024;
+thread_local long RequestBytesLeft = -1;
+
+}  // namespace
+
+}  // namespace tle
+
+// Bound beyond cpp-httplib: the library reads a request's headers into memory
+// however many there are (110 MB of legal header lines made a server of 250
+// MB), and its reading is compiled into Debian's shared library. It reads
+// through recv(), which this definition takes the place of in the process:
+// on a connection's thread a request may take RequestBudget bytes, then
+// the read fails as a reset connection and the library drops it. Other
+// threads read as recv() always does (recvfrom without an address).
+extern "C" ssize_t recv(int socket, void* buffer, size_t length, int flags)
+{
+    long& left = tle::RequestBytesLeft;
+    if (left == 0) {
+        errno = ECONNRESET;
+        return -1;
+    }
+    if (left > 0 && length > static_cast<size_t>(left)) length = static_cast<size_t>(left);
+    const ssize_t n = recvfrom(socket, buffer, length, flags, nullptr, nullptr);
+    if (n > 0 && left > 0 && (flags & MSG_PEEK) == 0) left -= n;
+    return n;
+}
+
+namespace tle {
+
+namespace {
+
+// The connections' thread pool: each connection's thread starts with a
+// fresh budget, and each request routed renews it.
+class BudgetedPool : public httplib::ThreadPool {
+public:
+    using httplib::ThreadPool::ThreadPool;
+    void enqueue(std::function<void()> job) override
+    {
+        httplib::ThreadPool::enqueue([job = std::move(job)] {
+            RequestBytesLeft = RequestBudget;
+            job();
+            RequestBytesLeft = -1;
+        });
+    }
+};
 
 // Threads answering connections: each kept-alive connection holds one while
 // it is open (cpp-httplib's model), so they bound the clients served at once;
@@ -465,7 +515,7 @@ int RunServe(const ServeOptions& options, app::TextSink& errors)
     Service service(options, feed);
 
     httplib::Server server;
-    server.new_task_queue = [] { return new httplib::ThreadPool(ServerThreads); };
+    server.new_task_queue = [] { return new BudgetedPool(ServerThreads); };
     server.set_payload_max_length(MaximumBody);
     server.set_read_timeout(TimeoutSeconds, 0);
     server.set_write_timeout(TimeoutSeconds, 0);
@@ -495,6 +545,8 @@ int RunServe(const ServeOptions& options, app::TextSink& errors)
     server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&,
                                                                       httplib::Response& response) {
         if (!response.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        // A request the library could not read: the connection is not worth keeping.
+        response.set_header("Connection", "close");
         const std::string text = response.status == 414   ? "request line too long\n"
                                  : response.status == 413 ? "request body too large\n"
                                  : response.status == 404 ? "no such path; the page at / names the paths\n"
@@ -508,6 +560,10 @@ int RunServe(const ServeOptions& options, app::TextSink& errors)
     });
     server.set_post_routing_handler([](const httplib::Request&, httplib::Response& response) {
         response.set_header("Date", HttpDate(NowUtcJulianDay()));
+    });
+    server.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+        RequestBytesLeft = RequestBudget;
+        return httplib::Server::HandlerResponse::Unhandled;
     });
     server.set_logger(
         [&service](const httplib::Request&, const httplib::Response& response) { service.Count(response.status); });
