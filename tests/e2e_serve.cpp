@@ -701,6 +701,20 @@ TEST_F(Serve, CacheFolderKeepsTheSetsAcrossRestarts)
         EXPECT_EQ(Counter(server.Port, "cache_folder_reads"), 1);
     }
     EXPECT_NE(ReadFile(folder + "/moon-2025-03-11+1d-99999.sets").find("MOON 2025-03-11 +1d"), std::string::npos);
+
+    // A file that cannot be written (a folder in its place) is counted, and
+    // the sets are served all the same.
+    ASSERT_EQ(mkdir((folder + "/moon-2025-04-01+1d-99999.json").c_str(), 0755), 0);
+    {
+        ServeProcess server(Directory(), {"--cache-dir", folder});
+        EXPECT_EQ(Get(server.Port, "/moon.json?at=2025-04-01").Status, 200);
+        EXPECT_EQ(Counter(server.Port, "cache_folder_write_failures"), 1);
+    }
+
+    // A cache folder that is none is refused at the start.
+    const ProcessResult missing = Run({"serve", "--listen", "127.0.0.1:0", "--cache-dir", File("none")});
+    EXPECT_EQ(missing.ExitStatus, 2);
+    EXPECT_EQ(missing.Errors, "moonkepler-tle: --cache-dir " + File("none") + ": not a folder\n");
 }
 
 // Bad command lines exit 2 with one line; an address in use exits 4.

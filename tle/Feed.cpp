@@ -139,8 +139,14 @@ Feed::~Feed()
 
 FeedCounters Feed::Counters() const
 {
-    std::lock_guard<std::mutex> lock(countersMutex_);
-    return counters_;
+    FeedCounters counters;
+    counters.Fits = counters_.Fits;
+    counters.FolderReads = counters_.FolderReads;
+    counters.FolderWriteFailures = counters_.FolderWriteFailures;
+    counters.AnswersMade = counters_.AnswersMade;
+    counters.AnswerHits = counters_.AnswerHits;
+    counters.Prefetches = counters_.Prefetches;
+    return counters;
 }
 
 std::shared_ptr<const FeedAnswer> Feed::AnswerAt(double utcJulianDay, bool prefetch)
@@ -177,10 +183,7 @@ void Feed::PrefetchLoop()
         try {
             bool found = false;
             AnswerFor(span, found);
-            if (!found) {
-                std::lock_guard<std::mutex> lock(countersMutex_);
-                ++counters_.Prefetches;
-            }
+            if (!found) ++counters_.Prefetches;
         } catch (const std::exception&) {
             // The request that needs it meets the same failure and reports it.
         }
@@ -240,17 +243,11 @@ std::shared_ptr<const FeedAnswer> Feed::AnswerFor(const ScheduledSpan& span, boo
                                       plot::ErrorPlotTitle(windows.front().FromUtc, windows.back().ToUtc, "SGP4/SDP4"));
         svg.ETag = ETagOf(svg.Body);
         svg.Available = true;
-        {
-            std::lock_guard<std::mutex> lock(countersMutex_);
-            ++counters_.AnswersMade;
-        }
+        ++counters_.AnswersMade;
         return std::shared_ptr<const FeedAnswer>(std::move(answer));
     };
     std::shared_ptr<const FeedAnswer> answer = answers_.Get(KeyOf(span), make, found);
-    if (found) {
-        std::lock_guard<std::mutex> lock(countersMutex_);
-        ++counters_.AnswerHits;
-    }
+    if (found) ++counters_.AnswerHits;
     return answer;
 }
 
@@ -265,7 +262,6 @@ std::shared_ptr<const SpanSets> Feed::MakeSets(const ScheduledSpan& span)
     auto sets = std::make_shared<SpanSets>();
     sets->Scheduled = span;
     if (!options_.CacheFolder.empty() && ReadFromFolder(span, *sets)) {
-        std::lock_guard<std::mutex> lock(countersMutex_);
         ++counters_.FolderReads;
         return sets;
     }
@@ -296,10 +292,7 @@ std::shared_ptr<const SpanSets> Feed::MakeSets(const ScheduledSpan& span)
     const fitting::FittedSet fullSet = fullFit.valid() ? fullFit.get() : fitFull();
     sets->Printed = {printedSet.Set, printedSet.Check};
     sets->Full = {fullSet.Set, fullSet.Check};
-    {
-        std::lock_guard<std::mutex> lock(countersMutex_);
-        ++counters_.Fits;
-    }
+    ++counters_.Fits;
     if (!options_.CacheFolder.empty()) WriteToFolder(*sets);
     return sets;
 }
@@ -324,9 +317,10 @@ void Feed::WriteToFolder(const SpanSets& sets)
                                         ? sgp4::WriteTwoLine(sets.Printed.Set)
                                         : sgp4::WriteOmm({sets.Printed.Set}, "2000-01-01T00:00:00");
         WriteFileWhole(FolderFile(span, "sets"), printed, "write cache");
-    } catch (const std::exception&) {
+    } catch (const app::RuntimeError&) {
         // The sets are served from memory all the same.
-        std::lock_guard<std::mutex> lock(countersMutex_);
+        ++counters_.FolderWriteFailures;
+    } catch (const std::exception&) {
         ++counters_.FolderWriteFailures;
     }
 }

@@ -13,6 +13,7 @@
 // a Feed is in use.
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -225,8 +226,10 @@ private:
     OnceCache<SpanSets> spans_;
     OnceCache<FeedAnswer> answers_;
 
-    mutable std::mutex countersMutex_;
-    FeedCounters counters_;
+    struct AtomicCounters {
+        std::atomic<long> Fits{0}, FolderReads{0}, FolderWriteFailures{0}, AnswersMade{0}, AnswerHits{0},
+            Prefetches{0};
+    } counters_;
 
     std::mutex prefetchMutex_;
     std::condition_variable prefetchWake_;

@@ -19,6 +19,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <httplib.h>
@@ -506,6 +507,12 @@ int RunServe(const ServeOptions& options, app::TextSink& errors)
         sigset_t Mask;
         ~RestoreMask() { pthread_sigmask(SIG_SETMASK, &Mask, nullptr); }
     } restore{previous};
+
+    struct stat folder {};
+    if (!options.CacheFolder.empty() && (stat(options.CacheFolder.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode))) {
+        errors.Write("moonkepler-tle: --cache-dir " + options.CacheFolder + ": not a folder\n");
+        return ExitBadInput;
+    }
 
     FeedOptions feedOptions;
     feedOptions.SpanDays = options.SpanDays;
