@@ -440,6 +440,49 @@ TEST_F(Serve, EveryFormIsTheSetsFitWritesForTheSameSpans)
     }
 }
 
+// The schedule: spans from 1 January 0h UTC, the year's last one cut at its
+// end, then the next year's first; as fit makes them, byte for byte.
+TEST_F(Serve, SpansFollowTheYearAsFitMakesThem)
+{
+    ServeProcess daily(Directory(), {});
+    ServeProcess weekly(Directory(), {"--span", "7d"});
+    ServeProcess monthly(Directory(), {"--span", "31"});
+    struct Case {
+        const ServeProcess& Server;
+        const char* At;
+        const char* Current;
+        const char* Next;
+    };
+    const Case cases[] = {
+        {daily, "2025-12-31T23:59:59", "MOON 2025-12-31 +1d", "MOON 2026-01-01 +1d"},
+        {daily, "2460676.5", "MOON 2025-01-01 +1d", "MOON 2025-01-02 +1d"},
+        {daily, "2024-02-29T12:00", "MOON 2024-02-29 +1d", "MOON 2024-03-01 +1d"},
+        {weekly, "2025-12-24", "MOON 2025-12-24 +7d", "MOON 2025-12-31 +1d"},
+        {weekly, "2025-12-23T23:59", "MOON 2025-12-17 +7d", "MOON 2025-12-24 +7d"},
+        {weekly, "2024-12-31T12:00", "MOON 2024-12-30 +2d", "MOON 2025-01-01 +7d"},
+        {monthly, "2025-02-15", "MOON 2025-02-01 +31d", "MOON 2025-03-04 +31d"},
+        {monthly, "2025-12-30", "MOON 2025-12-08 +24d", "MOON 2026-01-01 +31d"},
+    };
+    for (const Case& c : cases) {
+        const HttpAnswer answer = Get(c.Server.Port, std::string("/moon.tle?at=") + c.At);
+        ASSERT_EQ(answer.Status, 200) << c.At << ": " << answer.Body;
+        const std::vector<std::string> lines = Lines(answer.Body);
+        ASSERT_EQ(lines.size(), 6u) << c.At;
+        EXPECT_EQ(lines[0], c.Current) << c.At;
+        EXPECT_EQ(lines[3], c.Next) << c.At;
+    }
+
+    // The year's last weekly set and the next year's first, as fit writes them.
+    const ProcessResult year = Run({"fit", "2025", "--span", "7"});
+    const ProcessResult next = Run({"fit", "2026", "1", "--span", "7"});
+    ASSERT_EQ(year.ExitStatus, 0) << year.Errors;
+    ASSERT_EQ(next.ExitStatus, 0) << next.Errors;
+    const std::vector<std::string> yearLines = Lines(year.Output);
+    ASSERT_EQ(yearLines.size(), 53u * 3);
+    EXPECT_EQ(Get(weekly.Port, "/moon.tle?at=2025-12-31T06:00").Body,
+              JoinLines(yearLines, 52 * 3, 53 * 3) + JoinLines(Lines(next.Output), 0, 3));
+}
+
 // Sixteen clients asking at once for a span never asked for wait for one
 // fit of it and of the next span; asking again fits nothing.
 TEST_F(Serve, ASpanIsFittedOnceHoweverManyAsk)
