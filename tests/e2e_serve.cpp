@@ -52,7 +52,8 @@ std::string JoinLines(const std::vector<std::string>& lines, std::size_t from, s
 // A running `moonkepler-tle serve`, stopped by SIGTERM when it goes.
 class ServeProcess {
 public:
-    ServeProcess(const std::string& directory, std::vector<std::string> options)
+    ServeProcess(const std::string& directory, std::vector<std::string> options,
+                 const std::string& listen = "127.0.0.1:0")
         : errorPath_(directory + "/serve-errors-" + std::to_string(++Started) + ".txt")
     {
         pid_ = fork();
@@ -65,7 +66,7 @@ public:
             dup2(err, 2);
             dup2(out, 1);
             alarm(600);  // never outlives a broken test
-            std::vector<std::string> arguments{TleExecutable, "serve", "--listen", "127.0.0.1:0"};
+            std::vector<std::string> arguments{TleExecutable, "serve", "--listen", listen};
             arguments.insert(arguments.end(), options.begin(), options.end());
             std::vector<char*> argv;
             for (std::string& a : arguments) argv.push_back(a.data());
@@ -74,7 +75,8 @@ public:
             _exit(127);
         }
         // The line it prints once it listens names the port.
-        const std::string announce = "moonkepler-tle: serving on http://127.0.0.1:";
+        const std::string announce =
+            "moonkepler-tle: serving on http://" + listen.substr(0, listen.rfind(':')) + ":";
         for (int i = 0; i < 1000 && Port == 0; ++i) {
             const std::string errors = ReadFile(errorPath_);
             const std::size_t at = errors.find(announce);
@@ -758,6 +760,24 @@ TEST_F(Serve, CacheFolderKeepsTheSetsAcrossRestarts)
     const ProcessResult missing = Run({"serve", "--listen", "127.0.0.1:0", "--cache-dir", File("none")});
     EXPECT_EQ(missing.ExitStatus, 2);
     EXPECT_EQ(missing.Errors, "moonkepler-tle: --cache-dir " + File("none") + ": not a folder\n");
+}
+
+// IPv6 loopback, where the machine has it.
+TEST_F(Serve, ListensOnIpv6Loopback)
+{
+    const int probe = socket(AF_INET6, SOCK_STREAM, 0);
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_addr = in6addr_loopback;
+    const bool ipv6 = probe >= 0 && bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (probe >= 0) close(probe);
+    if (!ipv6) GTEST_SKIP() << "no IPv6 loopback";
+    ServeProcess server(Directory(), {}, "[::1]:0");
+    const ProcessResult curl = RunProcess(
+        "/usr/bin/curl", {"-sS", "-g", "-w", " %{http_code}", "http://[::1]:" + std::to_string(server.Port) + "/healthz"},
+        "", Directory());
+    EXPECT_EQ(curl.ExitStatus, 0) << curl.Errors;
+    EXPECT_EQ(curl.Output.substr(curl.Output.size() - 4), " 200") << curl.Output;
 }
 
 // Bad command lines exit 2 with one line; an address in use exits 4.

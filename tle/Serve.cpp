@@ -18,6 +18,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <netdb.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -576,6 +577,19 @@ int RunServe(const ServeOptions& options, app::TextSink& errors)
     server.set_logger(
         [&service](const httplib::Request&, const httplib::Response& response) { service.Count(response.status); });
 
+    // The library resolves the name too, but says nothing of why it failed.
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE;
+    addrinfo* found = nullptr;
+    if (const int failure = getaddrinfo(options.Host.c_str(), nullptr, &hints, &found); failure != 0) {
+        errors.Write("moonkepler-tle: cannot listen on " + AddressText(options.Host, options.Port) + ": " +
+                     gai_strerror(failure) + "\n");
+        return ExitCannotServe;
+    }
+    freeaddrinfo(found);
+    errno = 0;
     const int port = options.Port == 0 ? server.bind_to_any_port(options.Host)
                                        : (server.bind_to_port(options.Host, options.Port) ? options.Port : -1);
     if (port < 0 || listening < 0) {
@@ -600,15 +614,14 @@ int RunServe(const ServeOptions& options, app::TextSink& errors)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     });
-    const bool served = server.listen_after_bind();
+    server.listen_after_bind();
     returned = true;
-    if (!signalled) pthread_kill(waiter.native_handle(), SIGTERM);
+    const bool stoppedBySignal = signalled;  // read before the waiter is woken
+    if (!stoppedBySignal) pthread_kill(waiter.native_handle(), SIGTERM);
     waiter.join();
-    if (!signalled || !served) {
-        if (!signalled) {
-            errors.Write("moonkepler-tle: serving on " + AddressText(options.Host, port) + " stopped\n");
-            return ExitCannotServe;
-        }
+    if (!stoppedBySignal) {
+        errors.Write("moonkepler-tle: serving on " + AddressText(options.Host, port) + " stopped unasked\n");
+        return ExitCannotServe;
     }
     return ExitOk;
 }
