@@ -138,9 +138,13 @@ private:
 // A loopback connection to the server.
 class Connection {
 public:
-    explicit Connection(int port)
+    // receiveBuffer > 0: that small a receive buffer, so that an answer
+    // larger than it stays half sent while the client does not read.
+    explicit Connection(int port, int receiveBuffer = 0)
     {
         fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        if (fd_ >= 0 && receiveBuffer > 0)
+            setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<uint16_t>(port));
@@ -190,6 +194,16 @@ public:
                 bytes.size() >= head + 4 + std::stoul(bytes.substr(length + 16)))
                 return bytes;
         }
+    }
+    // At most `most` bytes, waiting a second for them.
+    std::string ReadSome(std::size_t most)
+    {
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, 1000) <= 0) return "";
+        std::string bytes(most, '\0');
+        const ssize_t n = recv(fd_, bytes.data(), most, 0);
+        bytes.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+        return bytes;
     }
     // Closes with a reset instead of an orderly end.
     void Reset()
@@ -700,11 +714,15 @@ TEST_F(Serve, BadAndHostileRequestsGetTheirStatus)
         EXPECT_EQ(ParseAnswer(stalledAnswer).Status, 400);
     }
 
-    // Clients that go away in the middle of an answer (a reset while the
-    // picture is being written) leave the server answering.
-    for (int i = 0; i < 20; ++i) {
-        Connection gone(server.Port);
-        gone.Send("GET /moon.svg?at=2025-01-15 HTTP/1.1\r\nHost: x\r\n\r\nGET /moon.svg HTTP/1.1\r\nHost: x\r\n\r\n");
+    // Clients that go away in the middle of an answer (a small receive
+    // buffer, twenty pictures asked for at once, a reset after the first
+    // bytes) leave the server answering.
+    for (int i = 0; i < 10; ++i) {
+        Connection gone(server.Port, 2048);
+        std::string pictures;
+        for (int k = 0; k < 20; ++k) pictures += "GET /moon.svg?at=2025-01-15 HTTP/1.1\r\nHost: x\r\n\r\n";
+        gone.Send(pictures);
+        EXPECT_EQ(gone.ReadSome(100).rfind("HTTP/1.1 200", 0), 0u);
         gone.Reset();
     }
     EXPECT_EQ(Get(server.Port, "/moon.tle?at=2025-01-15").Status, 200);
