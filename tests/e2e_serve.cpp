@@ -574,7 +574,28 @@ TEST_F(Serve, AnswersCarryValidatorsAndNotModified)
         EXPECT_EQ(answer.Header("etag"), etag) << value;
         EXPECT_EQ(answer.Body.empty(), c.Status == 304) << value;
     }
-    EXPECT_EQ(Counter(server.Port, "not_modified"), 4);
+    // Without If-None-Match, If-Modified-Since: not modified since the span began.
+    struct Since {
+        std::string Date;
+        int Status;
+    };
+    const Since sinces[] = {
+        {HttpDateOf(2025, 3, 5), 304},
+        {HttpDateOf(2025, 3, 9), 304},
+        {HttpDateOf(2025, 3, 4), 200},
+        {"yesterday", 200},
+    };
+    for (const Since& c : sinces) {
+        const HttpAnswer answer =
+            Get(server.Port, "/moon.tle?at=2025-03-10T12:00", {"If-Modified-Since: " + c.Date});
+        EXPECT_EQ(answer.Status, c.Status) << c.Date;
+    }
+    // If-None-Match decides over If-Modified-Since.
+    EXPECT_EQ(Get(server.Port, "/moon.tle?at=2025-03-10T12:00",
+                  {"If-None-Match: \"0000000000000000\"", "If-Modified-Since: " + HttpDateOf(2025, 3, 9)})
+                  .Status,
+              200);
+    EXPECT_EQ(Counter(server.Port, "not_modified"), 6);
 
     // Another form of the same sets has a tag of its own.
     EXPECT_NE(Get(server.Port, "/moon.2le?at=2025-03-10T12:00").Header("etag"), etag);

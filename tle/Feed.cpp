@@ -66,7 +66,7 @@ FeedDocument DocumentOf(const std::vector<sgp4::ElementSet>& sets, Write&& write
     FeedDocument document;
     try {
         document.Body = write(sets);
-    } catch (const std::invalid_argument& both) {
+    } catch (const std::invalid_argument&) {
         try {
             document.Body = write(std::vector<sgp4::ElementSet>{sets.front()});
         } catch (const std::invalid_argument& current) {

@@ -348,10 +348,27 @@ private:
         return feed_.AnswerAt(instant, true);
     }
 
+    // Seconds since 1970 of an HTTP date (IMF-fixdate), or false.
+    static bool ReadHttpDate(const std::string& text, std::time_t& seconds)
+    {
+        std::tm parts{};
+        const char* end = strptime(text.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &parts);
+        if (end == nullptr || *end != '\0') return false;
+        seconds = timegm(&parts);
+        return true;
+    }
+
+    static std::time_t UnixSeconds(double utcJulianDay)
+    {
+        return static_cast<std::time_t>(std::floor((utcJulianDay - 2440587.5) * 86400.0 + 0.5));
+    }
+
+    // Last-Modified: the span's start, never later than the answer's own date.
+    static double LastModified(const FeedAnswer& answer, double now) { return std::min(answer.StartUtcJulianDay, now); }
+
     void Validators(httplib::Response& response, const FeedAnswer& answer, bool fixed, double now)
     {
-        // Never later than the answer's own date.
-        response.set_header("Last-Modified", HttpDate(std::min(answer.StartUtcJulianDay, now)));
+        response.set_header("Last-Modified", HttpDate(LastModified(answer, now)));
         const long maxAge =
             fixed ? FixedAnswerMaxAge
                   : std::max(0L, static_cast<long>(std::floor((answer.EndUtcJulianDay - now) * 86400.0)));
@@ -393,7 +410,15 @@ private:
         }
         response.set_header("ETag", document.ETag);
         Validators(response, *answer, fixed, now);
-        if (request.has_header("If-None-Match") && Matches(request.get_header_value("If-None-Match"), document.ETag)) {
+        // If-None-Match decides when given; else If-Modified-Since.
+        std::time_t since = 0;
+        const bool notModified =
+            request.has_header("If-None-Match")
+                ? Matches(request.get_header_value("If-None-Match"), document.ETag)
+                : request.has_header("If-Modified-Since") &&
+                      ReadHttpDate(request.get_header_value("If-Modified-Since"), since) &&
+                      since >= UnixSeconds(LastModified(*answer, now));
+        if (notModified) {
             ++counters_.NotModified;
             response.status = 304;
             return;
