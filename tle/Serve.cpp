@@ -185,11 +185,17 @@ std::string UrlValue(const std::string& text)
 struct MoonRoute {
     const char* Path;
     FeedFormat Format;
+    const char* What;  // for the page
 };
 constexpr MoonRoute MoonRoutes[] = {
-    {"/moon.tle", FeedFormat::ThreeLine}, {"/moon.2le", FeedFormat::TwoLine}, {"/moon.amsat", FeedFormat::Amsat},
-    {"/moon.xml", FeedFormat::Xml},       {"/moon.json", FeedFormat::JsonPretty}, {"/moon.csv", FeedFormat::Csv},
-    {"/moon.kvn", FeedFormat::Kvn},       {"/moon.svg", FeedFormat::Svg},
+    {"/moon.tle", FeedFormat::ThreeLine, "three-line sets (name line, lines 1 and 2)"},
+    {"/moon.2le", FeedFormat::TwoLine, "two-line sets (no name line)"},
+    {"/moon.amsat", FeedFormat::Amsat, "AMSAT verbose form"},
+    {"/moon.xml", FeedFormat::Xml, "CCSDS OMM, XML"},
+    {"/moon.json", FeedFormat::JsonPretty, "OMM as JSON, full precision"},
+    {"/moon.csv", FeedFormat::Csv, "OMM as CSV, full precision"},
+    {"/moon.kvn", FeedFormat::Kvn, "OMM as KVN, full precision"},
+    {"/moon.svg", FeedFormat::Svg, "picture of the sets' error (SVG)"},
 };
 
 // FORMAT of the catalogues' query. TLE is the three-line form there too
@@ -446,14 +452,9 @@ private:
             ", fitted by least squares to the ephemeris. Spans follow each other from 1 January 0h UTC; each answer "
             "holds the set whose span holds now, then the next one, so that a tracker that updates once a span never "
             "runs past its sets.</p>\n<h2>Where to fetch them</h2>\n<ul>\n";
-        const char* descriptions[] = {"three-line sets (name line, lines 1 and 2)", "two-line sets (no name line)",
-                                      "AMSAT verbose form", "CCSDS OMM, XML", "OMM as JSON, full precision",
-                                      "OMM as CSV, full precision", "OMM as KVN, full precision",
-                                      "picture of the sets' error (SVG)"};
-        std::size_t k = 0;
         for (const MoonRoute& route : MoonRoutes) {
-            page += "<li><a href=\"" + std::string(route.Path + 1) + at + "\">" + route.Path + "</a> " +
-                    descriptions[k++] + "</li>\n";
+            page += "<li><a href=\"" + std::string(route.Path + 1) + at + "\">" + route.Path + "</a> " + route.What +
+                    "</li>\n";
         }
         page += "<li><a href=\"gp.php?CATNR=" + number + "&amp;FORMAT=TLE" + (fixed ? "&amp;at=" + at.substr(4) : "") +
                 "\">/gp.php?CATNR=" + number +
