@@ -19,6 +19,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -799,6 +800,23 @@ TEST_F(Serve, CacheFolderKeepsTheSetsAcrossRestarts)
     const ProcessResult missing = Run({"serve", "--listen", "127.0.0.1:0", "--cache-dir", File("none")});
     EXPECT_EQ(missing.ExitStatus, 2);
     EXPECT_EQ(missing.Errors, "moonkepler-tle: --cache-dir " + File("none") + ": not a folder\n");
+}
+
+// SIGTERM ends connections kept alive at once (cpp-httplib alone waits out
+// their idle time), and the server exits 0.
+TEST_F(Serve, StopsAtOnceWithConnectionsKeptAlive)
+{
+    ServeProcess server(Directory(), {});
+    std::vector<std::unique_ptr<Connection>> kept;
+    for (int i = 0; i < 20; ++i) {
+        kept.push_back(std::make_unique<Connection>(server.Port));
+        kept.back()->Send("GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n");
+        bool closed = false;
+        ASSERT_EQ(ParseAnswer(kept.back()->ReadToEnd(10, closed)).Status, 200);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(server.Stop(SIGTERM), 0) << server.Errors();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
 // IPv6 loopback, where the machine has it.

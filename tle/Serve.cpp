@@ -33,6 +33,8 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -50,6 +52,21 @@ namespace {
 constexpr long RequestBudget = 64 * 1024;
 thread_local long RequestBytesLeft = -1;
 
+// The connections being answered (each thread's, as its reads name it), so
+// that a stop can end those kept alive at once instead of after their idle
+// time: cpp-httplib waits for them.
+std::mutex OpenMutex;
+std::multiset<int> OpenConnections;
+thread_local int ThreadConnection = -1;
+
+void NoteConnection(int socket)
+{
+    std::lock_guard<std::mutex> lock(OpenMutex);
+    if (ThreadConnection >= 0) OpenConnections.erase(OpenConnections.find(ThreadConnection));
+    ThreadConnection = socket;
+    if (socket >= 0) OpenConnections.insert(socket);
+}
+
 }  // namespace
 
 }  // namespace tle
@@ -64,6 +81,7 @@ thread_local long RequestBytesLeft = -1;
 extern "C" ssize_t recv(int socket, void* buffer, size_t length, int flags)
 {
     long& left = tle::RequestBytesLeft;
+    if (left >= 0 && socket != tle::ThreadConnection) tle::NoteConnection(socket);
     if (left == 0) {
         errno = ECONNRESET;
         return -1;
@@ -89,6 +107,7 @@ public:
             RequestBytesLeft = RequestBudget;
             job();
             RequestBytesLeft = -1;
+            NoteConnection(-1);
         });
     }
 };
@@ -637,6 +656,13 @@ int RunServe(const ServeOptions& options, app::TextSink& errors)
         // A signal before listen_after_bind runs finds nothing to stop yet.
         while (!returned) {
             server.stop();
+            // The listening socket is closed now: no new connection takes a
+            // number of these, and one that a finished connection left is
+            // at worst no socket (ENOTSOCK).
+            {
+                std::lock_guard<std::mutex> lock(OpenMutex);
+                for (const int socket : OpenConnections) shutdown(socket, SHUT_RDWR);
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     });
