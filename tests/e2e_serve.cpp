@@ -541,6 +541,25 @@ TEST_F(Serve, ASpanIsFittedOnceHoweverManyAsk)
     EXPECT_EQ(server.Stop(SIGINT), 0) << server.Errors();
 }
 
+// Memory keeps the 64 spans used last: after 70 days asked for one by one,
+// the first is fitted again, the last is not.
+TEST_F(Serve, MemoryKeepsTheSpansUsedLast)
+{
+    ServeProcess server(Directory(), {});
+    auto day = [](int k) {
+        char at[32];
+        std::snprintf(at, sizeof at, "/moon.tle?at=%.1f", 2460676.5 + k + 0.5);  // 2025-01-01 + k, noon
+        return std::string(at);
+    };
+    for (int k = 0; k < 70; ++k) ASSERT_EQ(Get(server.Port, day(k)).Status, 200) << k;
+    EXPECT_EQ(Counter(server.Port, "fits"), 71);  // each day and, for the last, the next
+    EXPECT_EQ(Counter(server.Port, "spans_in_memory"), 64);
+    EXPECT_EQ(Get(server.Port, day(69)).Status, 200);
+    EXPECT_EQ(Counter(server.Port, "fits"), 71);
+    EXPECT_EQ(Get(server.Port, day(0)).Status, 200);
+    EXPECT_EQ(Counter(server.Port, "fits"), 73);
+}
+
 // Validators and caching headers, and a 304 for a tag the client holds.
 TEST_F(Serve, AnswersCarryValidatorsAndNotModified)
 {
