@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "elements/ElementSetText.h"
@@ -22,6 +23,7 @@ inline constexpr int ExitOutputFailed = 1;       // standard output or an output
 inline constexpr int ExitBadInput = 2;           // bad command line or bad element-set input
 inline constexpr int ExitPropagationFailed = 3;  // a set stopped with a propagator error, or a span failed to fit
 inline constexpr int ExitNoResources = 4;        // out of memory, or an unforeseen internal failure
+inline constexpr int ExitCannotServe = 5;        // serve: the address cannot be listened on
 
 // One input file and what was read from it.
 struct InputFile {
@@ -84,5 +86,20 @@ struct FitOptions {
         Fitter = fitting::FitSets;
 };
 int RunFit(const FitOptions& options, app::TextSink& output, app::TextSink& errors);
+
+struct ServeOptions {
+    std::string Host = "127.0.0.1";  // IPv4 or IPv6 address (or host name) to listen on
+    int Port = 8080;                 // 0: a free port, printed
+    int SpanDays = 1;                // 1..31
+    long CatalogNumber = 99999;
+    tracking::MoonTheory Moon = tracking::MoonTheory::Elp;  // the truth the sets are fitted to
+    std::string CacheFolder;         // empty: memory only
+    // Reads an instant as check --from does (UTC Julian Day); on failure
+    // false with the reason.
+    std::function<bool(std::string_view text, double& utcJulianDay, std::string& reason)> ParseInstant;
+};
+// Serves the feed over HTTP until SIGINT or SIGTERM (then ExitOk); writes
+// "moonkepler-tle: serving on http://ADDRESS:PORT/" to errors once listening.
+int RunServe(const ServeOptions& options, app::TextSink& errors);
 
 }  // namespace tle

@@ -74,6 +74,38 @@ core::ParsedInstant ParseTleInstant(std::string_view text)
     return result;
 }
 
+// serve --span: days as "7d" or "7", 1 to 31.
+bool ReadServeSpan(std::string_view text, int& days)
+{
+    if (!text.empty() && text.back() == 'd') text.remove_suffix(1);
+    long value = 0;
+    if (text.size() > 2 || !ReadInteger(text, 1, 31, value)) return false;
+    days = static_cast<int>(value);
+    return true;
+}
+
+// ADDRESS:PORT, an IPv6 address in brackets; the address is passed to the
+// resolver as it is (at most 253 characters, no blanks or controls).
+bool ReadListenAddress(std::string_view text, std::string& host, int& port)
+{
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string_view::npos) return false;
+    std::string_view address = text.substr(0, colon);
+    long number = 0;
+    if (!ReadInteger(text.substr(colon + 1), 0, 65535, number)) return false;
+    if (address.size() >= 2 && address.front() == '[' && address.back() == ']') {
+        address = address.substr(1, address.size() - 2);
+    } else if (address.find(':') != std::string_view::npos) {
+        return false;
+    }
+    if (address.empty() || address.size() > 253) return false;
+    for (const char c : address)
+        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f) return false;
+    host = std::string(address);
+    port = static_cast<int>(number);
+    return true;
+}
+
 TleParseResult Failure(std::string error)
 {
     TleParseResult result;
@@ -86,6 +118,7 @@ struct OptionRule {
     const char* Name;
     bool HasValue;
     bool Propagate, Check, Fit;
+    bool Serve = false;
 };
 constexpr OptionRule OptionRules[] = {
     {"--ignore-checksums", false, true, true, false},
@@ -97,18 +130,21 @@ constexpr OptionRule OptionRules[] = {
     {"--site", true, false, true, false},
     {"--frequency", true, false, true, false},
     {"--min-elevation", true, false, true, false},
-    {"--span", true, false, false, true},
+    {"--span", true, false, false, true, true},
     {"--format", true, false, false, true},
-    {"--number", true, false, false, true},
+    {"--number", true, false, false, true, true},
     {"--least-squares", false, false, false, true},
     {"--threads", true, false, true, true},
-    {"--moon", true, false, true, true},
+    {"--moon", true, false, true, true, true},
+    {"--listen", true, false, false, false, true},
+    {"--cache-dir", true, false, false, false, true},
 };
 
 bool Applies(const OptionRule& rule, TleSubcommand subcommand)
 {
     return (subcommand == TleSubcommand::Propagate && rule.Propagate) ||
-           (subcommand == TleSubcommand::Check && rule.Check) || (subcommand == TleSubcommand::Fit && rule.Fit);
+           (subcommand == TleSubcommand::Check && rule.Check) || (subcommand == TleSubcommand::Fit && rule.Fit) ||
+           (subcommand == TleSubcommand::Serve && rule.Serve);
 }
 
 const char* SubcommandName(TleSubcommand subcommand)
@@ -117,6 +153,7 @@ const char* SubcommandName(TleSubcommand subcommand)
     case TleSubcommand::Propagate: return "propagate";
     case TleSubcommand::Check: return "check";
     case TleSubcommand::Fit: return "fit";
+    case TleSubcommand::Serve: return "serve";
     default: return "";
     }
 }
@@ -185,6 +222,22 @@ bool ApplyOption(const std::string& name, std::string_view value, TleRequest& re
             return false;
         }
         (name == "--frequency" ? request.FrequencyMHz : request.MinElevationDeg) = number;
+    } else if (name == "--span" && request.Subcommand == TleSubcommand::Serve) {
+        if (!ReadServeSpan(value, request.ServeSpanDays)) {
+            error = what + ": the span is a number of days from 1 to 31 (1d, 7d)";
+            return false;
+        }
+    } else if (name == "--listen") {
+        if (!ReadListenAddress(value, request.ListenHost, request.ListenPort)) {
+            error = what + ": the address is ADDRESS:PORT (127.0.0.1:8080, [::1]:0), port 0 to 65535";
+            return false;
+        }
+    } else if (name == "--cache-dir") {
+        if (value.empty()) {
+            error = "option --cache-dir needs a folder name";
+            return false;
+        }
+        request.CacheDir = std::string(value);
     } else if (name == "--span") {
         try {
             request.SpanHours = fitting::ParseSpanLength(std::string(value));
@@ -340,6 +393,12 @@ bool CheckRequest(TleRequest& request, bool hasFromMinutes, bool hasToMinutes, b
         request.Month = static_cast<int>(month);
         return CheckOutputs(request, error);
     }
+    case TleSubcommand::Serve:
+        if (!operands.empty()) {
+            error = "serve takes no arguments, only options";
+            return false;
+        }
+        return true;
     default:
         return true;
     }
@@ -365,7 +424,7 @@ TleParseResult ParseTleArguments(int argc, const char* const argv[])
 {
     TleParseResult result;
     TleRequest& request = result.Request;
-    if (argc < 2 || argv[1] == nullptr) return Failure("no subcommand given (propagate, check or fit)");
+    if (argc < 2 || argv[1] == nullptr) return Failure("no subcommand given (propagate, check, fit or serve)");
     const std::string_view first = argv[1];
     if (first == "--help" || first == "-h" || first == "help") {
         request.Subcommand = TleSubcommand::Help;
@@ -383,8 +442,10 @@ TleParseResult ParseTleArguments(int argc, const char* const argv[])
         request.Subcommand = TleSubcommand::Check;
     } else if (first == "fit") {
         request.Subcommand = TleSubcommand::Fit;
+    } else if (first == "serve") {
+        request.Subcommand = TleSubcommand::Serve;
     } else {
-        return Failure("unknown subcommand " + QuotedArgument(first) + " (propagate, check or fit)");
+        return Failure("unknown subcommand " + QuotedArgument(first) + " (propagate, check, fit or serve)");
     }
 
     bool hasFromMinutes = false, hasToMinutes = false, hasStep = false;
@@ -450,6 +511,8 @@ std::string TleUsage()
            "                          [--number N] [--least-squares] [--threads N]\n"
            "                          [--table FILE.csv] [--plot FILE.svg] [--moon series|elp]\n"
            "                          YEAR [MONTH] | --from INSTANT [--to INSTANT]\n"
+           "       moonkepler-tle serve [--listen ADDRESS:PORT] [--span DAYS] [--number N] [--cache-dir DIR]\n"
+           "                            [--moon series|elp]\n"
            "       moonkepler-tle --help | --version\n"
            "Element sets for SGP4/SDP4 trackers. FILE holds two- or three-line sets, AMSAT\n"
            "sets, an OMM XML document or a moonkepler element file (yyyy.mon).\n"
@@ -465,6 +528,11 @@ std::string TleUsage()
            "             N hours (Nh, 1 to 744); with --from, spans from that whole hour\n"
            "             until --to (the last one cut there), else one span; --span month\n"
            "             from --from needs 0h of a month's first day\n"
+           "  serve      HTTP for trackers (default 127.0.0.1:8080; port 0: a free one):\n"
+           "             /moon.tle, .2le, .amsat, .xml, .json, .csv, .kvn and\n"
+           "             /gp.php?CATNR=N&FORMAT=F give the set whose span (--span 1d by\n"
+           "             default, 7d, ...) holds now and the next one; ?at=INSTANT for\n"
+           "             another instant; --cache-dir DIR keeps the fitted sets there\n"
            "  --ignore-checksums  a checksum that does not tally is a warning, not an error\n"
            "  --table FILE.csv    every sample: set,utc,error_deg,ra_error_deg,\n"
            "                      dec_error_deg,distance_error_km,range_rate_error_m_s,\n"
@@ -487,7 +555,8 @@ std::string TleUsage()
            "                      elp, ELP 2000-82B (default), or series, the lunar\n"
            "                      series of moonkepler's reports\n"
            "Exit status: 0 done, 1 output not written, 2 bad argument or input,\n"
-           "3 a set stopped with a propagator error, 4 out of memory or an internal error.\n";
+           "3 a set stopped with a propagator error, 4 out of memory or an internal error,\n"
+           "5 serve cannot listen.\n";
 }
 
 int RunTleCommand(int argc, const char* const argv[], int outputFd, int errorFd)
@@ -557,6 +626,25 @@ int RunTleCommand(int argc, const char* const argv[], int outputFd, int errorFd)
             options.TablePath = request.TablePath;
             options.PlotPath = request.PlotPath;
             return tle::RunFit(options, output, errors);
+        }
+        case TleSubcommand::Serve: {
+            tle::ServeOptions options;
+            options.Host = request.ListenHost;
+            options.Port = request.ListenPort;
+            options.SpanDays = request.ServeSpanDays;
+            options.CatalogNumber = request.CatalogNumber;
+            options.Moon = request.Moon;
+            options.CacheFolder = request.CacheDir;
+            options.ParseInstant = [](std::string_view text, double& utcJulianDay, std::string& reason) {
+                const core::ParsedInstant instant = ParseTleInstant(text);
+                if (!instant) {
+                    reason = instant.Reason;
+                    return false;
+                }
+                utcJulianDay = static_cast<double>(*instant.JulianDay);
+                return true;
+            };
+            return tle::RunServe(options, errors);
         }
         default:
             return tle::ExitBadInput;

@@ -5,6 +5,7 @@
 //   check      how far each set points off the Moon of the ephemeris
 //   fit        least-squares Moon sets for calendar months or spans of days or
 //              hours
+//   serve      the current and next sets over HTTP, for trackers that fetch them
 
 #include <optional>
 #include <string>
@@ -16,7 +17,7 @@
 
 namespace app {
 
-enum class TleSubcommand { None, Help, Version, Propagate, Check, Fit };
+enum class TleSubcommand { None, Help, Version, Propagate, Check, Fit, Serve };
 
 // What the command line asks for.
 struct TleRequest {
@@ -51,6 +52,12 @@ struct TleRequest {
     bool LeastSquaresOnly = false;  // no reweighting toward the smallest largest error
     int Threads = 0;                // 0: every core (check: the truth's nodes)
     tracking::MoonTheory Moon = tracking::MoonTheory::Elp;  // check, fit: the truth
+
+    // serve (also CatalogNumber)
+    int ServeSpanDays = 1;  // 1..31
+    std::string ListenHost = "127.0.0.1";
+    int ListenPort = 8080;  // 0: a free port
+    std::string CacheDir;
 
     std::string TablePath;  // check, fit: every sample as CSV
     std::string PlotPath;   // check, fit: the errors as an SVG picture

@@ -1,0 +1,357 @@
+#include "cli/Feed.h"
+
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+#include <system_error>
+
+#include "elements/ElementSetText.h"
+#include "core/Calendar.h"
+#include "plot/ErrorPlot.h"
+#include "fitting/MoonFit.h"
+#include "io/RuntimeError.h"
+#include "cli/TleOutput.h"
+
+namespace tle {
+
+namespace {
+
+constexpr double SampleStepMinutes = 60.0;  // as fit samples
+
+// The Gregorian year holding the instant, 1..9999.
+int YearHolding(double utcJulianDay)
+{
+    const double first = sgp4::JulianDayAt0h(FeedFirstYear, 1, 1);
+    const double end = sgp4::JulianDayAt0h(FeedLastYear, 1, 1) + sgp4::DaysInYear(FeedLastYear);
+    if (!(utcJulianDay >= first && utcJulianDay < end))  // also NaN
+        throw std::invalid_argument("the instant lies outside the years " + std::to_string(FeedFirstYear) + " to " +
+                                    std::to_string(FeedLastYear));
+    int year = static_cast<int>(std::floor((utcJulianDay - first) / 365.2425)) + 1;
+    year = std::max(FeedFirstYear, std::min(FeedLastYear, year));
+    while (year > FeedFirstYear && utcJulianDay < sgp4::JulianDayAt0h(year, 1, 1)) --year;
+    while (year < FeedLastYear && utcJulianDay >= sgp4::JulianDayAt0h(year, 1, 1) + sgp4::DaysInYear(year)) ++year;
+    return year;
+}
+
+// 64-bit FNV-1a of the body: a strong validator (any changed byte changes it
+// but by chance 2^-64), not a defence against crafted collisions, which the
+// feed's own bodies need none of.
+std::string ETagOf(const std::string& body)
+{
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (const unsigned char c : body) {
+        hash ^= c;
+        hash *= 1099511628211ULL;
+    }
+    char text[24];
+    std::snprintf(text, sizeof text, "\"%016llx\"", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+std::int64_t KeyOf(const ScheduledSpan& span)
+{
+    // Spans start at 0h UTC (x.5 Julian Days): twice the day is an integer.
+    return static_cast<std::int64_t>(std::llround(span.Span.FromUtcJulianDay * 2.0));
+}
+
+// A form of the sets: the current one and, when the form can carry it, the
+// next; or nothing, with the writer's reason.
+template <class Write>
+FeedDocument DocumentOf(const std::vector<sgp4::ElementSet>& sets, Write&& write)
+{
+    FeedDocument document;
+    try {
+        document.Body = write(sets);
+    } catch (const std::invalid_argument&) {
+        try {
+            document.Body = write(std::vector<sgp4::ElementSet>{sets.front()});
+        } catch (const std::invalid_argument& current) {
+            document.Reason = current.what();
+            return document;
+        }
+    }
+    document.Available = true;
+    document.ETag = ETagOf(document.Body);
+    return document;
+}
+
+}  // namespace
+
+ScheduledSpan SpanHolding(int spanDays, double utcJulianDay)
+{
+    if (spanDays < 1 || spanDays > 31)
+        throw std::invalid_argument("span days: " + std::to_string(spanDays) + " is not in 1..31");
+    const int year = YearHolding(utcJulianDay);
+    const double yearStart = sgp4::JulianDayAt0h(year, 1, 1);
+    const int daysInYear = sgp4::DaysInYear(year);
+    const int dayIndex = std::min(daysInYear - 1, static_cast<int>(std::floor(utcJulianDay - yearStart)));
+    const int k = dayIndex / spanDays;
+    const int firstDay = 1 + k * spanDays;  // day of the year
+    const sgp4::CalendarEpoch date = sgp4::EpochToCalendar(year, firstDay);
+    ScheduledSpan scheduled;
+    scheduled.Span = fitting::SpanFromDays(year, date.Month, date.Day, std::min(spanDays, daysInYear - firstDay + 1));
+    scheduled.Number = k + 1;
+    return scheduled;
+}
+
+ScheduledSpan SpanAfter(int spanDays, const ScheduledSpan& span)
+{
+    return SpanHolding(spanDays, span.Span.ToUtcJulianDay);
+}
+
+const char* FeedContentType(FeedFormat format)
+{
+    switch (format) {
+    case FeedFormat::Xml: return "application/xml";
+    case FeedFormat::Json:
+    case FeedFormat::JsonPretty: return "application/json";
+    case FeedFormat::Csv: return "text/csv";
+    case FeedFormat::Svg: return "image/svg+xml";
+    default: return "text/plain; charset=utf-8";
+    }
+}
+
+Feed::Feed(FeedOptions options)
+    : options_(std::move(options)), spans_(std::max<std::size_t>(4, options_.MemorySpans)),
+      answers_(std::max<std::size_t>(4, options_.MemorySpans))
+{
+    if (options_.SpanDays < 1 || options_.SpanDays > 31)
+        throw std::invalid_argument("span days: " + std::to_string(options_.SpanDays) + " is not in 1..31");
+    if (options_.CatalogNumber < 0 || options_.CatalogNumber > 99999)
+        throw std::invalid_argument("catalogue number: " + std::to_string(options_.CatalogNumber) +
+                                    " is not in 0..99999");
+    prefetchThread_ = std::thread([this] { PrefetchLoop(); });
+}
+
+Feed::~Feed()
+{
+    {
+        std::lock_guard<std::mutex> lock(prefetchMutex_);
+        stopping_ = true;
+    }
+    prefetchWake_.notify_all();
+    prefetchThread_.join();
+}
+
+FeedCounters Feed::Counters() const
+{
+    FeedCounters counters;
+    counters.Fits = counters_.Fits;
+    counters.FolderReads = counters_.FolderReads;
+    counters.FolderWriteFailures = counters_.FolderWriteFailures;
+    counters.AnswersMade = counters_.AnswersMade;
+    counters.AnswerHits = counters_.AnswerHits;
+    counters.Prefetches = counters_.Prefetches;
+    return counters;
+}
+
+std::shared_ptr<const FeedAnswer> Feed::AnswerAt(double utcJulianDay, bool prefetch)
+{
+    const ScheduledSpan span = SpanHolding(options_.SpanDays, utcJulianDay);
+    bool found = false;
+    std::shared_ptr<const FeedAnswer> answer = AnswerFor(span, found);
+    if (!found && prefetch) {
+        try {
+            const ScheduledSpan next = SpanAfter(options_.SpanDays, span);
+            {
+                std::lock_guard<std::mutex> lock(prefetchMutex_);
+                prefetchQueue_.push_back(next);
+            }
+            prefetchWake_.notify_one();
+        } catch (const std::invalid_argument&) {
+            // The schedule ends with 9999.
+        }
+    }
+    return answer;
+}
+
+void Feed::PrefetchLoop()
+{
+    for (;;) {
+        ScheduledSpan span;
+        {
+            std::unique_lock<std::mutex> lock(prefetchMutex_);
+            prefetchWake_.wait(lock, [this] { return stopping_ || !prefetchQueue_.empty(); });
+            if (stopping_) return;
+            span = prefetchQueue_.front();
+            prefetchQueue_.pop_front();
+        }
+        try {
+            bool found = false;
+            AnswerFor(span, found);
+            if (!found) ++counters_.Prefetches;
+        } catch (const std::exception&) {
+            // The request that needs it meets the same failure and reports it.
+        }
+    }
+}
+
+std::shared_ptr<const FeedAnswer> Feed::AnswerFor(const ScheduledSpan& span, bool& found)
+{
+    auto make = [&] {
+        auto answer = std::make_shared<FeedAnswer>();
+        answer->Current = SetsFor(span);
+        try {
+            answer->Next = SetsFor(SpanAfter(options_.SpanDays, span));
+        } catch (const std::invalid_argument&) {
+            // No span after 9999.
+        }
+        answer->StartUtcJulianDay = span.Span.FromUtcJulianDay;
+        answer->EndUtcJulianDay = span.Span.ToUtcJulianDay;
+
+        std::vector<sgp4::ElementSet> printed{answer->Current->Printed.Set};
+        std::vector<sgp4::ElementSet> full{answer->Current->Full.Set};
+        if (answer->Next) {
+            printed.push_back(answer->Next->Printed.Set);
+            full.push_back(answer->Next->Full.Set);
+        }
+        std::vector<sgp4::ElementSet> unnamed = printed;
+        for (sgp4::ElementSet& set : unnamed) set.Name.clear();
+        // Dated at the span's start, so that a span's documents never change.
+        const std::string created = UtcText(span.Span.FromUtcJulianDay, 0);
+        auto as = [](sgp4::TextFormat format) {
+            return [format](const std::vector<sgp4::ElementSet>& sets) { return sgp4::WriteElementSets(sets, format); };
+        };
+        auto& d = answer->Documents;
+        d[static_cast<std::size_t>(FeedFormat::ThreeLine)] = DocumentOf(printed, as(sgp4::TextFormat::TwoLine));
+        d[static_cast<std::size_t>(FeedFormat::TwoLine)] = DocumentOf(unnamed, as(sgp4::TextFormat::TwoLine));
+        d[static_cast<std::size_t>(FeedFormat::Amsat)] = DocumentOf(printed, as(sgp4::TextFormat::Amsat));
+        d[static_cast<std::size_t>(FeedFormat::Xml)] =
+            DocumentOf(printed, [&](const std::vector<sgp4::ElementSet>& sets) { return sgp4::WriteOmm(sets, created); });
+        d[static_cast<std::size_t>(FeedFormat::Json)] =
+            DocumentOf(full, [](const std::vector<sgp4::ElementSet>& sets) { return sgp4::WriteOmmJson(sets, false); });
+        d[static_cast<std::size_t>(FeedFormat::JsonPretty)] =
+            DocumentOf(full, [](const std::vector<sgp4::ElementSet>& sets) { return sgp4::WriteOmmJson(sets, true); });
+        d[static_cast<std::size_t>(FeedFormat::Csv)] = DocumentOf(full, as(sgp4::TextFormat::OmmCsv));
+        d[static_cast<std::size_t>(FeedFormat::Kvn)] = DocumentOf(
+            full, [&](const std::vector<sgp4::ElementSet>& sets) { return sgp4::WriteOmmKvn(sets, created); });
+
+        // The picture of the served (printed) sets' errors over their spans.
+        std::vector<CheckedWindow> windows;
+        for (const std::shared_ptr<const SpanSets>& sets : {answer->Current, answer->Next}) {
+            if (!sets) continue;
+            windows.push_back({&sets->Printed.Set, sets->Scheduled.Span.FromUtcJulianDay,
+                               sets->Scheduled.Span.ToUtcJulianDay, &sets->Printed.Check});
+        }
+        const std::string label = std::to_string(options_.SpanDays) + "-day sets as served";
+        FeedDocument& svg = d[static_cast<std::size_t>(FeedFormat::Svg)];
+        svg.Body = plot::ErrorPlotSvg({PlotGroupOf(label, windows)},
+                                      plot::ErrorPlotTitle(windows.front().FromUtc, windows.back().ToUtc, "SGP4/SDP4"));
+        svg.ETag = ETagOf(svg.Body);
+        svg.Available = true;
+        ++counters_.AnswersMade;
+        return std::shared_ptr<const FeedAnswer>(std::move(answer));
+    };
+    std::shared_ptr<const FeedAnswer> answer = answers_.Get(KeyOf(span), make, found);
+    if (found) ++counters_.AnswerHits;
+    return answer;
+}
+
+std::shared_ptr<const SpanSets> Feed::SetsFor(const ScheduledSpan& span)
+{
+    bool found = false;
+    return spans_.Get(KeyOf(span), [&] { return MakeSets(span); }, found);
+}
+
+// The span's truth, as fit samples it (its own nodes for ELP; the series
+// keeps no global state): on any thread.
+fitting::SpanTruth Feed::SampleTruth(const ScheduledSpan& span) const
+{
+    const tracking::MoonTruthSource source(options_.Moon, {fitting::FitWindow(span.Span)}, 1);
+    return fitting::SampleSpanTruth(span.Span, SampleStepMinutes, source);
+}
+
+std::shared_ptr<const SpanSets> Feed::MakeSets(const ScheduledSpan& span)
+{
+    auto sets = std::make_shared<SpanSets>();
+    sets->Scheduled = span;
+    if (!options_.CacheFolder.empty() && ReadFromFolder(span, *sets)) {
+        ++counters_.FolderReads;
+        return sets;
+    }
+    const fitting::SpanTruth truth = SampleTruth(span);
+    fitting::FitOptions printed;
+    printed.Moon = options_.Moon;
+    // The two-line digits, as `fit --format tle` rounds; OMM XML prints the
+    // same digits and carries the years two-line sets cannot.
+    const bool twoLineYear = span.Span.Span.Year >= 1957 && span.Span.Span.Year <= 2056;
+    printed.Format = twoLineYear ? sgp4::TextFormat::TwoLine : sgp4::TextFormat::Omm;
+    printed.CatalogNumber = options_.CatalogNumber;
+    printed.SampleStepMinutes = SampleStepMinutes;
+    fitting::FitOptions full = printed;
+    full.Format = sgp4::TextFormat::OmmJson;
+
+    // The two fits differ only in the digits they are rounded to at the end;
+    // each takes a few milliseconds for a day, and they run side by side.
+    auto fitFull = [&] { return fitting::FitSpanSet(span.Span, truth, span.Number, full); };
+    std::future<fitting::FittedSet> fullFit;
+    try {
+        fullFit = std::async(std::launch::async, fitFull);
+    } catch (const std::system_error&) {
+    }
+    const fitting::FittedSet printedSet = fitting::FitSpanSet(span.Span, truth, span.Number, printed);
+    const fitting::FittedSet fullSet = fullFit.valid() ? fullFit.get() : fitFull();
+    sets->Printed = {printedSet.Set, printedSet.Check};
+    sets->Full = {fullSet.Set, fullSet.Check};
+    ++counters_.Fits;
+    if (!options_.CacheFolder.empty()) WriteToFolder(*sets);
+    return sets;
+}
+
+std::string Feed::FolderFile(const ScheduledSpan& span, const char* extension) const
+{
+    // Only numbers and the truth's keyword go into the name: no request
+    // reaches the file system.
+    char name[112];
+    const sgp4::NamedSpan& s = span.Span.Span;
+    std::snprintf(name, sizeof name, "/moon-%04d-%02d-%02d+%dd-%05ld-%s.%s", s.Year, s.Month, s.Day, s.Days,
+                  options_.CatalogNumber, tracking::MoonTheoryKeyword(options_.Moon), extension);
+    return options_.CacheFolder + name;
+}
+
+void Feed::WriteToFolder(const SpanSets& sets)
+{
+    try {
+        const ScheduledSpan& span = sets.Scheduled;
+        WriteFileWhole(FolderFile(span, "json"), sgp4::WriteOmmJson({sets.Full.Set}, false), "write cache");
+        const int year = span.Span.Span.Year;
+        const std::string printed = year >= 1957 && year <= 2056
+                                        ? sgp4::WriteTwoLine(sets.Printed.Set)
+                                        : sgp4::WriteOmm({sets.Printed.Set}, "2000-01-01T00:00:00");
+        WriteFileWhole(FolderFile(span, "sets"), printed, "write cache");
+    } catch (const app::RuntimeError&) {
+        // The sets are served from memory all the same.
+        ++counters_.FolderWriteFailures;
+    } catch (const std::exception&) {
+        ++counters_.FolderWriteFailures;
+    }
+}
+
+bool Feed::ReadFromFolder(const ScheduledSpan& span, SpanSets& sets)
+{
+    sgp4::ElementSet printed, full;
+    try {
+        const sgp4::ReadResult printedRead = sgp4::ReadElementSetFile(FolderFile(span, "sets"), {});
+        const sgp4::ReadResult fullRead = sgp4::ReadElementSetFile(FolderFile(span, "json"), {});
+        if (printedRead.Sets.size() != 1 || fullRead.Sets.size() != 1) return false;
+        printed = printedRead.Sets[0];
+        full = fullRead.Sets[0];
+    } catch (const std::exception&) {
+        return false;  // missing or damaged: fitted again and written anew
+    }
+    const std::string name = fitting::SpanName(span.Span.Span);
+    for (const sgp4::ElementSet* set : {&printed, &full}) {
+        // The reader takes the span from the name, as the fitted set carries it.
+        if (set->Name != name || set->CatalogNumber != options_.CatalogNumber ||
+            set->ElementSetNumber != span.Number || !set->Span)
+            return false;
+    }
+    const fitting::SpanTruth truth = SampleTruth(span);
+    sets.Printed = {printed, tracking::CheckSet(printed, truth.Samples)};
+    sets.Full = {full, tracking::CheckSet(full, truth.Samples)};
+    if (sets.Printed.Check.PropagationError != 0 || sets.Full.Check.PropagationError != 0) return false;
+    sets.FromCacheFolder = true;
+    return true;
+}
+
+}  // namespace tle

@@ -1,0 +1,245 @@
+#pragma once
+// The feed that `moonkepler-tle serve` answers from: the schedule of spans
+// (consecutive spans of N days from 1 January 0h UTC of each year, the last
+// one cut at the year's end, as `fit YEAR --span N` makes them), each span's
+// sets fitted once and kept (in memory, least recently used first out, and
+// in a cache folder when one is given), and the documents served for an
+// instant: the set whose span holds it followed by the next one, in every
+// format. No HTTP here (tle/Serve.cpp).
+//
+// Threads: every member of Feed may be called from any number of threads.
+// The ephemeris' tables are global: the feed samples the truth under one
+// lock of its own, and nothing else in the process may sample the Moon while
+// a Feed is in use.
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <future>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "sgp4/ElementSet.h"
+#include "tracking/PointingError.h"
+#include "fitting/MoonFit.h"
+#include "fitting/Spans.h"
+#include "tracking/MoonTruthSource.h"
+
+namespace tle {
+
+// One span of the schedule and its element set number: its place in its
+// year, from 1 (the number `fit YEAR --span N` gives it).
+struct ScheduledSpan {
+    fitting::FitSpan Span;
+    int Number = 0;
+};
+
+// The first and last year of the schedule: four-digit years, as the sets'
+// names print them.
+inline constexpr int FeedFirstYear = 1;
+inline constexpr int FeedLastYear = 9999;
+
+// SpanHolding: the span of `spanDays` days (1..31) that holds the instant
+// (UTC Julian Day); a span holds its start and not its end.
+// Throws std::invalid_argument for spanDays outside 1..31 or an instant
+// outside the years 1 to 9999 (or not finite).
+// Check: 7 days at 2025-12-31T06:00 (JD 2461040.75) gives 2025-12-31 +1d,
+//        number 53 (the year's cut last span); 1 day at the same instant
+//        2025-12-31 +1d, number 365.
+ScheduledSpan SpanHolding(int spanDays, double utcJulianDay);
+// The span after it (into the next year after the year's last); throws
+// std::invalid_argument when that lies after 9999.
+ScheduledSpan SpanAfter(int spanDays, const ScheduledSpan& span);
+
+// One set as served, with its check against the truth over its span.
+struct MeasuredSet {
+    sgp4::ElementSet Set;
+    tracking::SetCheckResult Check;
+};
+
+// One span's sets: fitted (or read back from the cache folder) once.
+//   Printed  rounded to the digits of the two-line set, which AMSAT and OMM
+//            XML print too: what `fit --format tle|amsat|omm` writes
+//   Full     full precision: what `fit --format json|csv|kvn` writes
+struct SpanSets {
+    ScheduledSpan Scheduled;
+    MeasuredSet Printed;
+    MeasuredSet Full;
+    bool FromCacheFolder = false;
+};
+
+// The forms the feed serves.
+enum class FeedFormat { ThreeLine, TwoLine, Amsat, Xml, Json, JsonPretty, Csv, Kvn, Svg, Count };
+inline constexpr std::size_t FeedFormatCount = static_cast<std::size_t>(FeedFormat::Count);
+
+// The Content-Type of a form.
+const char* FeedContentType(FeedFormat format);
+
+// One answer body with its strong validator.
+struct FeedDocument {
+    bool Available = false;  // false: the form cannot carry the current set (Reason says why)
+    std::string Reason;
+    std::string Body;
+    std::string ETag;  // "\"" 16 hex digits of the body's 64-bit FNV-1a hash "\""
+};
+
+// The documents for one span: its set followed by the next span's (the next
+// one is left out of a form that cannot carry it: a two-line epoch in 2057).
+// OMM documents are dated (CREATION_DATE) at the span's start, so that the
+// same span always gives the same bytes.
+struct FeedAnswer {
+    std::shared_ptr<const SpanSets> Current;
+    std::shared_ptr<const SpanSets> Next;  // null after 9999
+    std::array<FeedDocument, FeedFormatCount> Documents;
+    double StartUtcJulianDay = 0.0;  // the current span's
+    double EndUtcJulianDay = 0.0;
+    const FeedDocument& Document(FeedFormat format) const { return Documents[static_cast<std::size_t>(format)]; }
+};
+
+struct FeedOptions {
+    int SpanDays = 1;                 // 1..31
+    long CatalogNumber = 99999;       // 0..99999
+    tracking::MoonTheory Moon = tracking::MoonTheory::Elp;  // the truth the sets are fitted to
+    std::string CacheFolder;          // empty: memory only
+    std::size_t MemorySpans = 64;     // spans (and answers) kept in memory, at least 4
+};
+
+struct FeedCounters {
+    long Fits = 0;          // spans fitted
+    long FolderReads = 0;   // spans read back from the cache folder
+    long FolderWriteFailures = 0;
+    long AnswersMade = 0;   // answers rendered
+    long AnswerHits = 0;    // answers found already made (or being made)
+    long Prefetches = 0;    // answers made ahead of need
+};
+
+// A bounded map of values made once: the first caller of a key makes the
+// value, callers of the same key meanwhile wait for it (one shared future),
+// and the least recently used key leaves when the map is full. A value
+// whose making throws is not kept.
+template <class Value>
+class OnceCache {
+public:
+    using Pointer = std::shared_ptr<const Value>;
+    explicit OnceCache(std::size_t capacity) : capacity_(capacity) {}
+
+    template <class Make>
+    Pointer Get(std::int64_t key, Make&& make, bool& found)
+    {
+        std::promise<Pointer> promise;
+        std::shared_future<Pointer> future;
+        std::uint64_t made = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            const auto at = entries_.find(key);
+            found = at != entries_.end();
+            if (found) {
+                order_.splice(order_.begin(), order_, at->second.Place);
+                future = at->second.Future;
+            } else {
+                future = promise.get_future().share();
+                made = ++lastId_;
+                order_.push_front(key);
+                entries_.emplace(key, Entry{future, order_.begin(), made});
+                while (entries_.size() > capacity_) {
+                    entries_.erase(order_.back());
+                    order_.pop_back();
+                }
+            }
+        }
+        if (!found) {
+            try {
+                promise.set_value(make());
+            } catch (...) {
+                promise.set_exception(std::current_exception());
+                Forget(key, made);
+            }
+        }
+        return future.get();
+    }
+
+    std::size_t Size()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return entries_.size();
+    }
+
+private:
+    struct Entry {
+        std::shared_future<Pointer> Future;
+        std::list<std::int64_t>::iterator Place;
+        std::uint64_t Id;  // which Get made it
+    };
+    // Drops the entry the Get numbered `id` made, if it is still there.
+    void Forget(std::int64_t key, std::uint64_t id)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto at = entries_.find(key);
+        if (at == entries_.end() || at->second.Id != id) return;
+        order_.erase(at->second.Place);
+        entries_.erase(at);
+    }
+
+    std::mutex mutex_;
+    std::list<std::int64_t> order_;  // most recently used first
+    std::unordered_map<std::int64_t, Entry> entries_;
+    std::uint64_t lastId_ = 0;
+    std::size_t capacity_;
+};
+
+class Feed {
+public:
+    // Throws std::invalid_argument for options out of range. The astro and
+    // ephemeris start-ups must have run.
+    explicit Feed(FeedOptions options);
+    ~Feed();  // waits for a fit made ahead of need
+    Feed(const Feed&) = delete;
+    Feed& operator=(const Feed&) = delete;
+
+    // The answer for the instant (UTC Julian Day). With prefetch, the answer
+    // for the next span is made in the background, so that the first request
+    // after the span ends finds it ready. Throws std::invalid_argument for an
+    // instant outside the schedule's years, std::runtime_error when a span
+    // cannot be fitted.
+    std::shared_ptr<const FeedAnswer> AnswerAt(double utcJulianDay, bool prefetch);
+
+    FeedCounters Counters() const;
+    std::size_t SpansInMemory() { return spans_.Size(); }
+    const FeedOptions& Options() const { return options_; }
+
+private:
+    std::shared_ptr<const FeedAnswer> AnswerFor(const ScheduledSpan& span, bool& found);
+    std::shared_ptr<const SpanSets> SetsFor(const ScheduledSpan& span);
+    std::shared_ptr<const SpanSets> MakeSets(const ScheduledSpan& span);
+    fitting::SpanTruth SampleTruth(const ScheduledSpan& span) const;
+    bool ReadFromFolder(const ScheduledSpan& span, SpanSets& sets);
+    void WriteToFolder(const SpanSets& sets);
+    std::string FolderFile(const ScheduledSpan& span, const char* extension) const;
+    void PrefetchLoop();
+
+    FeedOptions options_;
+    OnceCache<SpanSets> spans_;
+    OnceCache<FeedAnswer> answers_;
+
+    struct AtomicCounters {
+        std::atomic<long> Fits{0}, FolderReads{0}, FolderWriteFailures{0}, AnswersMade{0}, AnswerHits{0},
+            Prefetches{0};
+    } counters_;
+
+    std::mutex prefetchMutex_;
+    std::condition_variable prefetchWake_;
+    std::deque<ScheduledSpan> prefetchQueue_;
+    bool stopping_ = false;
+    std::thread prefetchThread_;
+};
+
+}  // namespace tle
