@@ -23,6 +23,21 @@ JulianDay DateToJulianDay(std::uint8_t day, std::uint8_t month, std::int16_t yea
 // to the new day.
 void JulianDayToDate(JulianDay jd, std::uint8_t& day, std::uint8_t& month, std::int16_t& year);
 
+// The 0h UT that begins the day on which an instant falls, with the guard of
+// JulianDayToDate (an instant less than 1e-7 day before 0h UT counts to the
+// new day). Check: 2451544.49999995 and 2451545.3 give 2451544.5.
+JulianDay DayStart(JulianDay jd);
+
+// The date that DateToJulianDay maps to DayStart(jd): the inverse of
+// DateToJulianDay in its own calendar, Gregorian for every year, with the
+// leap days and centuries its truncations give before the year 1. Where
+// JulianDayToDate names a Julian-calendar date (before JD 2299161) this is
+// the Gregorian date of the same day. Domain: the years -32767 to 32767,
+// whose 1 January DateToJulianDay reaches through its 16-bit year; for an
+// instant outside them it returns false and leaves the outputs unchanged.
+// Check: 2299159.5 (4 October 1582, Julian) gives 14 October 1582.
+bool GregorianDateOf(JulianDay jd, std::uint8_t& day, std::uint8_t& month, std::int16_t& year);
+
 // T = (JD - 2415020.0) / 36525.0.
 JulianCenturies CenturiesSince1900(JulianDay jd);
 

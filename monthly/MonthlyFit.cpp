@@ -17,6 +17,16 @@ EpochOfElements DescribeEpoch(astro::JulianDay tE)
 {
     EpochOfElements epoch{};
     astro::JulianDayToDate(tE, epoch.Day, epoch.Month, epoch.Year);
+    // fix: the time of day and the day of the year are counted from
+    // DateToJulianDay of the date, which is Gregorian for every year, while
+    // JulianDayToDate names the Julian-calendar date before 15 October 1582
+    // (and garbles dates before JD 0). Where the two name different days the
+    // date is taken from DateToJulianDay's own calendar instead: the hour then
+    // lies in 0..23 and the day of the year within its year. Where they agree
+    // (every epoch from 15 October 1582 on) nothing changes. Outside the
+    // years GregorianDateOf reaches the date stays as it was.
+    if (astro::DateToJulianDay(epoch.Day, epoch.Month, epoch.Year) != astro::DayStart(tE))
+        astro::GregorianDateOf(tE, epoch.Day, epoch.Month, epoch.Year);
     const astro::JulianDay J0 = astro::DateToJulianDay(epoch.Day, epoch.Month, epoch.Year);
     const long double h = 24.0L * (tE - J0);
     epoch.Hour = static_cast<long>(std::trunc(h));

@@ -58,6 +58,14 @@ TEST_F(MonthlyFitPieces, EpochFieldsCutMinutesAndCountTheDayOfTheYear)
         {"day 100 and more", 10, 4, 2025, 12.0L, 12, 0, 100, "100.50000000000"},
         {"last day of a leap year", 31, 12, 2024, 23.5L, 23, 30, 366, "366.97916666667"},
         {"last day of a common year", 31, 12, 1994, 2.0L + 2.2L / 60.0L, 2, 2, 365, "365.08486111111"},
+        // Before the calendar reform the date is the Gregorian one, from which
+        // DateToJulianDay counts the hour and the day of the year; the
+        // Julian-calendar date lies days away (29.12.1299, 4.10.1582, 9.1.200).
+        {"5 January 1300, Julian 29 December 1299", 5, 1, 1300, 23.0L + 40.2L / 60.0L, 23, 40, 5, " 5.98625000000"},
+        {"14 October 1582, Julian 4 October", 14, 10, 1582, 6.0L, 6, 0, 287, "287.25000000000"},
+        {"8 January 200, Julian 9 January", 8, 1, 200, 16.0L + 49.5L / 60.0L, 16, 49, 8, " 8.70104166667"},
+        {"last day of the year -1", 31, 12, -1, 19.5L, 19, 30, 365, "365.81250000000"},
+        {"9 January -5000", 9, 1, -5000, 17.0L + 48.5L / 60.0L, 17, 48, 9, " 9.74201388889"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -74,6 +82,44 @@ TEST_F(MonthlyFitPieces, EpochFieldsCutMinutesAndCountTheDayOfTheYear)
         EXPECT_NE(sink.Text().find("Epoch-Day          :       " + std::string(c.epochDayText) + "\r\n"),
                   std::string::npos)
             << sink.Text();
+    }
+}
+
+// Epochs before the calendar reform, as the reports of those years give them:
+// the hour, minute and day of the year count from the Gregorian date, and the
+// day of the year lies within the Epoch-Year. (The Julian-calendar dates
+// 29.12.1299 and 9.1.200 once gave 191h40 and -7h-10, Epoch-Days 370.98676776614
+// and 8.70135493180 with -5000's January at day 65117.)
+TEST_F(MonthlyFitPieces, EpochsBeforeTheCalendarReformAreGregorianDates)
+{
+    const struct {
+        std::int16_t year;
+        std::uint8_t month;
+        const char* lines;  // the first three lines of the month's block
+    } cases[] = {
+        {1300, 2,
+         "Epoche of the elements(dd.mm.yyyy): 5.1.1300 at 23h40 UT. Day of the year: 5\r\n"
+         "Epoch-Year         :       1300\r\n"
+         "Epoch-Day          :        5.98676776614\r\n"},
+        {200, 2,
+         "Epoche of the elements(dd.mm.yyyy): 8.1.200 at 16h49 UT. Day of the year: 8\r\n"
+         "Epoch-Year         :       200\r\n"
+         "Epoch-Day          :        8.70135493180\r\n"},
+        {-5000, 1,
+         "Epoche of the elements(dd.mm.yyyy): 13.12.-5001 at 10h53 UT. Day of the year: 347\r\n"
+         "Epoch-Year         :       -5001\r\n"
+         "Epoch-Day          :       347.45401910682\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "month " << int(c.month) << " of " << c.year);
+        kepler::KeplerElementSet elements{};
+        app::StringSink sink;
+        const astro::JulianDay JD1 = astro::DateToJulianDay(1, c.month, c.year);
+        app::FitMonthlyElements(c.year, c.month, JD1, sink, elements);
+        EXPECT_EQ(sink.Text().substr(0, std::string(c.lines).size()), c.lines);
+        // The set still holds the instant of the node.
+        EXPECT_LD_NEAR(astro::DateToJulianDay(0, 1, elements.EpochYear) + elements.EpochDay, app::FindNodeEpoch(JD1),
+                       1e-9L);
     }
 }
 

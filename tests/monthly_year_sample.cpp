@@ -3,7 +3,10 @@
 // out, and a spread in between. Each must give complete reports, and the
 // same reports byte for byte as the build before the evaluations were cut to
 // what the run reads (commit 48c188f): each report's 64-bit FNV-1a digest is
-// that build's.
+// that build's. The years before the calendar reform (-32767 to 1000 here)
+// carry the digests of the build that names Gregorian epoch dates (commit
+// 91a85cf): only their impossible epochs changed, and with them the daily
+// errors of the months whose Epoch-Day had lost the epoch's instant.
 
 #include <gtest/gtest.h>
 
@@ -72,13 +75,13 @@ INSTANTIATE_TEST_SUITE_P(Years, YearSample,
                          ::testing::Values(
                              // year, .mon digest, .vgl digest
                              SampleYear{-32768, 0x860a1b70bf3e96cdULL, 0x736f6c5a340454bfULL},
-                             SampleYear{-32767, 0x677be6e1a4103938ULL, 0x73fb03e681f5adc1ULL},
-                             SampleYear{-20000, 0x2366cec9103c4f14ULL, 0x51ef29e26262150dULL},
-                             SampleYear{-6220, 0x15058309e1395cb1ULL, 0x70a77ee99488ecd2ULL},
-                             SampleYear{-1, 0x23f82c5207c1b011ULL, 0xf6c66502edc41d08ULL},
-                             SampleYear{0, 0xefce184cccffd0aeULL, 0x80bd0f9d8c3d30f9ULL},
-                             SampleYear{1, 0xff906ba02dd116d1ULL, 0x16a78553df0a0977ULL},
-                             SampleYear{1000, 0x8943429b7c468500ULL, 0x0e2037027f634de0ULL},
+                             SampleYear{-32767, 0xf77c8807006dc06aULL, 0xc72d6c1d0de546e3ULL},
+                             SampleYear{-20000, 0x081c2e2502bb474eULL, 0xba28308bcd633764ULL},
+                             SampleYear{-6220, 0xc6df222e5df05fa7ULL, 0x1d9e5f772dc65ce3ULL},
+                             SampleYear{-1, 0x045aa5563ca3e883ULL, 0xf6c66502edc41d08ULL},
+                             SampleYear{0, 0xc0bba9def52239e1ULL, 0x80bd0f9d8c3d30f9ULL},
+                             SampleYear{1, 0xe66d1902ef5a69c7ULL, 0x16a78553df0a0977ULL},
+                             SampleYear{1000, 0x15ac5d3316d16edfULL, 0x0e2037027f634de0ULL},
                              SampleYear{1820, 0xcfb8cbb7cf828e5eULL, 0x6be0190ee2a3e3c1ULL},
                              SampleYear{1874, 0xf47a812f853d8eb6ULL, 0xdd13beada43ef60cULL},
                              SampleYear{1987, 0xa7ae636dd8f9bdf5ULL, 0x3547be3b91cd55ecULL},
