@@ -77,26 +77,48 @@ FeedDocument DocumentOf(const std::vector<sgp4::ElementSet>& sets, Write&& write
 
 }  // namespace
 
-ScheduledSpan SpanHolding(int spanDays, double utcJulianDay)
+ScheduledSpan SpanHolding(int spanHours, double utcJulianDay)
 {
-    if (spanDays < 1 || spanDays > 31)
-        throw std::invalid_argument("span days: " + std::to_string(spanDays) + " is not in 1..31");
+    if (spanHours < 1 || spanHours > fitting::MaximumSpanHours)
+        throw std::invalid_argument("span hours: " + std::to_string(spanHours) + " is not in 1.." +
+                                    std::to_string(fitting::MaximumSpanHours));
     const int year = YearHolding(utcJulianDay);
     const double yearStart = sgp4::JulianDayAt0h(year, 1, 1);
     const int daysInYear = sgp4::DaysInYear(year);
-    const int dayIndex = std::min(daysInYear - 1, static_cast<int>(std::floor(utcJulianDay - yearStart)));
-    const int k = dayIndex / spanDays;
-    const int firstDay = 1 + k * spanDays;  // day of the year
-    const sgp4::CalendarEpoch date = sgp4::EpochToCalendar(year, firstDay);
     ScheduledSpan scheduled;
-    scheduled.Span = fitting::SpanFromDays(year, date.Month, date.Day, std::min(spanDays, daysInYear - firstDay + 1));
+    if (spanHours % 24 == 0) {
+        // Whole days: "MOON yyyy-mm-dd +Nd", as fit YEAR --span N names them.
+        const int spanDays = spanHours / 24;
+        const int dayIndex = std::min(daysInYear - 1, static_cast<int>(std::floor(utcJulianDay - yearStart)));
+        const int k = dayIndex / spanDays;
+        const int firstDay = 1 + k * spanDays;  // day of the year
+        const sgp4::CalendarEpoch date = sgp4::EpochToCalendar(year, firstDay);
+        scheduled.Span =
+            fitting::SpanFromDays(year, date.Month, date.Day, std::min(spanDays, daysInYear - firstDay + 1));
+        scheduled.Number = k + 1;
+        return scheduled;
+    }
+    // Hours: from 0h of 1 January every spanHours, the year's last span cut
+    // at its end ("MOON yyyy-mm-ddThh +Nh", as fit YEAR --span Nh names them).
+    const long long yearStartHour = *fitting::HourOfJulianDay(yearStart);
+    const int hoursInYear = 24 * daysInYear;
+    const int hourIndex =
+        std::min(hoursInYear - 1, static_cast<int>(std::floor((utcJulianDay - yearStart) * 24.0)));
+    const int k = hourIndex / spanHours;
+    scheduled.Span = fitting::SpanFromHours(yearStartHour + static_cast<long long>(k) * spanHours,
+                                            std::min(spanHours, hoursInYear - k * spanHours));
     scheduled.Number = k + 1;
     return scheduled;
 }
 
-ScheduledSpan SpanAfter(int spanDays, const ScheduledSpan& span)
+ScheduledSpan SpanAfter(int spanHours, const ScheduledSpan& span)
 {
-    return SpanHolding(spanDays, span.Span.ToUtcJulianDay);
+    return SpanHolding(spanHours, span.Span.ToUtcJulianDay);
+}
+
+std::string SpanLengthText(int spanHours)
+{
+    return spanHours % 24 == 0 ? std::to_string(spanHours / 24) + "-day" : std::to_string(spanHours) + "-hour";
 }
 
 const char* FeedContentType(FeedFormat format)
@@ -115,8 +137,9 @@ Feed::Feed(FeedOptions options)
     : options_(std::move(options)), spans_(std::max<std::size_t>(4, options_.MemorySpans)),
       answers_(std::max<std::size_t>(4, options_.MemorySpans))
 {
-    if (options_.SpanDays < 1 || options_.SpanDays > 31)
-        throw std::invalid_argument("span days: " + std::to_string(options_.SpanDays) + " is not in 1..31");
+    if (options_.SpanHours < 1 || options_.SpanHours > fitting::MaximumSpanHours)
+        throw std::invalid_argument("span hours: " + std::to_string(options_.SpanHours) + " is not in 1.." +
+                                    std::to_string(fitting::MaximumSpanHours));
     if (options_.CatalogNumber < 0 || options_.CatalogNumber > 99999)
         throw std::invalid_argument("catalogue number: " + std::to_string(options_.CatalogNumber) +
                                     " is not in 0..99999");
@@ -147,12 +170,12 @@ FeedCounters Feed::Counters() const
 
 std::shared_ptr<const FeedAnswer> Feed::AnswerAt(double utcJulianDay, bool prefetch)
 {
-    const ScheduledSpan span = SpanHolding(options_.SpanDays, utcJulianDay);
+    const ScheduledSpan span = SpanHolding(options_.SpanHours, utcJulianDay);
     bool found = false;
     std::shared_ptr<const FeedAnswer> answer = AnswerFor(span, found);
     if (!found && prefetch) {
         try {
-            const ScheduledSpan next = SpanAfter(options_.SpanDays, span);
+            const ScheduledSpan next = SpanAfter(options_.SpanHours, span);
             {
                 std::lock_guard<std::mutex> lock(prefetchMutex_);
                 prefetchQueue_.push_back(next);
@@ -192,7 +215,7 @@ std::shared_ptr<const FeedAnswer> Feed::AnswerFor(const ScheduledSpan& span, boo
         auto answer = std::make_shared<FeedAnswer>();
         answer->Current = SetsFor(span);
         try {
-            answer->Next = SetsFor(SpanAfter(options_.SpanDays, span));
+            answer->Next = SetsFor(SpanAfter(options_.SpanHours, span));
         } catch (const std::invalid_argument&) {
             // No span after 9999.
         }
@@ -233,10 +256,12 @@ std::shared_ptr<const FeedAnswer> Feed::AnswerFor(const ScheduledSpan& span, boo
             windows.push_back({&sets->Printed.Set, sets->Scheduled.Span.FromUtcJulianDay,
                                sets->Scheduled.Span.ToUtcJulianDay, &sets->Printed.Check});
         }
-        const std::string label = std::to_string(options_.SpanDays) + "-day sets as served";
+        const std::string label = SpanLengthText(options_.SpanHours) + " sets as served";
         FeedDocument& svg = d[static_cast<std::size_t>(FeedFormat::Svg)];
         svg.Body = plot::ErrorPlotSvg({PlotGroupOf(label, windows)},
-                                      plot::ErrorPlotTitle(windows.front().FromUtc, windows.back().ToUtc, "SGP4/SDP4"));
+                                      plot::ErrorPlotTitle(windows.front().FromUtc, windows.back().ToUtc,
+                                                           std::string("SGP4/SDP4 against ") +
+                                                               tracking::MoonTheoryTitle(options_.Moon)));
         svg.ETag = ETagOf(svg.Body);
         svg.Available = true;
         ++counters_.AnswersMade;
@@ -304,8 +329,13 @@ std::string Feed::FolderFile(const ScheduledSpan& span, const char* extension) c
     // reaches the file system.
     char name[112];
     const sgp4::NamedSpan& s = span.Span.Span;
-    std::snprintf(name, sizeof name, "/moon-%04d-%02d-%02d+%dd-%05ld-%s.%s", s.Year, s.Month, s.Day, s.Days,
-                  options_.CatalogNumber, tracking::MoonTheoryKeyword(options_.Moon), extension);
+    if (s.Days > 0) {
+        std::snprintf(name, sizeof name, "/moon-%04d-%02d-%02d+%dd-%05ld-%s.%s", s.Year, s.Month, s.Day, s.Days,
+                      options_.CatalogNumber, tracking::MoonTheoryKeyword(options_.Moon), extension);
+    } else {
+        std::snprintf(name, sizeof name, "/moon-%04d-%02d-%02dT%02d+%dh-%05ld-%s.%s", s.Year, s.Month, s.Day, s.Hour,
+                      s.Hours, options_.CatalogNumber, tracking::MoonTheoryKeyword(options_.Moon), extension);
+    }
     return options_.CacheFolder + name;
 }
 

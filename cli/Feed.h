@@ -48,17 +48,23 @@ struct ScheduledSpan {
 inline constexpr int FeedFirstYear = 1;
 inline constexpr int FeedLastYear = 9999;
 
-// SpanHolding: the span of `spanDays` days (1..31) that holds the instant
-// (UTC Julian Day); a span holds its start and not its end.
-// Throws std::invalid_argument for spanDays outside 1..31 or an instant
-// outside the years 1 to 9999 (or not finite).
-// Check: 7 days at 2025-12-31T06:00 (JD 2461040.75) gives 2025-12-31 +1d,
-//        number 53 (the year's cut last span); 1 day at the same instant
-//        2025-12-31 +1d, number 365.
-ScheduledSpan SpanHolding(int spanDays, double utcJulianDay);
+// SpanHolding: the span of `spanHours` hours (1..fitting::MaximumSpanHours)
+// that holds the instant (UTC Julian Day); a span holds its start and not
+// its end. Spans follow each other from 0h UTC of 1 January, the year's last
+// one cut at its end; whole days are named as days ("+Nd"), other lengths
+// as hours ("+Nh").
+// Throws std::invalid_argument for spanHours outside its range or an
+// instant outside the years 1 to 9999 (or not finite).
+// Check: 7 days (168 h) at 2025-12-31T06:00 (JD 2461040.75) gives
+//        2025-12-31 +1d, number 53 (the year's cut last span); 1 day at the
+//        same instant 2025-12-31 +1d, number 365; 12 hours at 2025-03-01T13
+//        gives 2025-03-01T12 +12h, number 120.
+ScheduledSpan SpanHolding(int spanHours, double utcJulianDay);
 // The span after it (into the next year after the year's last); throws
 // std::invalid_argument when that lies after 9999.
-ScheduledSpan SpanAfter(int spanDays, const ScheduledSpan& span);
+ScheduledSpan SpanAfter(int spanHours, const ScheduledSpan& span);
+// "7-day" or "12-hour", for pages and pictures.
+std::string SpanLengthText(int spanHours);
 
 // One set as served, with its check against the truth over its span.
 struct MeasuredSet {
@@ -106,7 +112,7 @@ struct FeedAnswer {
 };
 
 struct FeedOptions {
-    int SpanDays = 1;                 // 1..31
+    int SpanHours = 24;               // 1..fitting::MaximumSpanHours
     long CatalogNumber = 99999;       // 0..99999
     tracking::MoonTheory Moon = tracking::MoonTheory::Elp;  // the truth the sets are fitted to
     std::string CacheFolder;          // empty: memory only

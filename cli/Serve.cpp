@@ -462,12 +462,12 @@ private:
         const SpanSets& current = *answer->Current;
         const std::string at = fixed ? "?at=" + UrlValue(query.at("AT")) : "";
         const std::string number = std::to_string(options_.CatalogNumber);
-        const std::string days = std::to_string(options_.SpanDays);
+        const std::string length = SpanLengthText(options_.SpanHours);
         std::string page =
             "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
             "<title>Moon element sets for SGP4/SDP4 trackers</title>\n</head>\n<body>\n"
             "<h1>Moon element sets for SGP4/SDP4 trackers</h1>\n<p>" +
-            days + "-day sets of the Moon, catalogue number " + number +
+            length + " sets of the Moon, catalogue number " + number +
             ", fitted by least squares to the ephemeris. Spans follow each other from 1 January 0h UTC; each answer "
             "holds the set whose span holds now, then the next one, so that a tracker that updates once a span never "
             "runs past its sets.</p>\n<h2>Where to fetch them</h2>\n<ul>\n";
@@ -562,7 +562,7 @@ int RunServe(const ServeOptions& options, app::TextSink& errors)
     }
 
     FeedOptions feedOptions;
-    feedOptions.SpanDays = options.SpanDays;
+    feedOptions.SpanHours = options.SpanHours;
     feedOptions.CatalogNumber = options.CatalogNumber;
     feedOptions.Moon = options.Moon;
     feedOptions.CacheFolder = options.CacheFolder;

@@ -90,7 +90,7 @@ int RunFit(const FitOptions& options, app::TextSink& output, app::TextSink& erro
 struct ServeOptions {
     std::string Host = "127.0.0.1";  // IPv4 or IPv6 address (or host name) to listen on
     int Port = 8080;                 // 0: a free port, printed
-    int SpanDays = 1;                // 1..31
+    int SpanHours = 24;              // 1..fitting::MaximumSpanHours
     long CatalogNumber = 99999;
     tracking::MoonTheory Moon = tracking::MoonTheory::Elp;  // the truth the sets are fitted to
     std::string CacheFolder;         // empty: memory only

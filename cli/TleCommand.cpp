@@ -74,16 +74,6 @@ core::ParsedInstant ParseTleInstant(std::string_view text)
     return result;
 }
 
-// serve --span: days as "7d" or "7", 1 to 31.
-bool ReadServeSpan(std::string_view text, int& days)
-{
-    if (!text.empty() && text.back() == 'd') text.remove_suffix(1);
-    long value = 0;
-    if (text.size() > 2 || !ReadInteger(text, 1, 31, value)) return false;
-    days = static_cast<int>(value);
-    return true;
-}
-
 // ADDRESS:PORT, an IPv6 address in brackets; the address is passed to the
 // resolver as it is (at most 253 characters, no blanks or controls).
 bool ReadListenAddress(std::string_view text, std::string& host, int& port)
@@ -223,10 +213,18 @@ bool ApplyOption(const std::string& name, std::string_view value, TleRequest& re
         }
         (name == "--frequency" ? request.FrequencyMHz : request.MinElevationDeg) = number;
     } else if (name == "--span" && request.Subcommand == TleSubcommand::Serve) {
-        if (!ReadServeSpan(value, request.ServeSpanDays)) {
-            error = what + ": the span is a number of days from 1 to 31 (1d, 7d)";
+        // As fit takes it, but for calendar months: the feed's spans follow
+        // each other at a fixed length.
+        int hours = 0;
+        try {
+            hours = fitting::ParseSpanLength(std::string(value));
+        } catch (const std::invalid_argument&) {
+        }
+        if (hours == 0) {
+            error = what + ": the span is a number of days (N or Nd, 1 to 31) or hours (Nh, 1 to 744)";
             return false;
         }
+        request.ServeSpanHours = hours;
     } else if (name == "--listen") {
         if (!ReadListenAddress(value, request.ListenHost, request.ListenPort)) {
             error = what + ": the address is ADDRESS:PORT (127.0.0.1:8080, [::1]:0), port 0 to 65535";
@@ -511,7 +509,7 @@ std::string TleUsage()
            "                          [--number N] [--least-squares] [--threads N]\n"
            "                          [--table FILE.csv] [--plot FILE.svg] [--moon series|elp]\n"
            "                          YEAR [MONTH] | --from INSTANT [--to INSTANT]\n"
-           "       moonkepler-tle serve [--listen ADDRESS:PORT] [--span DAYS] [--number N] [--cache-dir DIR]\n"
+           "       moonkepler-tle serve [--listen ADDRESS:PORT] [--span N|Nd|Nh] [--number N] [--cache-dir DIR]\n"
            "                            [--moon series|elp]\n"
            "       moonkepler-tle --help | --version\n"
            "Element sets for SGP4/SDP4 trackers. FILE holds two- or three-line sets, AMSAT\n"
@@ -631,7 +629,7 @@ int RunTleCommand(int argc, const char* const argv[], int outputFd, int errorFd)
             tle::ServeOptions options;
             options.Host = request.ListenHost;
             options.Port = request.ListenPort;
-            options.SpanDays = request.ServeSpanDays;
+            options.SpanHours = request.ServeSpanHours;
             options.CatalogNumber = request.CatalogNumber;
             options.Moon = request.Moon;
             options.CacheFolder = request.CacheDir;

@@ -54,7 +54,7 @@ struct TleRequest {
     tracking::MoonTheory Moon = tracking::MoonTheory::Elp;  // check, fit: the truth
 
     // serve (also CatalogNumber)
-    int ServeSpanDays = 1;  // 1..31
+    int ServeSpanHours = 24;  // 1..744
     std::string ListenHost = "127.0.0.1";
     int ListenPort = 8080;  // 0: a free port
     std::string CacheDir;

@@ -464,6 +464,7 @@ TEST_F(Serve, SpansFollowTheYearAsFitMakesThem)
     ServeProcess daily(Directory(), {});
     ServeProcess weekly(Directory(), {"--span", "7d"});
     ServeProcess monthly(Directory(), {"--span", "31"});
+    ServeProcess halfDaily(Directory(), {"--span", "12h"});
     struct Case {
         const ServeProcess& Server;
         const char* At;
@@ -479,6 +480,9 @@ TEST_F(Serve, SpansFollowTheYearAsFitMakesThem)
         {weekly, "2024-12-31T12:00", "MOON 2024-12-30 +2d", "MOON 2025-01-01 +7d"},
         {monthly, "2025-02-15", "MOON 2025-02-01 +31d", "MOON 2025-03-04 +31d"},
         {monthly, "2025-12-30", "MOON 2025-12-08 +24d", "MOON 2026-01-01 +31d"},
+        {halfDaily, "2025-03-01T13", "MOON 2025-03-01T12 +12h", "MOON 2025-03-02T00 +12h"},
+        {halfDaily, "2025-12-31T12", "MOON 2025-12-31T12 +12h", "MOON 2026-01-01T00 +12h"},
+        {halfDaily, "2025-03-01T11:59:59", "MOON 2025-03-01T00 +12h", "MOON 2025-03-01T12 +12h"},
     };
     for (const Case& c : cases) {
         const HttpAnswer answer = Get(c.Server.Port, std::string("/moon.tle?at=") + c.At);
@@ -498,6 +502,14 @@ TEST_F(Serve, SpansFollowTheYearAsFitMakesThem)
     ASSERT_EQ(yearLines.size(), 53u * 3);
     EXPECT_EQ(Get(weekly.Port, "/moon.tle?at=2025-12-31T06:00").Body,
               JoinLines(yearLines, 52 * 3, 53 * 3) + JoinLines(Lines(next.Output), 0, 3));
+
+    // Twelve-hour sets as fit makes them for the year, numbered by their
+    // place in it: 2025-03-01T12 is the 120th.
+    const ProcessResult halves = Run({"fit", "2025", "--span", "12h"});
+    ASSERT_EQ(halves.ExitStatus, 0) << halves.Errors;
+    const std::vector<std::string> halfLines = Lines(halves.Output);
+    ASSERT_EQ(halfLines.size(), 730u * 3);
+    EXPECT_EQ(Get(halfDaily.Port, "/moon.tle?at=2025-03-01T13").Body, JoinLines(halfLines, 119 * 3, 121 * 3));
 }
 
 // Sixteen clients asking at once for a span never asked for wait for one
@@ -868,9 +880,9 @@ TEST_F(Serve, BadCommandLinesAndAnAddressInUse)
         {{"serve", "--listen", "127.0.0.1"}, "option --listen '127.0.0.1'"},
         {{"serve", "--listen", "127.0.0.1:65536"}, "port 0 to 65535"},
         {{"serve", "--listen", ":8080"}, "option --listen"},
-        {{"serve", "--span", "0"}, "the span is a number of days from 1 to 31"},
-        {{"serve", "--span", "month"}, "the span is a number of days from 1 to 31"},
-        {{"serve", "--span", "32d"}, "the span is a number of days from 1 to 31"},
+        {{"serve", "--span", "0"}, "the span is a number of days (N or Nd, 1 to 31) or hours (Nh, 1 to 744)"},
+        {{"serve", "--span", "month"}, "the span is a number of days (N or Nd, 1 to 31) or hours (Nh, 1 to 744)"},
+        {{"serve", "--span", "32d"}, "the span is a number of days (N or Nd, 1 to 31) or hours (Nh, 1 to 744)"},
         {{"serve", "--number", "100000"}, "the catalogue number is 0 to 99999"},
         {{"serve", "--cache-dir", ""}, "needs a folder name"},
         {{"serve", "--format", "tle"}, "option --format does not apply to serve"},
