@@ -72,6 +72,9 @@ constexpr OptionRule OptionRules[] = {
     {"--least-squares", false, false, false, true},
     {"--threads", true, false, true, true},
     {"--moon", true, false, true, true},
+    {"--direction-only", false, false, false, true},
+    {"--doppler", false, false, false, true},
+    {"--site", true, false, false, true},
 };
 
 bool Applies(const OptionRule& rule, TleSubcommand subcommand)
@@ -174,6 +177,18 @@ bool ApplyOption(const std::string& name, std::string_view value, TleRequest& re
             error = what + ": the Moon is series or elp";
             return false;
         }
+    } else if (name == "--direction-only") {
+        request.DirectionOnly = true;
+    } else if (name == "--doppler") {
+        request.Doppler = true;
+    } else if (name == "--site") {
+        tracking::Station station;
+        std::string reason;
+        if (!ParseSite(value, station, reason)) {
+            error = "option --site: " + reason;
+            return false;
+        }
+        request.FitSite = station;
     } else if (name == "--number") {
         long number = 0;
         if (!ReadInteger(value, 0, 99999, number)) {
@@ -262,6 +277,10 @@ bool CheckRequest(TleRequest& request, bool hasFromMinutes, bool hasToMinutes, b
         }
         request.Year = static_cast<int>(year);
         request.Month = static_cast<int>(month);
+        if (request.DirectionOnly && request.Doppler) {
+            error = "options --direction-only and --doppler do not go together";
+            return false;
+        }
         return CheckOutputs(request, error);
     }
     default:
@@ -371,7 +390,8 @@ std::string TleUsage()
            "                            [--ignore-checksums] FILE...\n"
            "       moonkepler-tle fit [--span month|DAYS] [--format tle|amsat|omm|json|csv|kvn] [--number N]\n"
            "                          [--least-squares] [--threads N] [--table FILE.csv] [--plot FILE.svg]\n"
-           "                          [--moon series|elp]\n"
+           "                          [--moon series|elp] [--direction-only | --doppler]\n"
+           "                          [--site LAT,LON[,HEIGHT_M]]\n"
            "                          YEAR [MONTH]\n"
            "       moonkepler-tle --help | --version\n"
            "Element sets for SGP4/SDP4 trackers. FILE holds two- or three-line sets, AMSAT\n"
@@ -397,6 +417,16 @@ std::string TleUsage()
            "  --moon series|elp   the Moon the sets are fitted to and measured against:\n"
            "                      elp, ELP 2000-82B (default), or series, the lunar\n"
            "                      series of moonkepler's reports\n"
+           "  --direction-only    fit on the Moon's direction alone (the sets of before:\n"
+           "                      the distance comes out short by about 0.4%)\n"
+           "  --doppler           fit on the direction and the range rate of the sets'\n"
+           "                      velocity output, for radio users\n"
+           "                      (default: direction and range for spans of a day,\n"
+           "                      the direction alone for longer spans)\n"
+           "  --site LAT,LON[,HEIGHT_M]\n"
+           "                      fit the Moon as this station sees it (geodetic deg,\n"
+           "                      east longitude, m above WGS-84) while it is above\n"
+           "                      the horizon there; with --doppler its range rate too\n"
            "Exit status: 0 done, 1 output not written, 2 bad argument or input,\n"
            "3 a set stopped with a propagator error, 4 out of memory or an internal error.\n";
 }
@@ -458,6 +488,9 @@ int RunTleCommand(int argc, const char* const argv[], int outputFd, int errorFd)
             options.LeastSquaresOnly = request.LeastSquaresOnly;
             options.Threads = static_cast<unsigned>(request.Threads);
             options.Moon = request.Moon;
+            options.DirectionOnly = request.DirectionOnly;
+            options.Doppler = request.Doppler;
+            options.Site = request.FitSite;
             options.TablePath = request.TablePath;
             options.PlotPath = request.PlotPath;
             return tle::RunFit(options, output, errors);

@@ -5,11 +5,13 @@
 //   check      how far each set points off the Moon of the ephemeris
 //   fit        least-squares Moon sets for calendar months or spans of days
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ElementSetText.h"
 #include "MoonTruthSource.h"
+#include "Station.h"
 
 namespace app {
 
@@ -43,6 +45,9 @@ struct TleRequest {
     bool LeastSquaresOnly = false;  // no reweighting toward the smallest largest error
     int Threads = 0;                // 0: every core (check: the truth's nodes)
     tracking::MoonTheory Moon = tracking::MoonTheory::Elp;  // check, fit: the truth
+    bool DirectionOnly = false;                 // fit: on the direction alone
+    bool Doppler = false;                       // fit: on the direction and the range rate
+    std::optional<tracking::Station> FitSite;   // fit: as this station sees the Moon
 
     std::string TablePath;  // check, fit: every sample as CSV
     std::string PlotPath;   // check, fit: the errors as an SVG picture

@@ -3,8 +3,11 @@
 // set, epoch at the span's middle, the six mean elements fitted through the
 // propagator to the Moon in TEME (FitOptions::Moon: ELP 2000-82B or the
 // project's lunar series, the truths check uses) on the angular error of the
-// direction, then rounded to the output format's digits and measured again.
+// direction (geocentric, or seen from a station), optionally with the
+// distance or the range rate, then rounded to the output format's digits and
+// measured again.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,9 +16,22 @@
 #include "MoonTruth.h"
 #include "MoonTruthSource.h"
 #include "PointingError.h"
+#include "FitObjective.h"
+#include "SpanTruth.h"
 #include "Spans.h"
+#include "Station.h"
 
 namespace fitting {
+
+// The Moon's horizontal parallax per km of distance: R_E / R^2 with the
+// WGS-84 equatorial radius and the mean distance 384,400 km, in degrees
+// (2.473e-6 deg/km).
+inline constexpr double ParallaxDegPerKm = 6378.137 / (384400.0 * 384400.0) * (180.0 / 3.14159265358979323846);
+inline constexpr double RangeWeightFactor = 1.0;
+inline constexpr double DefaultRangeRateWeightDegPerKmPerS = 50.0;
+
+// The objective sets for stations get by default for a span of that length.
+FitObjective StationObjective(const FitSpan& span);
 
 struct FitOptions {
     sgp4::TextFormat Format = sgp4::TextFormat::TwoLine;  // the digits the set is rounded to
@@ -31,36 +47,28 @@ struct FitOptions {
     // The truth fitted to and checked against (moonkepler-tle passes elp by
     // default; the series here keeps the sets of the library's callers).
     tracking::MoonTheory Moon = tracking::MoonTheory::Series;
+    // What the sets are fitted on (the direction alone keeps the sets of the
+    // library's callers); with ObjectiveBySpan, StationObjective(span) for
+    // each span instead.
+    FitObjective Objective = FitObjective::Direction;
+    bool ObjectiveBySpan = false;
+    // Fit the Moon as this station sees it (directions from the station,
+    // ranges and range rates relative to it), on the samples with the true
+    // Moon above the horizon there (FittedSampleIndices); none: geocentric.
+    std::optional<tracking::Station> Site;
+    // How a range error counts against the direction: the parallax factor
+    // R_E / R^2 of the Moon's mean distance (a range error of 1 km moves the
+    // Moon's direction from a station on the horizon by about this much),
+    // times RangeWeightFactor.
+    double RangeWeightDegPerKm = RangeWeightFactor * ParallaxDegPerKm;
+    // How a range-rate error counts against the direction, deg per km/s.
+    double RangeRateWeightDegPerKmPerS = DefaultRangeRateWeightDegPerKmPerS;
 };
 
 // Throws std::invalid_argument naming the field when an option is out of
-// range (catalogue number, rounds < 0, sample step outside (0, 60]).
+// range (catalogue number, rounds < 0, sample step outside (0, 60], a weight
+// that is not positive and finite, a station outside CheckStation's bounds).
 void CheckFitOptions(const FitOptions& options);
-
-// The truth one span's fit needs.
-struct SpanTruth {
-    std::vector<tracking::MoonSample> Samples;  // From..To every SampleStepMinutes, To included
-    double EpochUtcJulianDay = 0.0;             // middle of the span
-    double EpochPositionKm[3] = {};             // TEME
-    double EpochVelocityKmPerS[3] = {};         // TEME (MoonTruthSource::StateAt)
-};
-
-// SampleSpanTruth: the Moon of `truth` over one span and at its epoch; the
-// source must cover the span (FitWindow). Runs on any thread when
-// truth.SamplesOnAnyThread(), else on one thread only, after the astro and
-// ephemeris start-ups. Throws std::invalid_argument for a step outside
-// (0, 60] minutes.
-// Check: series, 2025-06-02 +7d, 60 minutes: 169 samples, epoch JD
-//        2460832.0, velocity (0.164273, -0.841365, -0.454274) km/s.
-SpanTruth SampleSpanTruth(const FitSpan& span, double sampleStepMinutes, const tracking::MoonTruthSource& truth);
-
-// The same with the series truth (reads and overwrites the ephemeris'
-// global tables: one thread only, after the start-ups).
-SpanTruth SampleSpanTruth(const FitSpan& span, double sampleStepMinutes);
-
-// The UTC window a span's truth is sampled over: From to To (its epoch lies
-// in the middle).
-tracking::UtcWindow FitWindow(const FitSpan& span);
 
 // The set before any fit: name, catalogue and set numbers, epoch at the
 // span's middle, B*, ndot, nddot and revolution number 0, elements from
@@ -72,6 +80,25 @@ tracking::UtcWindow FitWindow(const FitSpan& span);
 sgp4::ElementSet StartingSet(const FitSpan& span, const SpanTruth& truth, int elementSetNumber,
                              long catalogNumber);
 
+// What a printed set's errors are over the samples it was fitted on:
+// geocentric over the whole span, or from the site over the samples with the
+// true Moon above the horizon. Ranges and range rates are predicted minus
+// true; the range rate is that of the propagator's velocity output.
+struct FitFigures {
+    FitObjective Objective = FitObjective::Direction;
+    bool FromSite = false;
+    int Samples = 0;
+    double MaxDirectionErrorDeg = 0.0;
+    double MaxAbsRangeErrorKm = 0.0;
+    double MaxAbsRangeRateErrorKmPerS = 0.0;
+};
+
+// The figures of `set` over `truth` (the samples FittedSampleIndices picks
+// for the site). Reads no global state. Throws std::runtime_error when the
+// propagator fails on a sample.
+FitFigures MeasureFit(const sgp4::ElementSet& set, const SpanTruth& truth, const std::optional<tracking::Station>& site,
+                      FitObjective objective);
+
 struct FittedSet {
     FitSpan Span;
     sgp4::ElementSet Set;            // as printed: rounded to FitOptions::Format
@@ -80,6 +107,7 @@ struct FittedSet {
     double LeastSquaresRmsErrorDeg = 0.0;  // and its rms
     bool Refined = false;            // Set is the refined set (else the least-squares one)
     long Propagations = 0;           // SGP4/SDP4 calls the fit and checks took
+    FitFigures Figures;              // Set over the samples it was fitted on
 };
 
 // FitSpanSet: one span's set from its truth. Reads no global state: may run
