@@ -41,6 +41,9 @@ ResidualModel ModelOf(const FitOptions& options, const FitSpan& span)
 {
     ResidualModel model;
     model.Objective = options.ObjectiveBySpan ? StationObjective(span) : options.Objective;
+    // From a station the direction carries the parallax, and with it the
+    // distance: the range adds nothing there.
+    if (options.Site && model.Objective == FitObjective::DirectionAndRange) model.Objective = FitObjective::Direction;
     model.Site = options.Site;
     model.RangeWeightDegPerKm = options.RangeWeightDegPerKm;
     model.RangeRateWeightDegPerKmPerS = options.RangeRateWeightDegPerKmPerS;

@@ -25,12 +25,31 @@ namespace fitting {
 
 // The Moon's horizontal parallax per km of distance: R_E / R^2 with the
 // WGS-84 equatorial radius and the mean distance 384,400 km, in degrees
-// (2.473e-6 deg/km).
+// (2.473e-6 deg/km): a range error of 1 km moves the Moon's direction seen
+// from a station with the Moon on its horizon by this much.
 inline constexpr double ParallaxDegPerKm = 6378.137 / (384400.0 * 384400.0) * (180.0 / 3.14159265358979323846);
-inline constexpr double RangeWeightFactor = 1.0;
+
+// The range weight is a tenth of the parallax factor (RANGE-WEIGHT-TENTH).
+// SDP4 ties the set's distance to its mean motion and, through its
+// lunar-solar secular terms, to the Moon's angular rate: a set can only come
+// nearer the true distance by a larger eccentricity that bends its path.
+// Measured on the daily sets of 2025 (scripts/station-fit-accuracy, against
+// DE405): factor 0.03 gives 0.0005 deg geocentric and 0.0144 deg at stations,
+// 0.1 gives 0.0009 and 0.0130, 0.3 gives 0.0015 and 0.0131, 1 gives 0.0070 and
+// 0.0146 (the direction alone: 0.0002 and 0.0177). Past 0.1 the stations gain
+// nothing and the geocentric pointing loses.
+inline constexpr double RangeWeightFactor = 0.1;
+
+// A range-rate error of 1 m/s counts as 0.05 deg. Measured on the daily sets
+// of 2025 (geocentric range rate and pointing against DE405): 0.0025 deg per
+// m/s gives 0.56 m/s and 0.0032 deg, 0.01 gives 0.16 m/s, 0.025 and 0.05 give
+// 0.13 m/s and 0.0033 deg; 0.25 deg per m/s no better rate and 0.0040 deg.
 inline constexpr double DefaultRangeRateWeightDegPerKmPerS = 50.0;
 
-// The objective sets for stations get by default for a span of that length.
+// The objective sets for stations get by default for a span of that length:
+// the direction and the range for spans of a day and shorter, the direction
+// alone beyond (weekly sets: 0.005 deg more geocentric error for 0.003 deg
+// less at stations; monthly sets: no gain).
 FitObjective StationObjective(const FitSpan& span);
 
 struct FitOptions {

@@ -45,7 +45,9 @@ PointingResiduals::PointingResiduals(const sgp4::ElementSet& start, const SpanTr
                                      const std::vector<std::size_t>& indices, const ResidualModel& model)
     : Base_(start), N0_(start.MeanMotion), Model_(model)
 {
-    Components_ = model.Objective == FitObjective::Direction ? 2 : 3;
+    WithRange_ = model.Objective == FitObjective::DirectionAndRange;
+    WithRangeRate_ = model.Objective == FitObjective::DirectionAndRangeRate;
+    Components_ = 2 + (WithRange_ ? 1 : 0) + (WithRangeRate_ ? 1 : 0);
     const double epoch = truth.EpochUtcJulianDay;
     for (const std::size_t index : indices) {
         const tracking::MoonSample& moon = truth.Samples[index];
@@ -115,7 +117,8 @@ const Eigen::VectorXd& PointingResiduals::Unweighted(const Eigen::VectorXd& x)
     bool ok = propagator.InitError() == sgp4::NoError;
     const int c = Components_;
     for (std::size_t k = 0; k < Samples_.size(); ++k) {
-        double east = FailedSampleResidualDeg, north = FailedSampleResidualDeg, extra = FailedSampleResidualDeg;
+        double east = FailedSampleResidualDeg, north = FailedSampleResidualDeg;
+        double rangeResidual = FailedSampleResidualDeg, rateResidual = FailedSampleResidualDeg;
         if (ok) {
             const Sample& d = Samples_[k];
             const sgp4::StateVector state = propagator.Propagate(d.MinutesFromEpoch);
@@ -132,24 +135,26 @@ const Eigen::VectorXd& PointingResiduals::Unweighted(const Eigen::VectorXd& x)
                 const double angleDeg = std::atan2(s, along) * DegreesPerRadian;
                 east = s > 0.0 ? a / s * angleDeg : 0.0;
                 north = s > 0.0 ? b / s * angleDeg : 0.0;
-                if (Model_.Objective != FitObjective::Direction) {
+                if (WithRange_ || WithRangeRate_) {
                     const double range = std::sqrt(p.X * p.X + p.Y * p.Y + p.Z * p.Z);
-                    if (Model_.Objective == FitObjective::DirectionAndRange) {
-                        extra = (range - d.RangeKm) * Model_.RangeWeightDegPerKm;
-                    } else {
-                        const double rate = ((state.Velocity[0] - d.ObserverVelocity.X) * p.X +
-                                             (state.Velocity[1] - d.ObserverVelocity.Y) * p.Y +
-                                             (state.Velocity[2] - d.ObserverVelocity.Z) * p.Z) /
-                                            range;
-                        extra = (rate - d.RangeRateKmPerS) * Model_.RangeRateWeightDegPerKmPerS;
-                    }
+                    rangeResidual = (range - d.RangeKm) * Model_.RangeWeightDegPerKm;
+                    const double rate = ((state.Velocity[0] - d.ObserverVelocity.X) * p.X +
+                                         (state.Velocity[1] - d.ObserverVelocity.Y) * p.Y +
+                                         (state.Velocity[2] - d.ObserverVelocity.Z) * p.Z) /
+                                        range;
+                    rateResidual = (rate - d.RangeRateKmPerS) * Model_.RangeRateWeightDegPerKmPerS;
                 }
             }
         }
-        CachedF_[c * k] = east;
-        CachedF_[c * k + 1] = north;
-        if (c == 3) CachedF_[c * k + 2] = extra;
-        CachedErrors_[k] = c == 3 ? std::hypot(std::hypot(east, north), extra) : std::hypot(east, north);
+        double* f = CachedF_.data() + c * k;
+        f[0] = east;
+        f[1] = north;
+        double squares = 0.0;
+        int next = 2;
+        if (WithRange_) squares += rangeResidual * rangeResidual, f[next++] = rangeResidual;
+        if (WithRangeRate_) squares += rateResidual * rateResidual, f[next++] = rateResidual;
+        // The direction alone: its angle exactly as it always was.
+        CachedErrors_[k] = c == 2 ? std::hypot(east, north) : std::sqrt(east * east + north * north + squares);
     }
     CachedX_ = x;
     return CachedF_;

@@ -93,6 +93,7 @@ private:
     sgp4::ElementSet Base_;
     double N0_;
     ResidualModel Model_;
+    bool WithRange_ = false, WithRangeRate_ = false;
     int Components_ = 2;
     std::vector<Sample> Samples_;
     std::vector<double> SqrtWeights_;

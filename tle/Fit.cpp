@@ -1,7 +1,6 @@
 // moonkepler-tle fit: least-squares Moon sets for the spans of a period.
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
 #include <new>
 #include <stdexcept>
