@@ -101,8 +101,9 @@ sgp4::ElementSet StartingSet(const FitSpan& span, const SpanTruth& truth, int el
 
 // What a printed set's errors are over the samples it was fitted on:
 // geocentric over the whole span, or from the site over the samples with the
-// true Moon above the horizon. Ranges and range rates are predicted minus
-// true; the range rate is that of the propagator's velocity output.
+// true Moon above the horizon (FittedSampleIndices). The largest angle, the
+// largest |predicted - true| range and range rate; the predicted range rate
+// is that of the propagator's velocity output.
 struct FitFigures {
     FitObjective Objective = FitObjective::Direction;
     bool FromSite = false;
