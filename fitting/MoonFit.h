@@ -134,6 +134,10 @@ struct FittedSet {
 // on several threads at once. The result depends on its arguments alone.
 // Check: 2025-06-02 +7d, two-line digits: largest error 0.005726 deg
 //        refined, 0.011216 deg by least squares.
+//        2025-03-01 +1d (Figures): the direction alone 0.00004 deg, 5247 km,
+//        6.6 m/s; with the range 0.0006 deg, 2351 km; with the range rate
+//        0.0023 deg, 0.09 m/s; from 52 N 0 E (12 samples with the Moon up)
+//        0.0005 deg there.
 // Throws std::invalid_argument for bad options (CheckFitOptions), and
 // std::runtime_error when the starting set cannot be formed or the
 // propagator fails on the fitted set; sgp4::RoundToFormat's
