@@ -297,6 +297,7 @@ std::shared_ptr<const SpanSets> Feed::MakeSets(const ScheduledSpan& span)
     const fitting::SpanTruth truth = SampleTruth(span);
     fitting::FitOptions printed;
     printed.Moon = options_.Moon;
+    printed.ObjectiveBySpan = true;  // as fit chooses the objective for a span
     // The two-line digits, as `fit --format tle` rounds; OMM XML prints the
     // same digits and carries the years two-line sets cannot.
     const bool twoLineYear = span.Span.Span.Year >= 1957 && span.Span.Span.Year <= 2056;

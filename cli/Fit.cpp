@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -70,6 +71,39 @@ long long ShortestSpanHours(const std::vector<fitting::FitSpan>& spans)
     return shortest;
 }
 
+// The line after the summary table that says what the sets were fitted on
+// and their worst errors over what they were fitted to, e.g. "fitted on
+// direction and range, geocentric: 365 sets, worst direction 0.000612 deg,
+// range 1.234 km, range rate 0.567 m/s". When spans got different
+// objectives (the last, shorter span), each is named.
+std::string FitFiguresLine(const std::vector<fitting::FittedSet>& fitted, const FitOptions& options)
+{
+    std::vector<fitting::FitObjective> objectives;
+    double direction = 0.0, range = 0.0, rate = 0.0;
+    for (const fitting::FittedSet& f : fitted) {
+        if (std::find(objectives.begin(), objectives.end(), f.Figures.Objective) == objectives.end())
+            objectives.push_back(f.Figures.Objective);
+        direction = std::max(direction, f.Figures.MaxDirectionErrorDeg);
+        range = std::max(range, f.Figures.MaxAbsRangeErrorKm);
+        rate = std::max(rate, f.Figures.MaxAbsRangeRateErrorKmPerS);
+    }
+    std::string what;
+    for (std::size_t i = 0; i < objectives.size(); ++i)
+        what += (i == 0 ? "" : i + 1 == objectives.size() ? " or " : ", ") +
+                std::string(fitting::FitObjectiveText(objectives[i]));
+    char where[96];
+    if (options.Site) {
+        std::snprintf(where, sizeof where, "from %.6g,%.6g,%.6g while the Moon is up", options.Site->LatitudeDeg,
+                      options.Site->LongitudeDeg, options.Site->HeightM);
+    } else {
+        std::snprintf(where, sizeof where, "geocentric");
+    }
+    char figures[160];
+    std::snprintf(figures, sizeof figures, ": %zu sets, worst direction %.6f deg, range %.3f km, range rate %.3f m/s",
+                  fitted.size(), direction, range, rate * 1000.0);
+    return "fitted on " + what + ", " + where + figures;
+}
+
 }  // namespace
 
 int RunFit(const FitOptions& options, app::TextSink& output, app::TextSink& errors)
@@ -112,6 +146,12 @@ int RunFit(const FitOptions& options, app::TextSink& output, app::TextSink& erro
         // for six elements, and the fit goes astray (1.7 degrees off): a run
         // that holds such a span is sampled every 30 minutes instead.
         if (ShortestSpanHours(spans) < 2) fitOptions.SampleStepMinutes = 30.0;
+        fitOptions.Site = options.Site;
+        if (options.Doppler) {
+            fitOptions.Objective = fitting::FitObjective::DirectionAndRangeRate;
+        } else if (!options.DirectionOnly) {
+            fitOptions.ObjectiveBySpan = true;
+        }
         fitted = options.Fitter(spans, fitOptions);
     } catch (const std::bad_alloc&) {
         throw;
@@ -147,6 +187,7 @@ int RunFit(const FitOptions& options, app::TextSink& output, app::TextSink& erro
         if (!options.TablePath.empty()) table += TleTableRows(f.Set, f.Check, motion);  // only when asked for
         windows.push_back({&f.Set, f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay, &f.Check});
     }
+    summary += FitFiguresLine(fitted, options) + "\n";
     const std::string sets = sgp4::WriteElementSets(all, options.Format);
 
     output.Write(sets);

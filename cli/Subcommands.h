@@ -78,6 +78,13 @@ struct FitOptions {
     bool LeastSquaresOnly = false;
     unsigned Threads = 0;  // 0: every core
     tracking::MoonTheory Moon = tracking::MoonTheory::Elp;  // the truth fitted to and checked against
+    // What the sets are fitted on: by default the objective of
+    // fitting::StationObjective for each span (direction and range for
+    // daily sets); DirectionOnly the direction alone; Doppler the direction
+    // and the range rate. With Site, as that station sees the Moon.
+    bool DirectionOnly = false;
+    bool Doppler = false;
+    std::optional<tracking::Station> Site;
     std::string TablePath;
     std::string PlotPath;
     // The fit of the spans; fitting::FitSets unless a test puts another in.

@@ -117,7 +117,7 @@ constexpr OptionRule OptionRules[] = {
     {"--step", true, true, true, false},
     {"--table", true, false, true, true},
     {"--plot", true, false, true, true},
-    {"--site", true, false, true, false},
+    {"--site", true, false, true, true},
     {"--frequency", true, false, true, false},
     {"--min-elevation", true, false, true, false},
     {"--span", true, false, false, true, true},
@@ -126,6 +126,8 @@ constexpr OptionRule OptionRules[] = {
     {"--least-squares", false, false, false, true},
     {"--threads", true, false, true, true},
     {"--moon", true, false, true, true, true},
+    {"--direction-only", false, false, false, true},
+    {"--doppler", false, false, false, true},
     {"--listen", true, false, false, false, true},
     {"--cache-dir", true, false, false, false, true},
 };
@@ -275,6 +277,10 @@ bool ApplyOption(const std::string& name, std::string_view value, TleRequest& re
             error = what + ": the Moon is series or elp";
             return false;
         }
+    } else if (name == "--direction-only") {
+        request.DirectionOnly = true;
+    } else if (name == "--doppler") {
+        request.Doppler = true;
     } else if (name == "--number") {
         long number = 0;
         if (!ReadInteger(value, 0, 99999, number)) {
@@ -389,6 +395,10 @@ bool CheckRequest(TleRequest& request, bool hasFromMinutes, bool hasToMinutes, b
         }
         request.Year = static_cast<int>(year);
         request.Month = static_cast<int>(month);
+        if (request.DirectionOnly && request.Doppler) {
+            error = "options --direction-only and --doppler do not go together";
+            return false;
+        }
         return CheckOutputs(request, error);
     }
     case TleSubcommand::Serve:
@@ -508,6 +518,7 @@ std::string TleUsage()
            "       moonkepler-tle fit [--span month|N|Nd|Nh] [--format tle|amsat|omm|json|csv|kvn]\n"
            "                          [--number N] [--least-squares] [--threads N]\n"
            "                          [--table FILE.csv] [--plot FILE.svg] [--moon series|elp]\n"
+           "                          [--direction-only | --doppler] [--site LAT,LON[,HEIGHT_M]]\n"
            "                          YEAR [MONTH] | --from INSTANT [--to INSTANT]\n"
            "       moonkepler-tle serve [--listen ADDRESS:PORT] [--span N|Nd|Nh] [--number N] [--cache-dir DIR]\n"
            "                            [--moon series|elp]\n"
@@ -552,6 +563,16 @@ std::string TleUsage()
            "  --moon series|elp   the Moon the sets are fitted to and measured against:\n"
            "                      elp, ELP 2000-82B (default), or series, the lunar\n"
            "                      series of moonkepler's reports\n"
+           "  --direction-only    fit on the Moon's direction alone, the sets of before\n"
+           "                      (their distance comes out up to 2% short)\n"
+           "  --doppler           fit on the direction and the range rate of the sets'\n"
+           "                      velocity output, for moonbounce Doppler (daily sets)\n"
+           "                      By default spans of a day are fitted on the direction\n"
+           "                      and the range, longer spans on the direction alone.\n"
+           "  --site LAT,LON[,HEIGHT_M]\n"
+           "                      fit the Moon as this station sees it (geodetic deg,\n"
+           "                      east longitude, m above WGS-84) while it is above\n"
+           "                      the horizon there; with --doppler its range rate too\n"
            "Exit status: 0 done, 1 output not written, 2 bad argument or input,\n"
            "3 a set stopped with a propagator error, 4 out of memory or an internal error,\n"
            "5 serve cannot listen.\n";
@@ -621,6 +642,9 @@ int RunTleCommand(int argc, const char* const argv[], int outputFd, int errorFd)
             options.LeastSquaresOnly = request.LeastSquaresOnly;
             options.Threads = static_cast<unsigned>(request.Threads);
             options.Moon = request.Moon;
+            options.DirectionOnly = request.DirectionOnly;
+            options.Doppler = request.Doppler;
+            options.Site = request.Site;
             options.TablePath = request.TablePath;
             options.PlotPath = request.PlotPath;
             return tle::RunFit(options, output, errors);

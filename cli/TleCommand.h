@@ -38,7 +38,7 @@ struct TleRequest {
     long double FromUtc = 0.0L;
     long double ToUtc = 0.0L;
     long double CheckStepMinutes = 60.0L;
-    std::optional<tracking::Station> Site;     // --site: the errors as this station sees them
+    std::optional<tracking::Station> Site;     // check: the errors as this station sees them; fit: the station fitted for
     std::optional<double> FrequencyMHz;        // --frequency: and the echo's Doppler error (needs Site)
     std::optional<double> MinElevationDeg;     // --min-elevation: from which the Moon counts (needs Site)
 
@@ -52,6 +52,8 @@ struct TleRequest {
     bool LeastSquaresOnly = false;  // no reweighting toward the smallest largest error
     int Threads = 0;                // 0: every core (check: the truth's nodes)
     tracking::MoonTheory Moon = tracking::MoonTheory::Elp;  // check, fit: the truth
+    bool DirectionOnly = false;                 // fit: on the direction alone
+    bool Doppler = false;                       // fit: on the direction and the range rate
 
     // serve (also CatalogNumber)
     int ServeSpanHours = 24;  // 1..744

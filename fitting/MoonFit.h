@@ -3,8 +3,11 @@
 // set, epoch at the span's middle, the six mean elements fitted through the
 // propagator to the Moon in TEME (FitOptions::Moon: ELP 2000-82B or the
 // project's lunar series, the truths check uses) on the angular error of the
-// direction, then rounded to the output format's digits and measured again.
+// direction (geocentric, or seen from a station), optionally with the
+// distance or the range rate, then rounded to the output format's digits and
+// measured again.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,8 +17,40 @@
 #include "tracking/MoonTruthSource.h"
 #include "tracking/PointingError.h"
 #include "fitting/Spans.h"
+#include "fitting/FitObjective.h"
+#include "fitting/SpanTruth.h"
+#include "tracking/Station.h"
 
 namespace fitting {
+
+// The Moon's horizontal parallax per km of distance: R_E / R^2 with the
+// WGS-84 equatorial radius and the mean distance 384,400 km, in degrees
+// (2.473e-6 deg/km): a range error of 1 km moves the Moon's direction seen
+// from a station with the Moon on its horizon by this much.
+inline constexpr double ParallaxDegPerKm = 6378.137 / (384400.0 * 384400.0) * (180.0 / 3.14159265358979323846);
+
+// The range weight is a tenth of the parallax factor (RANGE-WEIGHT-TENTH).
+// SDP4 ties the set's distance to its mean motion and, through its
+// lunar-solar secular terms, to the Moon's angular rate: a set can only come
+// nearer the true distance by a larger eccentricity that bends its path.
+// Measured on the daily sets of 2025 (scripts/station-fit-accuracy, against
+// DE405): factor 0.03 gives 0.0005 deg geocentric and 0.0144 deg at stations,
+// 0.1 gives 0.0009 and 0.0130, 0.3 gives 0.0015 and 0.0131, 1 gives 0.0070 and
+// 0.0146 (the direction alone: 0.0002 and 0.0177). Past 0.1 the stations gain
+// nothing and the geocentric pointing loses.
+inline constexpr double RangeWeightFactor = 0.1;
+
+// A range-rate error of 1 m/s counts as 0.05 deg. Measured on the daily sets
+// of 2025 (geocentric range rate and pointing against DE405): 0.0025 deg per
+// m/s gives 0.56 m/s and 0.0032 deg, 0.01 gives 0.16 m/s, 0.025 and 0.05 give
+// 0.13 m/s and 0.0033 deg; 0.25 deg per m/s no better rate and 0.0040 deg.
+inline constexpr double DefaultRangeRateWeightDegPerKmPerS = 50.0;
+
+// The objective sets for stations get by default for a span of that length:
+// the direction and the range for spans of a day and shorter, the direction
+// alone beyond (weekly sets: 0.005 deg more geocentric error for 0.003 deg
+// less at stations; monthly sets: no gain).
+FitObjective StationObjective(const FitSpan& span);
 
 struct FitOptions {
     sgp4::TextFormat Format = sgp4::TextFormat::TwoLine;  // the digits the set is rounded to
@@ -31,36 +66,28 @@ struct FitOptions {
     // The truth fitted to and checked against (moonkepler-tle passes elp by
     // default; the series here keeps the sets of the library's callers).
     tracking::MoonTheory Moon = tracking::MoonTheory::Series;
+    // What the sets are fitted on (the direction alone keeps the sets of the
+    // library's callers); with ObjectiveBySpan, StationObjective(span) for
+    // each span instead.
+    FitObjective Objective = FitObjective::Direction;
+    bool ObjectiveBySpan = false;
+    // Fit the Moon as this station sees it (directions from the station,
+    // ranges and range rates relative to it), on the samples with the true
+    // Moon above the horizon there (FittedSampleIndices); none: geocentric.
+    std::optional<tracking::Station> Site;
+    // How a range error counts against the direction: the parallax factor
+    // R_E / R^2 of the Moon's mean distance (a range error of 1 km moves the
+    // Moon's direction from a station on the horizon by about this much),
+    // times RangeWeightFactor.
+    double RangeWeightDegPerKm = RangeWeightFactor * ParallaxDegPerKm;
+    // How a range-rate error counts against the direction, deg per km/s.
+    double RangeRateWeightDegPerKmPerS = DefaultRangeRateWeightDegPerKmPerS;
 };
 
 // Throws std::invalid_argument naming the field when an option is out of
-// range (catalogue number, rounds < 0, sample step outside (0, 60]).
+// range (catalogue number, rounds < 0, sample step outside (0, 60], a weight
+// that is not positive and finite, a station outside CheckStation's bounds).
 void CheckFitOptions(const FitOptions& options);
-
-// The truth one span's fit needs.
-struct SpanTruth {
-    std::vector<tracking::MoonSample> Samples;  // From..To every SampleStepMinutes, To included
-    double EpochUtcJulianDay = 0.0;             // middle of the span
-    double EpochPositionKm[3] = {};             // TEME
-    double EpochVelocityKmPerS[3] = {};         // TEME (MoonTruthSource::StateAt)
-};
-
-// SampleSpanTruth: the Moon of `truth` over one span and at its epoch; the
-// source must cover the span (FitWindow). Runs on any thread when
-// truth.SamplesOnAnyThread(), else on one thread only, after the astro and
-// ephemeris start-ups. Throws std::invalid_argument for a step outside
-// (0, 60] minutes.
-// Check: series, 2025-06-02 +7d, 60 minutes: 169 samples, epoch JD
-//        2460832.0, velocity (0.164273, -0.841365, -0.454274) km/s.
-SpanTruth SampleSpanTruth(const FitSpan& span, double sampleStepMinutes, const tracking::MoonTruthSource& truth);
-
-// The same with the series truth (reads and overwrites the ephemeris'
-// global tables: one thread only, after the start-ups).
-SpanTruth SampleSpanTruth(const FitSpan& span, double sampleStepMinutes);
-
-// The UTC window a span's truth is sampled over: From to To (its epoch lies
-// in the middle).
-tracking::UtcWindow FitWindow(const FitSpan& span);
 
 // The set before any fit: name, catalogue and set numbers, epoch at the
 // span's middle, B*, ndot, nddot and revolution number 0, elements from
@@ -72,6 +99,26 @@ tracking::UtcWindow FitWindow(const FitSpan& span);
 sgp4::ElementSet StartingSet(const FitSpan& span, const SpanTruth& truth, int elementSetNumber,
                              long catalogNumber);
 
+// What a printed set's errors are over the samples it was fitted on:
+// geocentric over the whole span, or from the site over the samples with the
+// true Moon above the horizon (FittedSampleIndices). The largest angle, the
+// largest |predicted - true| range and range rate; the predicted range rate
+// is that of the propagator's velocity output.
+struct FitFigures {
+    FitObjective Objective = FitObjective::Direction;
+    bool FromSite = false;
+    int Samples = 0;
+    double MaxDirectionErrorDeg = 0.0;
+    double MaxAbsRangeErrorKm = 0.0;
+    double MaxAbsRangeRateErrorKmPerS = 0.0;
+};
+
+// The figures of `set` over `truth` (the samples FittedSampleIndices picks
+// for the site). Reads no global state. Throws std::runtime_error when the
+// propagator fails on a sample.
+FitFigures MeasureFit(const sgp4::ElementSet& set, const SpanTruth& truth, const std::optional<tracking::Station>& site,
+                      FitObjective objective);
+
 struct FittedSet {
     FitSpan Span;
     sgp4::ElementSet Set;            // as printed: rounded to FitOptions::Format
@@ -80,12 +127,17 @@ struct FittedSet {
     double LeastSquaresRmsErrorDeg = 0.0;  // and its rms
     bool Refined = false;            // Set is the refined set (else the least-squares one)
     long Propagations = 0;           // SGP4/SDP4 calls the fit and checks took
+    FitFigures Figures;              // Set over the samples it was fitted on
 };
 
 // FitSpanSet: one span's set from its truth. Reads no global state: may run
 // on several threads at once. The result depends on its arguments alone.
 // Check: 2025-06-02 +7d, two-line digits: largest error 0.005726 deg
 //        refined, 0.011216 deg by least squares.
+//        2025-03-01 +1d (Figures): the direction alone 0.00004 deg, 5247 km,
+//        6.6 m/s; with the range 0.0006 deg, 2351 km; with the range rate
+//        0.0023 deg, 0.09 m/s; from 52 N 0 E (12 samples with the Moon up)
+//        0.0005 deg there.
 // Throws std::invalid_argument for bad options (CheckFitOptions), and
 // std::runtime_error when the starting set cannot be formed or the
 // propagator fails on the fitted set; sgp4::RoundToFormat's

@@ -308,7 +308,8 @@ TEST_F(CheckSite, WithoutASiteTheRowsEndInTheGeocentricRangeRate)
               "set,utc,error_deg,ra_error_deg,dec_error_deg,distance_error_km,range_rate_error_m_s,moon");
     const ProcessResult fit = Run({"fit", "2025", "3", "--span", "1"});
     ASSERT_EQ(fit.ExitStatus, 0) << fit.Errors;
-    EXPECT_EQ(fit.Errors, check.Output);
+    // Less the line after fit's table that says what the sets were fitted on.
+    EXPECT_EQ(fit.Errors.substr(0, fit.Errors.rfind("fitted on ")), check.Output);
 }
 
 // The picture from a site draws the topocentric error while the Moon is up
@@ -383,10 +384,10 @@ TEST_F(CheckSite, BadCommandLinesAreRefusedNamingTheOption)
         EXPECT_EQ(Lines(result.Errors)[0].rfind(std::string("moonkepler-tle: ") + c.Named, 0), 0u) << result.Errors;
         EXPECT_FALSE(FileExists(File("bad.csv")));
     }
-    // The station options are check's.
-    const ProcessResult fit = Run({"fit", "--site", "52,0", "2025", "3"});
+    // The options of the station's view are check's (fit takes --site alone).
+    const ProcessResult fit = Run({"fit", "--site", "52,0", "--frequency", "1296", "2025", "3"});
     EXPECT_EQ(fit.ExitStatus, 2);
-    EXPECT_EQ(Lines(fit.Errors)[0], "moonkepler-tle: option --site does not apply to fit") << fit.Errors;
+    EXPECT_EQ(Lines(fit.Errors)[0], "moonkepler-tle: option --frequency does not apply to fit") << fit.Errors;
     // The bounds themselves are accepted.
     const ProcessResult edges = Run({"check", "--site", "-90,-360,-500", "--frequency", "300000", "--min-elevation",
                                      "-5", "--from", "2025-03-01", "--to", "2025-03-01T02:00", File("march.tle")});

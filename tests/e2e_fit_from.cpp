@@ -26,6 +26,14 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
+// fit's summary table on standard error, without the line after it that
+// says what the sets were fitted on ("fitted on ...").
+std::string SummaryTable(const std::string& errors)
+{
+    const std::size_t last = errors.rfind("fitted on ");
+    return last == std::string::npos ? errors : errors.substr(0, last);
+}
+
 std::string Field(const std::string& row, std::size_t index)
 {
     std::istringstream in(row);
@@ -65,7 +73,7 @@ TEST_F(FitFrom, SpansOfHoursReadBackWithTheirOwnWindows)
         const ProcessResult check = Run({"check", File("sets")});
         ASSERT_EQ(check.ExitStatus, 0) << check.Errors;
         const std::vector<std::string> rows = Lines(check.Output);
-        const std::vector<std::string> fitRows = Lines(fit.Errors);
+        const std::vector<std::string> fitRows = Lines(SummaryTable(fit.Errors));
         ASSERT_EQ(rows.size(), names.size() + 1) << check.Output;
         ASSERT_EQ(fitRows.size(), rows.size()) << fit.Errors;
         for (std::size_t i = 0; i < names.size(); ++i) {
@@ -104,14 +112,14 @@ TEST_F(FitFrom, SpansOfOneHourAreFittedOnHalfHourSamples)
         SCOPED_TRACE(arguments.back());
         const ProcessResult fit = Run(arguments);
         ASSERT_EQ(fit.ExitStatus, 0) << fit.Errors;
-        const std::vector<std::string> rows = Lines(fit.Errors);
+        const std::vector<std::string> rows = Lines(SummaryTable(fit.Errors));
         ASSERT_GE(rows.size(), 2u);
         EXPECT_NE(Field(rows.back(), 0).find(" +1h"), std::string::npos) << fit.Errors;
         for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_LT(std::atof(Field(rows[i], 4).c_str()), 0.001) << rows[i];
         WriteFile(File("short.tle"), fit.Output);
         const ProcessResult check = Run({"check", "--step", "30", File("short.tle")});
         ASSERT_EQ(check.ExitStatus, 0) << check.Errors;
-        EXPECT_EQ(check.Output, fit.Errors);
+        EXPECT_EQ(check.Output, SummaryTable(fit.Errors));
     }
 }
 
@@ -275,7 +283,7 @@ TEST_F(FitFrom, AMonthInSpansOfHoursEndsWithTheMonth)
 {
     const ProcessResult fit = Run({"fit", "2025", "2", "--span", "100h", "--format", "omm"});
     ASSERT_EQ(fit.ExitStatus, 0) << fit.Errors;
-    const std::vector<std::string> rows = Lines(fit.Errors);
+    const std::vector<std::string> rows = Lines(SummaryTable(fit.Errors));
     ASSERT_EQ(rows.size(), 1u + 7u) << fit.Errors;  // 6 x 100 h + 3 days
     EXPECT_EQ(Field(rows[1], 0), "MOON 2025-02-01T00 +100h");
     EXPECT_EQ(Field(rows[7], 0), "MOON 2025-02-26 +3d");  // whole days from 0h keep the day name

@@ -185,7 +185,8 @@ TEST_F(TleCommand, FitWritesSetsThatCheckMeasuresOverTheirSpan)
     const std::vector<std::string> rows = Lines(check.Output);
     ASSERT_EQ(rows.size(), 6u);
     const std::vector<std::string> fitRows = Lines(fit.Errors);
-    ASSERT_EQ(fitRows.size(), 6u) << fit.Errors;
+    ASSERT_EQ(fitRows.size(), 7u) << fit.Errors;  // the table, then what was fitted
+    EXPECT_EQ(fitRows[6].rfind("fitted on direction, geocentric: 5 sets, worst direction ", 0), 0u) << fitRows[6];
     for (std::size_t i = 1; i < rows.size(); ++i) {
         // check measures the printed set over the same span and gets the fit's figures.
         EXPECT_EQ(rows[i], fitRows[i]);

@@ -17,6 +17,14 @@ namespace {
 const std::string TleExecutable = MOONKEPLER_TLE_EXE;
 const std::string Data = MOONKEPLER_TEST_DATA;
 
+// The summary fit prints without its last line, the one that says what the
+// sets were fitted on.
+std::string WithoutFittedLine(const std::string& text)
+{
+    const std::size_t end = text.rfind('\n', text.size() >= 2 ? text.size() - 2 : 0);
+    return end == std::string::npos ? "" : text.substr(0, end + 1);
+}
+
 std::vector<std::string> Lines(const std::string& text)
 {
     std::vector<std::string> lines;
@@ -68,10 +76,12 @@ TEST_F(TleMoon, SeriesFitGivesTheSetsAndFiguresOfBefore)
     for (const char* span : {"month", "7", "1"}) {
         SCOPED_TRACE(span);
         const std::string reference = Data + "/series-fit-2025-03-" + span;
-        const ProcessResult fit = Run({"fit", "--moon", "series", "--span", span, "2025", "3"});
+        const ProcessResult fit =
+            Run({"fit", "--direction-only", "--moon", "series", "--span", span, "2025", "3"});
         ASSERT_EQ(fit.ExitStatus, 0) << fit.Errors;
         EXPECT_EQ(fit.Output, ReadFile(reference + ".tle"));
-        ExpectReferenceWithMoon(fit.Errors, reference + ".txt", '\t', "series");
+        ExpectReferenceWithMoon(WithoutFittedLine(fit.Errors), reference + ".txt", '\t', "series");
+        EXPECT_EQ(Lines(fit.Errors).back().rfind("fitted on direction, geocentric: ", 0), 0u) << fit.Errors;
     }
 }
 
@@ -98,7 +108,7 @@ TEST_F(TleMoon, ElpIsTheDefaultAndNamedEverywhere)
     EXPECT_EQ(one.Output, many.Output);
     EXPECT_EQ(one.Errors, many.Errors);
     EXPECT_NE(one.Output, ReadFile(Data + "/series-fit-2025-03-7.tle"));
-    const std::vector<std::string> rows = Lines(one.Errors);
+    const std::vector<std::string> rows = Lines(WithoutFittedLine(one.Errors));
     ASSERT_EQ(rows.size(), 6u) << one.Errors;
     for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(rows[i].substr(rows[i].rfind('\t')), "\telp") << rows[i];
     EXPECT_NE(ReadFile(File("weekly.svg")).find("SGP4/SDP4 against ELP 2000-82B"), std::string::npos);
@@ -108,7 +118,7 @@ TEST_F(TleMoon, ElpIsTheDefaultAndNamedEverywhere)
                                      File("weekly.tle")});
     ASSERT_EQ(check.ExitStatus, 0) << check.Errors;
     // check measures the printed sets against the same truth as fit did.
-    EXPECT_EQ(check.Output, one.Errors);
+    EXPECT_EQ(check.Output, WithoutFittedLine(one.Errors));
     const std::vector<std::string> table = Lines(ReadFile(File("t.csv")));
     ASSERT_GT(table.size(), 1u);
     EXPECT_EQ(table[1].substr(table[1].rfind(',')), ",elp");

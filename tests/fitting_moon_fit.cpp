@@ -166,6 +166,9 @@ TEST_F(FittingMoonFit, BadOptionsAreRejectedBeforeAnyFit)
         {"refine rounds", [](fitting::FitOptions& o) { o.RefineRounds = -1; }},
         {"sample step", [](fitting::FitOptions& o) { o.SampleStepMinutes = 0.0; }},
         {"sample step", [](fitting::FitOptions& o) { o.SampleStepMinutes = 61.0; }},
+        {"range weight", [](fitting::FitOptions& o) { o.RangeWeightDegPerKm = 0.0; }},
+        {"range-rate weight", [](fitting::FitOptions& o) { o.RangeRateWeightDegPerKmPerS = -1.0; }},
+        {"latitude", [](fitting::FitOptions& o) { o.Site = tracking::Station{90.5, 0.0, 0.0}; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Field);

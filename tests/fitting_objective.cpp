@@ -1,0 +1,162 @@
+// What a set is fitted on: the direction alone, with the range, with the
+// range rate, geocentric or from a station; and the parallel for that runs
+// the spans.
+
+#include <atomic>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "astro/AstroConstants.h"
+#include "ephemeris/Ephemeris.h"
+#include "fitting/MoonFit.h"
+#include "fitting/ParallelFor.h"
+#include "fitting/Spans.h"
+#include "tracking/StationCheck.h"
+
+namespace {
+
+class FittingObjective : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static const bool started = [] {
+            astro::InitAstroConstants();
+            ephemeris::InitEphemeris();
+            return true;
+        }();
+        (void)started;
+    }
+
+    // One daily set of 2025-03-01 (the series truth) fitted with `options`.
+    static fitting::FittedSet FitDay(const fitting::FitOptions& options)
+    {
+        const std::vector<fitting::FittedSet> sets = fitting::FitSets({fitting::SpanFromDays(2025, 3, 1, 1)}, options);
+        EXPECT_EQ(sets.size(), 1u);
+        return sets.at(0);
+    }
+};
+
+// The direction alone leaves the set's distance thousands of km short (SDP4
+// ties it to the mean motion through WGS-72's Earth) and its range rate
+// metres per second off; fitting the range or the range rate too brings
+// that quantity down at a small cost in direction. The figures name what
+// was fitted.
+TEST_F(FittingObjective, EachObjectiveLowersItsOwnError)
+{
+    fitting::FitOptions direction;
+    const fitting::FittedSet plain = FitDay(direction);
+    EXPECT_EQ(plain.Figures.Objective, fitting::FitObjective::Direction);
+    EXPECT_FALSE(plain.Figures.FromSite);
+    EXPECT_EQ(plain.Figures.Samples, 25);
+    EXPECT_EQ(plain.Figures.MaxDirectionErrorDeg, plain.Check.MaxErrorDeg);
+
+    fitting::FitOptions withRange;
+    withRange.Objective = fitting::FitObjective::DirectionAndRange;
+    const fitting::FittedSet ranged = FitDay(withRange);
+    EXPECT_EQ(ranged.Figures.Objective, fitting::FitObjective::DirectionAndRange);
+
+    fitting::FitOptions withRate;
+    withRate.Objective = fitting::FitObjective::DirectionAndRangeRate;
+    const fitting::FittedSet doppler = FitDay(withRate);
+
+    // 2025-03-01: the direction alone 0.00004 deg, 5247 km, 6.6 m/s; with the
+    // range 0.0006 deg and 2351 km; with the range rate 0.0023 deg and
+    // 0.09 m/s.
+    EXPECT_GT(plain.Figures.MaxAbsRangeErrorKm, 4000.0);
+    EXPECT_GT(plain.Figures.MaxAbsRangeRateErrorKmPerS, 0.004);
+    EXPECT_LT(ranged.Figures.MaxAbsRangeErrorKm, 0.6 * plain.Figures.MaxAbsRangeErrorKm);
+    EXPECT_LT(ranged.Figures.MaxDirectionErrorDeg, 0.003);
+    EXPECT_LT(doppler.Figures.MaxAbsRangeRateErrorKmPerS, 0.0003);
+    EXPECT_LT(doppler.Figures.MaxDirectionErrorDeg, 0.005);
+    EXPECT_EQ(doppler.Figures.Objective, fitting::FitObjective::DirectionAndRangeRate);
+}
+
+TEST_F(FittingObjective, FromASiteTheSetFollowsTheTopocentricMoon)
+{
+    const tracking::Station site{52.0, 0.0, 0.0};
+    fitting::FitOptions geocentric;
+    const fitting::FittedSet plain = FitDay(geocentric);
+    fitting::FitOptions fromSite;
+    fromSite.Site = site;
+    const fitting::FittedSet topocentric = FitDay(fromSite);
+    fromSite.Objective = fitting::FitObjective::DirectionAndRangeRate;
+    const fitting::FittedSet doppler = FitDay(fromSite);
+    const fitting::FitFigures plainAtSite =
+        fitting::MeasureFit(plain.Set, fitting::SampleSpanTruth(plain.Span, 60.0), site, fitting::FitObjective::Direction);
+    // 12 of the day's 25 hourly samples have the Moon above the horizon at
+    // 52 N 0 E: the geocentric set is 0.0146 deg off there, the set fitted
+    // for the station 0.0005 deg; with the range rate 0.0014 deg and
+    // 0.04 mm/s.
+    EXPECT_EQ(plainAtSite.Samples, 12);
+    EXPECT_TRUE(topocentric.Figures.FromSite);
+    EXPECT_EQ(topocentric.Figures.Samples, 12);
+    EXPECT_EQ(topocentric.Figures.Objective, fitting::FitObjective::Direction);
+    EXPECT_LT(topocentric.Figures.MaxDirectionErrorDeg, 0.25 * plainAtSite.MaxDirectionErrorDeg);
+    EXPECT_LT(doppler.Figures.MaxDirectionErrorDeg, 0.005);
+    EXPECT_LT(doppler.Figures.MaxAbsRangeRateErrorKmPerS, 0.0001);
+    // The station check of the tracking library agrees with the fit's figures.
+    const fitting::SpanTruth truth = fitting::SampleSpanTruth(topocentric.Span, 60.0);
+    const tracking::StationCheckResult check = tracking::CheckSetFromStation(topocentric.Set, truth.States, site, 0.0);
+    EXPECT_EQ(check.Visible.Rows, 12);
+    EXPECT_DOUBLE_EQ(check.Visible.MaxDirectionErrorDeg, topocentric.Figures.MaxDirectionErrorDeg);
+}
+
+// The objective chosen by span, the site and the range rate: the sets and
+// their figures do not depend on the number of threads.
+TEST_F(FittingObjective, SetsOfEveryObjectiveDoNotDependOnTheThreads)
+{
+    const std::vector<fitting::FitSpan> spans = fitting::MakeSpans(2025, 2, 5);  // 5, 5, ..., 3 days
+    std::vector<fitting::FitSpan> days = fitting::MakeSpans(2025, 4, 1);
+    days.resize(6);
+    fitting::FitOptions bySpan;
+    bySpan.ObjectiveBySpan = true;
+    fitting::FitOptions siteDoppler;
+    siteDoppler.Site = tracking::Station{-35.0, 150.0, 120.0};
+    siteDoppler.Objective = fitting::FitObjective::DirectionAndRangeRate;
+    for (const auto& [name, options, periods] :
+         {std::tuple{"by span", bySpan, days}, std::tuple{"site and range rate", siteDoppler, spans}}) {
+        SCOPED_TRACE(name);
+        fitting::FitOptions one = options, many = options;
+        one.Threads = 1;
+        many.Threads = 5;
+        const std::vector<fitting::FittedSet> a = fitting::FitSets(periods, one);
+        const std::vector<fitting::FittedSet> b = fitting::FitSets(periods, many);
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(sgp4::WriteTwoLine(a[i].Set), sgp4::WriteTwoLine(b[i].Set));
+            EXPECT_EQ(a[i].Figures.MaxDirectionErrorDeg, b[i].Figures.MaxDirectionErrorDeg);
+            EXPECT_EQ(a[i].Figures.MaxAbsRangeRateErrorKmPerS, b[i].Figures.MaxAbsRangeRateErrorKmPerS);
+            EXPECT_EQ(a[i].Propagations, b[i].Propagations);
+        }
+    }
+    // Spans of a day get the range, longer ones the direction alone.
+    EXPECT_EQ(fitting::StationObjective(days[0]), fitting::FitObjective::DirectionAndRange);
+    EXPECT_EQ(fitting::StationObjective(spans[0]), fitting::FitObjective::Direction);
+}
+
+// Every index runs once, whatever fails, and the error is the lowest failing
+// index's, on any number of threads.
+TEST(FittingParallelFor, EveryIndexRunsAndTheFirstFailureIsThrown)
+{
+    for (const unsigned threads : {0u, 1u, 3u, 64u}) {
+        SCOPED_TRACE(threads);
+        std::vector<std::atomic<int>> runs(40);
+        try {
+            fitting::ParallelFor(runs.size(), threads, [&](std::size_t i) {
+                ++runs[i];
+                if (i % 7 == 5) throw std::runtime_error("index " + std::to_string(i));
+            });
+            ADD_FAILURE() << "no exception";
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), "index 5");
+        }
+        for (const std::atomic<int>& count : runs) EXPECT_EQ(count.load(), 1);
+    }
+    fitting::ParallelFor(0, 4, [](std::size_t) { ADD_FAILURE() << "ran for no index"; });
+}
+
+}  // namespace
