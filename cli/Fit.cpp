@@ -13,6 +13,7 @@
 #include "cli/Subcommands.h"
 #include "cli/TleOutput.h"
 #include "core/EpochText.h"
+#include "io/RuntimeError.h"
 
 namespace tle {
 
@@ -115,6 +116,8 @@ int RunFit(const FitOptions& options, app::TextSink& output, app::TextSink& erro
         fitted = options.Fitter(spans, fitOptions);
     } catch (const std::bad_alloc&) {
         throw;
+    } catch (const app::RuntimeError&) {
+        throw;  // a failed operation, not a failed fit: its own exit status
     } catch (const std::exception& error) {
         errors.Write(std::string("moonkepler-tle: fit: ") + error.what() + "\n");
         return ExitPropagationFailed;
