@@ -10,6 +10,7 @@
 #include "astro/Angles.h"
 #include "cli/CommandLine.h"
 #include "ephemeris/Ephemeris.h"
+#include "io/Error.h"
 #include "io/RuntimeError.h"
 #include "tracking/StationCheck.h"
 #include "monthly/TextOutput.h"
@@ -194,6 +195,10 @@ std::optional<std::string> ApplyEphemOption(std::string_view name, std::string_v
     return std::nullopt;
 }
 
+// The exit status of each category of io::Error: 2 for bad input, else 1
+// (the output could not be written).
+int ExitStatusOf(io::ErrorCategory category) { return category == io::ErrorCategory::BadInput ? 2 : 1; }
+
 }  // namespace
 
 tracking::TopocentricView MoonFromSite(double utcJulianDay, const tracking::Station& site)
@@ -358,11 +363,19 @@ int RunEphemCommand(int argc, const char* const argv[], int outputFd, int errorF
         if (request.Site) output.Write(EphemSiteHeader(request.FrequencyMHz.has_value()) + "\n" + siteLines);
         return 0;
     } catch (const RuntimeError& error) {
+        // The one handler of moonkepler-ephem: 1 when the output cannot be
+        // written, 2 for bad input.
         try {
             errors.Write(std::string(ProgramName) + ": cannot " + error.Location + ": " + std::strerror(error.Code) + "\n");
         } catch (const RuntimeError&) {
         }
-        return 1;
+        return ExitStatusOf(error.Category());
+    } catch (const io::Error& error) {
+        try {
+            errors.Write(std::string(ProgramName) + ": " + error.what() + "\n");
+        } catch (const RuntimeError&) {
+        }
+        return ExitStatusOf(error.Category());
     }
 }
 
