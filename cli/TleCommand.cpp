@@ -439,74 +439,97 @@ int ExitStatusOf(io::ErrorCategory category)
     return tle::ExitNoResources;
 }
 
-// The command line read and its subcommand run; errors are thrown to RunTleCommand's handler.
-int RunTleRequest(int argc, const char* const argv[], TextSink& output, TextSink& errors)
+// The whole command on its two sinks, with the one handler of moonkepler-tle:
+// every error ends here in its documented exit status and one line, and
+// none escapes to std::terminate.
+int RunTleCommandOn(int argc, const char* const argv[], TextSink& output, TextSink& errors)
 {
-    const TleParseResult parsed = ParseTleArguments(argc, argv);
-    if (!parsed.Ok) {
-        try {
-            errors.Write("moonkepler-tle: " + parsed.Error + "\n" + TleUsage());
-        } catch (const RuntimeError&) {
-            // Nowhere left to report it; the status still says it.
+    try {
+        const TleParseResult parsed = ParseTleArguments(argc, argv);
+        if (!parsed.Ok) {
+            try {
+                errors.Write("moonkepler-tle: " + parsed.Error + "\n" + TleUsage());
+            } catch (const RuntimeError&) {
+                // Nowhere left to report it; the status still says it.
+            }
+            return tle::ExitBadInput;
         }
-        return tle::ExitBadInput;
-    }
-    const TleRequest& request = parsed.Request;
-    switch (request.Subcommand) {
-    case TleSubcommand::Help:
-        output.Write(TleUsage());
-        return tle::ExitOk;
-    case TleSubcommand::Version:
-        output.Write(std::string(Version) + "\n");
-        return tle::ExitOk;
-    case TleSubcommand::Propagate: {
-        tle::PropagateOptions options;
-        options.Files = request.Files;
-        options.IgnoreChecksums = request.IgnoreChecksums;
-        options.HasWindow = request.HasMinuteWindow;
-        options.FromMinutes = static_cast<double>(request.FromMinutes);
-        options.ToMinutes = static_cast<double>(request.ToMinutes);
-        options.StepMinutes = static_cast<double>(request.StepMinutes);
-        return tle::RunPropagate(options, output, errors);
-    }
-    case TleSubcommand::Check: {
-        tle::CheckOptions options;
-        options.Files = request.Files;
-        options.IgnoreChecksums = request.IgnoreChecksums;
-        options.HasFrom = request.HasFrom;
-        options.HasTo = request.HasTo;
-        options.FromUtc = static_cast<double>(request.FromUtc);
-        options.ToUtc = static_cast<double>(request.ToUtc);
-        options.StepMinutes = static_cast<double>(request.CheckStepMinutes);
-        options.Moon = request.Moon;
-        options.Threads = static_cast<unsigned>(request.Threads);
-        options.TablePath = request.TablePath;
-        options.PlotPath = request.PlotPath;
-        options.Site = request.Site;
-        options.FrequencyMHz = request.FrequencyMHz.value_or(0.0);
-        options.MinElevationDeg = request.MinElevationDeg.value_or(0.0);
-        return tle::RunCheck(options, output, errors);
-    }
-    case TleSubcommand::Fit: {
-        tle::FitOptions options;
-        options.Year = request.Year;
-        options.Month = request.Month;
-        options.SpanHours = request.SpanHours;
-        options.HasFrom = request.HasFrom;
-        options.HasTo = request.HasTo;
-        options.FromUtc = static_cast<double>(request.FromUtc);
-        options.ToUtc = static_cast<double>(request.ToUtc);
-        options.Format = request.Format;
-        options.CatalogNumber = request.CatalogNumber;
-        options.LeastSquaresOnly = request.LeastSquaresOnly;
-        options.Threads = static_cast<unsigned>(request.Threads);
-        options.Moon = request.Moon;
-        options.TablePath = request.TablePath;
-        options.PlotPath = request.PlotPath;
-        return tle::RunFit(options, output, errors);
-    }
-    default:
-        return tle::ExitBadInput;
+        const TleRequest& request = parsed.Request;
+        switch (request.Subcommand) {
+        case TleSubcommand::Help:
+            output.Write(TleUsage());
+            return tle::ExitOk;
+        case TleSubcommand::Version:
+            output.Write(std::string(Version) + "\n");
+            return tle::ExitOk;
+        case TleSubcommand::Propagate: {
+            tle::PropagateOptions options;
+            options.Files = request.Files;
+            options.IgnoreChecksums = request.IgnoreChecksums;
+            options.HasWindow = request.HasMinuteWindow;
+            options.FromMinutes = static_cast<double>(request.FromMinutes);
+            options.ToMinutes = static_cast<double>(request.ToMinutes);
+            options.StepMinutes = static_cast<double>(request.StepMinutes);
+            return tle::RunPropagate(options, output, errors);
+        }
+        case TleSubcommand::Check: {
+            tle::CheckOptions options;
+            options.Files = request.Files;
+            options.IgnoreChecksums = request.IgnoreChecksums;
+            options.HasFrom = request.HasFrom;
+            options.HasTo = request.HasTo;
+            options.FromUtc = static_cast<double>(request.FromUtc);
+            options.ToUtc = static_cast<double>(request.ToUtc);
+            options.StepMinutes = static_cast<double>(request.CheckStepMinutes);
+            options.Moon = request.Moon;
+            options.Threads = static_cast<unsigned>(request.Threads);
+            options.TablePath = request.TablePath;
+            options.PlotPath = request.PlotPath;
+            options.Site = request.Site;
+            options.FrequencyMHz = request.FrequencyMHz.value_or(0.0);
+            options.MinElevationDeg = request.MinElevationDeg.value_or(0.0);
+            return tle::RunCheck(options, output, errors);
+        }
+        case TleSubcommand::Fit: {
+            tle::FitOptions options;
+            options.Year = request.Year;
+            options.Month = request.Month;
+            options.SpanHours = request.SpanHours;
+            options.HasFrom = request.HasFrom;
+            options.HasTo = request.HasTo;
+            options.FromUtc = static_cast<double>(request.FromUtc);
+            options.ToUtc = static_cast<double>(request.ToUtc);
+            options.Format = request.Format;
+            options.CatalogNumber = request.CatalogNumber;
+            options.LeastSquaresOnly = request.LeastSquaresOnly;
+            options.Threads = static_cast<unsigned>(request.Threads);
+            options.Moon = request.Moon;
+            options.TablePath = request.TablePath;
+            options.PlotPath = request.PlotPath;
+            return tle::RunFit(options, output, errors);
+        }
+        default:
+            return tle::ExitBadInput;
+        }
+    } catch (const RuntimeError& error) {
+        try {
+            errors.Write("moonkepler-tle: cannot " + error.Location + ": " + std::strerror(error.Code) + "\n");
+        } catch (...) {
+        }
+        return ExitStatusOf(error.Category());
+    } catch (const io::Error& error) {
+        WriteLastWords(errors, "moonkepler-tle: ", error.what());
+        return ExitStatusOf(error.Category());
+    } catch (const std::bad_alloc&) {
+        // One line without allocating: the message is a literal.
+        WriteLastWords(errors, "moonkepler-tle: out of memory\n");
+        return tle::ExitNoResources;
+    } catch (const std::exception& error) {
+        WriteLastWords(errors, "moonkepler-tle: internal error: ", error.what());
+        return tle::ExitNoResources;
+    } catch (...) {
+        WriteLastWords(errors, "moonkepler-tle: internal error\n");
+        return tle::ExitNoResources;
     }
 }
 
@@ -517,30 +540,7 @@ int RunTleCommand(int argc, const char* const argv[], int outputFd, int errorFd)
     try {
         FileSink output(outputFd, "write standard output");
         FileSink errors(errorFd, "write standard error");
-        // The one handler of moonkepler-tle: every error ends here in its
-        // documented exit status, and none escapes to std::terminate.
-        try {
-            return RunTleRequest(argc, argv, output, errors);
-        } catch (const RuntimeError& error) {
-            try {
-                errors.Write("moonkepler-tle: cannot " + error.Location + ": " + std::strerror(error.Code) + "\n");
-            } catch (...) {
-            }
-            return ExitStatusOf(error.Category());
-        } catch (const io::Error& error) {
-            WriteLastWords(errors, "moonkepler-tle: ", error.what());
-            return ExitStatusOf(error.Category());
-        } catch (const std::bad_alloc&) {
-            // One line without allocating: the message is a literal.
-            WriteLastWords(errors, "moonkepler-tle: out of memory\n");
-            return tle::ExitNoResources;
-        } catch (const std::exception& error) {
-            WriteLastWords(errors, "moonkepler-tle: internal error: ", error.what());
-            return tle::ExitNoResources;
-        } catch (...) {
-            WriteLastWords(errors, "moonkepler-tle: internal error\n");
-            return tle::ExitNoResources;
-        }
+        return RunTleCommandOn(argc, argv, output, errors);
     } catch (...) {
         // Not even the sinks could be made (out of memory): the status says it.
         return tle::ExitNoResources;
