@@ -439,6 +439,17 @@ int ExitStatusOf(io::ErrorCategory category)
     return tle::ExitNoResources;
 }
 
+// A console or file operation that failed: its line, when even that can be
+// written, and status 1.
+int ReportFailedOperation(TextSink& errors, const RuntimeError& error) noexcept
+{
+    try {
+        errors.Write("moonkepler-tle: cannot " + error.Location + ": " + std::strerror(error.Code) + "\n");
+    } catch (...) {
+    }
+    return ExitStatusOf(error.Category());
+}
+
 // The whole command on its two sinks, with the one handler of moonkepler-tle:
 // every error ends here in its documented exit status and one line, and
 // none escapes to std::terminate.
@@ -512,14 +523,18 @@ int RunTleCommandOn(int argc, const char* const argv[], TextSink& output, TextSi
             return tle::ExitBadInput;
         }
     } catch (const RuntimeError& error) {
-        try {
-            errors.Write("moonkepler-tle: cannot " + error.Location + ": " + std::strerror(error.Code) + "\n");
-        } catch (...) {
-        }
-        return ExitStatusOf(error.Category());
+        return ReportFailedOperation(errors, error);
     } catch (const io::Error& error) {
-        WriteLastWords(errors, "moonkepler-tle: ", error.what());
-        return ExitStatusOf(error.Category());
+        // A fault found in the work, before it wrote anything: its line.
+        try {
+            errors.Write(std::string("moonkepler-tle: ") + error.what() + "\n");
+            return ExitStatusOf(error.Category());
+        } catch (const RuntimeError& failed) {
+            return ReportFailedOperation(errors, failed);
+        } catch (...) {
+            WriteLastWords(errors, "moonkepler-tle: out of memory\n");
+            return tle::ExitNoResources;
+        }
     } catch (const std::bad_alloc&) {
         // One line without allocating: the message is a literal.
         WriteLastWords(errors, "moonkepler-tle: out of memory\n");
