@@ -164,6 +164,7 @@ std::string AngleText(long double radians, bool inRadians)
 // The options: one row each, in the order of the usage.
 const std::vector<CommandOption>& EphemOptions()
 {
+    // name, takes a value, applies, may be repeated, what a missing value is
     static const std::vector<CommandOption> options = {
         {"--short", false, true, true, "a value"},
         {"--radians", false, true, true, "a value"},
