@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <set>
 
 namespace app {
 
@@ -26,6 +27,52 @@ std::string QuotedArgument(std::string_view text)
 bool LooksLikeOption(std::string_view arg)
 {
     return arg.size() >= 2 && arg[0] == '-' && !IsDecimalDigit(arg[1]) && arg[1] != '.';
+}
+
+Result<CommandLineEnd> LexCommandLine(int argc, const char* const argv[], int first,
+                                      const std::vector<CommandOption>& options, const CommandLineSyntax& syntax,
+                                      const OptionMeaning& optionMeaning, const OperandMeaning& operandMeaning)
+{
+    bool optionsEnded = false;
+    std::set<std::string_view> given;
+    for (int i = first; i < argc; ++i) {
+        const std::string_view arg = argv[i] != nullptr ? argv[i] : "";
+        if (optionsEnded || !LooksLikeOption(arg)) {
+            if (std::optional<std::string> reason = operandMeaning(arg)) return Refused{std::move(*reason)};
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg == "--help" || arg == "-h") return CommandLineEnd::Help;
+        const std::size_t equals = arg.find('=');
+        const std::string_view name = arg.substr(0, equals);
+        const CommandOption* option = nullptr;
+        for (const CommandOption& o : options) {
+            if (name == o.Name) option = &o;
+        }
+        if (option == nullptr || (!option->TakesValue && equals != std::string_view::npos && syntax.ValueOnFlagIsUnknown))
+            return Refused{"unknown option " + QuotedArgument(arg)};
+        const std::string named = "option " + std::string(name);
+        if (!option->Applies) return Refused{named + " does not apply to " + std::string(syntax.Context)};
+        std::string_view value;
+        if (option->TakesValue) {
+            if (equals != std::string_view::npos) {
+                value = arg.substr(equals + 1);
+            } else if (i + 1 < argc && argv[i + 1] != nullptr) {
+                value = argv[++i];
+            } else {
+                return Refused{named + " needs " + option->ValueName};
+            }
+        } else if (equals != std::string_view::npos) {
+            return Refused{named + " takes no value"};
+        }
+        // A repeated option is refused: which of the two was meant is unknown.
+        if (!given.insert(option->Name).second && !option->Repeatable) return Refused{named + " given twice"};
+        if (std::optional<std::string> reason = optionMeaning(*option, value)) return Refused{std::move(*reason)};
+    }
+    return CommandLineEnd::Words;
 }
 
 namespace {

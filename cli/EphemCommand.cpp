@@ -10,6 +10,7 @@
 #include "astro/Angles.h"
 #include "cli/CommandLine.h"
 #include "ephemeris/Ephemeris.h"
+#include "io/Error.h"
 #include "io/RuntimeError.h"
 #include "tracking/StationCheck.h"
 #include "monthly/TextOutput.h"
@@ -45,7 +46,8 @@ const char* NameOf(BodyIndex body)
     return "?";
 }
 
-bool ParseBody(std::string_view name, EphemRequest& request, std::string& error)
+// Adds the named body to the request's; the reason when there is none of that name.
+std::optional<std::string> ParseBody(std::string_view name, EphemRequest& request)
 {
     for (const BodyName& b : Bodies) {
         if (name != b.Name) continue;
@@ -56,10 +58,9 @@ bool ParseBody(std::string_view name, EphemRequest& request, std::string& error)
             while (at < request.Bodies.size() && request.Bodies[at] < b.Body) ++at;
             request.Bodies.insert(request.Bodies.begin() + static_cast<long>(at), b.Body);
         }
-        return true;
+        return std::nullopt;
     }
-    error = "unknown body " + QuotedArgument(name) + " (one of Sun, Mercury, Venus, Mars, Jupiter, Saturn, Uranus, Neptune, Moon)";
-    return false;
+    return "unknown body " + QuotedArgument(name) + " (one of Sun, Mercury, Venus, Mars, Jupiter, Saturn, Uranus, Neptune, Moon)";
 }
 
 EphemParseResult Failure(std::string error)
@@ -82,32 +83,44 @@ std::string AngleText(long double radians, bool inRadians)
     return inRadians ? RoundTripText(radians) : FormatReal(astro::RadToDeg(radians), 0, 6);
 }
 
-bool TakeSite(std::string_view text, EphemRequest& request, std::string& error)
+// The options: one row each, in the order of the usage.
+const std::vector<CommandOption>& EphemOptions()
 {
-    if (request.Site) {
-        error = "option --site given twice";
-        return false;
-    }
-    tracking::Station station;
-    if (!ParseSite(text, station, error)) {
-        error = "option --site: " + error;
-        return false;
-    }
-    request.Site = station;
-    return true;
+    // name, takes a value, applies, may be repeated, what a missing value is
+    static const std::vector<CommandOption> options = {
+        {"--short", false, true, true, "a value"},
+        {"--radians", false, true, true, "a value"},
+        {"--body", true, true, true, "a body name"},
+        {"--site", true, true, false, "LAT,LON[,HEIGHT_M]"},
+        {"--frequency", true, true, false, "MHz"},
+    };
+    return options;
 }
 
-bool TakeFrequency(std::string_view text, EphemRequest& request, std::string& error)
+// One option with its value; the reason when it does not parse.
+std::optional<std::string> ApplyEphemOption(std::string_view name, std::string_view value, EphemRequest& request)
 {
-    if (request.FrequencyMHz) {
-        error = "option --frequency given twice";
-        return false;
+    if (name == "--short") {
+        request.Full = false;
+    } else if (name == "--radians") {
+        request.Radians = true;
+    } else if (name == "--body") {
+        return ParseBody(value, request);
+    } else if (name == "--site") {
+        const Result<tracking::Station> station = ParseSite(value);
+        if (!station) return "option --site: " + station.Reason();
+        request.Site = *station;
+    } else if (name == "--frequency") {
+        const Result<double> megahertz = ParseFrequency(value);
+        if (!megahertz) return megahertz.Reason();
+        request.FrequencyMHz = *megahertz;
     }
-    double megahertz = 0.0;
-    if (!ParseFrequency(text, megahertz, error)) return false;
-    request.FrequencyMHz = megahertz;
-    return true;
+    return std::nullopt;
 }
+
+// The exit status of each category of io::Error: 2 for bad input, else 1
+// (the output could not be written).
+int ExitStatusOf(io::ErrorCategory category) { return category == io::ErrorCategory::BadInput ? 2 : 1; }
 
 }  // namespace
 
@@ -143,44 +156,24 @@ EphemParseResult ParseEphemArguments(int argc, const char* const argv[])
 {
     EphemParseResult result;
     EphemRequest& request = result.Request;
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i] != nullptr ? argv[i] : "";
-        if (!optionsEnded && LooksLikeOption(arg)) {
-            std::string error;
-            if (arg == "--") {
-                optionsEnded = true;
-            } else if (arg == "--help" || arg == "-h") {
-                request.Help = true;
-                result.Ok = true;
-                return result;
-            } else if (arg == "--short") {
-                request.Full = false;
-            } else if (arg == "--radians") {
-                request.Radians = true;
-            } else if (arg == "--body") {
-                if (i + 1 >= argc || argv[i + 1] == nullptr) return Failure("option --body needs a body name");
-                if (!ParseBody(argv[++i], request, error)) return Failure(error);
-            } else if (arg.substr(0, 7) == "--body=") {
-                if (!ParseBody(arg.substr(7), request, error)) return Failure(error);
-            } else if (arg == "--site") {
-                if (i + 1 >= argc || argv[i + 1] == nullptr) return Failure("option --site needs LAT,LON[,HEIGHT_M]");
-                if (!TakeSite(argv[++i], request, error)) return Failure(error);
-            } else if (arg.substr(0, 7) == "--site=") {
-                if (!TakeSite(arg.substr(7), request, error)) return Failure(error);
-            } else if (arg == "--frequency") {
-                if (i + 1 >= argc || argv[i + 1] == nullptr) return Failure("option --frequency needs MHz");
-                if (!TakeFrequency(argv[++i], request, error)) return Failure(error);
-            } else if (arg.substr(0, 12) == "--frequency=") {
-                if (!TakeFrequency(arg.substr(12), request, error)) return Failure(error);
-            } else {
-                return Failure("unknown option " + QuotedArgument(arg));
-            }
-            continue;
-        }
-        const core::ParsedInstant instant = core::ParseInstant(arg);
-        if (!instant) return Failure("bad instant " + QuotedArgument(arg) + ": " + instant.Reason);
-        request.Instants.push_back(*instant.JulianDay);
+    CommandLineSyntax syntax;
+    syntax.ValueOnFlagIsUnknown = true;
+    const Result<CommandLineEnd> lexed = LexCommandLine(
+        argc, argv, 1, EphemOptions(), syntax,
+        [&](const CommandOption& option, std::string_view value) {
+            return ApplyEphemOption(option.Name, value, request);
+        },
+        [&](std::string_view operand) -> std::optional<std::string> {
+            const core::ParsedInstant instant = core::ParseInstant(operand);
+            if (!instant) return "bad instant " + QuotedArgument(operand) + ": " + instant.Reason;
+            request.Instants.push_back(*instant.JulianDay);
+            return std::nullopt;
+        });
+    if (!lexed) return Failure(lexed.Reason());
+    if (*lexed == CommandLineEnd::Help) {
+        request.Help = true;
+        result.Ok = true;
+        return result;
     }
     if (request.Instants.empty()) return Failure("no instant given");
     if (request.FrequencyMHz && !request.Site) return Failure("option --frequency needs --site");
@@ -276,11 +269,19 @@ int RunEphemCommand(int argc, const char* const argv[], int outputFd, int errorF
         if (request.Site) output.Write(EphemSiteHeader(request.FrequencyMHz.has_value()) + "\n" + siteLines);
         return 0;
     } catch (const RuntimeError& error) {
+        // The one handler of moonkepler-ephem: 1 when the output cannot be
+        // written, 2 for bad input.
         try {
             errors.Write(std::string(ProgramName) + ": cannot " + error.Location + ": " + std::strerror(error.Code) + "\n");
         } catch (const RuntimeError&) {
         }
-        return 1;
+        return ExitStatusOf(error.Category());
+    } catch (const io::Error& error) {
+        try {
+            errors.Write(std::string(ProgramName) + ": " + error.what() + "\n");
+        } catch (const RuntimeError&) {
+        }
+        return ExitStatusOf(error.Category());
     }
 }
 

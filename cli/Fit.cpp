@@ -14,6 +14,8 @@
 #include "cli/Subcommands.h"
 #include "cli/TleOutput.h"
 #include "core/Calendar.h"
+#include "io/Error.h"
+#include "io/RuntimeError.h"
 
 namespace tle {
 
@@ -110,26 +112,26 @@ int RunFit(const FitOptions& options, app::TextSink& output, app::TextSink& erro
 {
     // Every span lies inside the year, and so does every epoch.
     if (!options.HasFrom && sgp4::HasTwoDigitEpochYear(options.Format) && (options.Year < 1957 || options.Year > 2056)) {
-        errors.Write("moonkepler-tle: year " + std::to_string(options.Year) +
-                     ": two-line and AMSAT sets carry a two-digit epoch year (1957 to 2056); use --format omm, json, csv or kvn\n");
-        return ExitBadInput;
+        throw io::Error(io::ErrorCategory::BadInput,
+                        "year " + std::to_string(options.Year) +
+                            ": two-line and AMSAT sets carry a two-digit epoch year (1957 to 2056); use --format omm, "
+                            "json, csv or kvn");
     }
     std::vector<fitting::FitSpan> spans;
     try {
         spans = SpansOf(options);
     } catch (const std::invalid_argument& error) {
-        errors.Write(std::string("moonkepler-tle: ") + error.what() + "\n");
-        return ExitBadInput;
+        throw io::Error(io::ErrorCategory::BadInput, error.what());
     }
     // From any hour the spans may reach past the years two digits carry; every
     // epoch lies inside its span.
     if (options.HasFrom && sgp4::HasTwoDigitEpochYear(options.Format) &&
         (spans.front().FromUtcJulianDay < sgp4::JulianDayAt0h(1957, 1, 1) ||
          spans.back().ToUtcJulianDay > sgp4::JulianDayAt0h(2057, 1, 1))) {
-        errors.Write("moonkepler-tle: spans " + RunText(spans) +
-                     ": two-line and AMSAT sets carry a two-digit epoch year (1957 to 2056); use --format omm, json, "
-                     "csv or kvn\n");
-        return ExitBadInput;
+        throw io::Error(io::ErrorCategory::BadInput,
+                        "spans " + RunText(spans) +
+                            ": two-line and AMSAT sets carry a two-digit epoch year (1957 to 2056); use --format omm, "
+                            "json, csv or kvn");
     }
     // A span that cannot be fitted (no starting set, a propagator failure,
     // a set the format cannot print) fails the whole fit: no set is printed,
@@ -155,14 +157,15 @@ int RunFit(const FitOptions& options, app::TextSink& output, app::TextSink& erro
         fitted = options.Fitter(spans, fitOptions);
     } catch (const std::bad_alloc&) {
         throw;
+    } catch (const app::RuntimeError&) {
+        throw;  // a failed operation, not a failed fit: its own exit status
     } catch (const std::exception& error) {
-        errors.Write(std::string("moonkepler-tle: fit: ") + error.what() + "\n");
-        return ExitPropagationFailed;
+        throw io::Error(io::ErrorCategory::PropagationFailed, std::string("fit: ") + error.what());
     }
     if (fitted.size() != spans.size()) {
-        errors.Write("moonkepler-tle: fit: " + std::to_string(spans.size() - std::min(spans.size(), fitted.size())) +
-                     " of " + std::to_string(spans.size()) + " spans gave no set\n");
-        return ExitPropagationFailed;
+        throw io::Error(io::ErrorCategory::PropagationFailed,
+                        "fit: " + std::to_string(spans.size() - std::min(spans.size(), fitted.size())) + " of " +
+                            std::to_string(spans.size()) + " spans gave no set");
     }
 
     // The geocentric range and range rate over the samples of the fit's own

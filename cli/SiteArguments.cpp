@@ -1,6 +1,7 @@
 #include "cli/SiteArguments.h"
 
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -11,17 +12,16 @@ namespace app {
 namespace {
 
 // A plain decimal number (no exponent, NaN or infinity) read as a double.
-bool ReadPlainDecimal(std::string_view text, double& value)
+std::optional<double> ReadPlainDecimal(std::string_view text)
 {
-    if (!IsPlainDecimal(text)) return false;
+    if (!IsPlainDecimal(text)) return std::nullopt;
     const std::string copy(text);
-    value = std::strtod(copy.c_str(), nullptr);
-    return true;
+    return std::strtod(copy.c_str(), nullptr);
 }
 
 }  // namespace
 
-bool ParseSite(std::string_view text, tracking::Station& station, std::string& error)
+Result<tracking::Station> ParseSite(std::string_view text)
 {
     std::vector<std::string_view> fields;
     std::size_t start = 0;
@@ -32,58 +32,46 @@ bool ParseSite(std::string_view text, tracking::Station& station, std::string& e
         start = comma + 1;
     }
     const std::string shape = QuotedArgument(text) + " is not LAT,LON[,HEIGHT_M]";
-    if (fields.size() < 2 || fields.size() > 3) {
-        error = shape;
-        return false;
-    }
+    if (fields.size() < 2 || fields.size() > 3) return Refused{shape};
     double values[3] = {0.0, 0.0, 0.0};
     static constexpr const char* names[] = {"latitude", "longitude", "height"};
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (!ReadPlainDecimal(fields[i], values[i])) {
-            error = shape + ": the " + std::string(names[i]) + " " + QuotedArgument(fields[i]) +
-                    " is not a plain decimal number";
-            return false;
+        const std::optional<double> value = ReadPlainDecimal(fields[i]);
+        if (!value) {
+            return Refused{shape + ": the " + std::string(names[i]) + " " + QuotedArgument(fields[i]) +
+                           " is not a plain decimal number"};
         }
+        values[i] = *value;
     }
     const tracking::Station candidate{values[0], values[1], values[2]};
     try {
         tracking::CheckStation(candidate);
     } catch (const std::invalid_argument& bad) {
-        error = QuotedArgument(text) + ": " + bad.what();
-        return false;
+        return Refused{QuotedArgument(text) + ": " + bad.what()};
     }
-    station = candidate;
-    return true;
+    return candidate;
 }
 
-bool ParseFrequency(std::string_view text, double& megahertz, std::string& error)
+Result<double> ParseFrequency(std::string_view text)
 {
-    double value = 0.0;
-    if (!ReadPlainDecimal(text, value)) {
-        error = "option --frequency: " + QuotedArgument(text) + " is not a plain decimal number of MHz";
-        return false;
+    const std::optional<double> value = ReadPlainDecimal(text);
+    if (!value) return Refused{"option --frequency: " + QuotedArgument(text) + " is not a plain decimal number of MHz"};
+    if (!(*value > 0.0 && *value <= MaxFrequencyMHz)) {
+        return Refused{"option --frequency: " + QuotedArgument(text) +
+                       " MHz: must be above 0 and at most 300000 (300 GHz)"};
     }
-    if (!(value > 0.0 && value <= MaxFrequencyMHz)) {
-        error = "option --frequency: " + QuotedArgument(text) + " MHz: must be above 0 and at most 300000 (300 GHz)";
-        return false;
-    }
-    megahertz = value;
-    return true;
+    return *value;
 }
 
-bool ParseMinElevation(std::string_view text, double& degrees, std::string& error)
+Result<double> ParseMinElevation(std::string_view text)
 {
-    double value = 0.0;
-    if (!ReadPlainDecimal(text, value)) {
-        error = "option --min-elevation: " + QuotedArgument(text) + " is not a plain decimal number of degrees";
-        return false;
+    const std::optional<double> value = ReadPlainDecimal(text);
+    if (!value) {
+        return Refused{"option --min-elevation: " + QuotedArgument(text) + " is not a plain decimal number of degrees"};
     }
-    if (!(value >= LowestMinElevationDeg && value <= HighestMinElevationDeg)) {
-        error = "option --min-elevation: " + QuotedArgument(text) + " deg: must be from -5 to 90";
-        return false;
-    }
-    degrees = value;
-    return true;
+    if (!(*value >= LowestMinElevationDeg && *value <= HighestMinElevationDeg))
+        return Refused{"option --min-elevation: " + QuotedArgument(text) + " deg: must be from -5 to 90"};
+    return *value;
 }
 
 }  // namespace app

@@ -1,11 +1,12 @@
 #pragma once
 // The station options moonkepler-ephem and moonkepler-tle share: --site,
-// --frequency and --min-elevation. Each parser returns false with a one-line
-// reason and leaves its output unchanged on failure; none writes anything.
+// --frequency and --min-elevation. Each parser returns the value read or a
+// one-line reason; none writes anything.
 
 #include <string>
 #include <string_view>
 
+#include "cli/CommandLine.h"
 #include "tracking/Station.h"
 
 namespace app {
@@ -23,16 +24,16 @@ inline constexpr double HighestMinElevationDeg = 90.0;
 // each a plain decimal number, within tracking::CheckStation's bounds. The
 // reason does not name the option: the caller puts "option --site: " before it.
 // Check:  "52,0" gives 52 deg N, 0 deg E, 0 m; "91,0" is refused.
-bool ParseSite(std::string_view text, tracking::Station& station, std::string& error);
+Result<tracking::Station> ParseSite(std::string_view text);
 
 // --frequency's value in MHz, a plain decimal number above 0 and at most
 // MaxFrequencyMHz. The reason names the option.
 // Check:  "10368" gives 10368; "0" and "300001" are refused.
-bool ParseFrequency(std::string_view text, double& megahertz, std::string& error);
+Result<double> ParseFrequency(std::string_view text);
 
 // --min-elevation's value in degrees, a plain decimal number from
 // LowestMinElevationDeg to HighestMinElevationDeg. The reason names the option.
 // Check:  "10" gives 10; "-6" and "91" are refused.
-bool ParseMinElevation(std::string_view text, double& degrees, std::string& error);
+Result<double> ParseMinElevation(std::string_view text);
 
 }  // namespace app

@@ -1,7 +1,9 @@
 #pragma once
 // The work of moonkepler-tle's subcommands, once the command line is read.
 // Each returns the command's exit status and writes through checked sinks:
-// a failed write throws app::RuntimeError.
+// a failed write throws app::RuntimeError; a fault fit finds before it
+// writes anything throws io::Error of its category (bad input, propagation
+// failed), for the handler of moonkepler-tle to report.
 
 #include <functional>
 #include <optional>
@@ -88,7 +90,8 @@ struct FitOptions {
     std::string TablePath;
     std::string PlotPath;
     // The fit of the spans; fitting::FitSets unless a test puts another in.
-    // A span it cannot fit throws, and fit ends with ExitPropagationFailed.
+    // A span it cannot fit throws, and RunFit throws io::Error of category
+    // PropagationFailed (exit status ExitPropagationFailed).
     std::function<std::vector<fitting::FittedSet>(const std::vector<fitting::FitSpan>&, const fitting::FitOptions&)>
         Fitter = fitting::FitSets;
 };

@@ -7,7 +7,6 @@
 #include <exception>
 #include <new>
 #include <optional>
-#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -15,6 +14,7 @@
 #include "cli/CommandLine.h"
 #include "sgp4/ElementSet.h"
 #include "cli/EphemCommand.h"
+#include "io/Error.h"
 #include "io/RuntimeError.h"
 #include "fitting/Spans.h"
 #include "cli/Subcommands.h"
@@ -29,49 +29,49 @@ namespace {
 constexpr const char* Version = "moonkepler-tle " MOONKEPLER_VERSION;
 
 // A plain decimal number of at most 40 characters (no exponent, NaN or infinity).
-bool ReadReal(std::string_view text, long double& value)
+std::optional<long double> ReadReal(std::string_view text)
 {
-    if (!IsPlainDecimal(text) || text.size() > 40) return false;
+    if (!IsPlainDecimal(text) || text.size() > 40) return std::nullopt;
     const std::string copy(text);
-    value = std::strtold(copy.c_str(), nullptr);
-    return std::isfinite(value);
+    const long double value = std::strtold(copy.c_str(), nullptr);
+    if (!std::isfinite(value)) return std::nullopt;
+    return value;
 }
 
 // Decimal digits only, within [low, high].
-bool ReadInteger(std::string_view text, long low, long high, long& value)
+std::optional<long> ReadInteger(std::string_view text, long low, long high)
 {
-    if (text.empty() || text.size() > 9) return false;
-    value = 0;
+    if (text.empty() || text.size() > 9) return std::nullopt;
+    long value = 0;
     for (const char c : text) {
-        if (!IsDecimalDigit(c)) return false;
+        if (!IsDecimalDigit(c)) return std::nullopt;
         value = value * 10 + (c - '0');
     }
-    return value >= low && value <= high;
+    if (value < low || value > high) return std::nullopt;
+    return value;
 }
 
 // An instant as ParseInstant takes it, or YYYY-MM-DDThh (a whole hour), or
 // "now": the start of the current hour, UTC (from the system clock, whose
 // seconds since 1970 leave out leap seconds as UTC days do).
-core::ParsedInstant ParseTleInstant(std::string_view text)
+Result<astro::JulianDay> ParseTleInstant(std::string_view text)
 {
     core::ParsedInstant result;
     if (text == "now") {
         const std::time_t seconds = std::time(nullptr);
-        if (seconds == static_cast<std::time_t>(-1)) {
-            result.Reason = "the system clock gives no time";
-            return result;
-        }
+        if (seconds == static_cast<std::time_t>(-1)) return Refused{"the system clock gives no time"};
         const long long hours = static_cast<long long>(seconds) / 3600 - (seconds % 3600 < 0 ? 1 : 0);
-        result.JulianDay = 2440587.5L + static_cast<long double>(hours) / 24.0L;
-        return result;
+        return 2440587.5L + static_cast<long double>(hours) / 24.0L;
     }
     const std::size_t t = text.find('T');
     // The hour alone, as a set's name gives its first hour.
     const bool hourOnly = t != std::string_view::npos && t + 3 == text.size();
-    result = core::ParseInstant(hourOnly ? std::string(text) + ":00" : std::string(text));
-    if (!result && result.Reason.rfind("not a Julian Day", 0) == 0)
-        result.Reason = "not a Julian Day, a calendar instant YYYY-MM-DD[Thh[:mm[:ss]]] or now";
-    return result;
+    const core::ParsedInstant instant =
+        core::ParseInstant(hourOnly ? std::string(text) + ":00" : std::string(text));
+    if (instant) return *instant.JulianDay;
+    if (instant.Reason.rfind("not a Julian Day", 0) == 0)
+        return Refused{"not a Julian Day, a calendar instant YYYY-MM-DD[Thh[:mm[:ss]]] or now"};
+    return Refused{instant.Reason};
 }
 
 // ADDRESS:PORT, an IPv6 address in brackets; the address is passed to the
@@ -81,8 +81,8 @@ bool ReadListenAddress(std::string_view text, std::string& host, int& port)
     const std::size_t colon = text.rfind(':');
     if (colon == std::string_view::npos) return false;
     std::string_view address = text.substr(0, colon);
-    long number = 0;
-    if (!ReadInteger(text.substr(colon + 1), 0, 65535, number)) return false;
+    const std::optional<long> number = ReadInteger(text.substr(colon + 1), 0, 65535);
+    if (!number) return false;
     if (address.size() >= 2 && address.front() == '[' && address.back() == ']') {
         address = address.substr(1, address.size() - 2);
     } else if (address.find(':') != std::string_view::npos) {
@@ -92,7 +92,7 @@ bool ReadListenAddress(std::string_view text, std::string& host, int& port)
     for (const char c : address)
         if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f) return false;
     host = std::string(address);
-    port = static_cast<int>(number);
+    port = static_cast<int>(*number);
     return true;
 }
 
@@ -150,9 +150,9 @@ const char* SubcommandName(TleSubcommand subcommand)
     }
 }
 
-// One option with its value; false and error set when it does not parse.
-bool ApplyOption(const std::string& name, std::string_view value, TleRequest& request, bool& hasFromMinutes,
-                 bool& hasToMinutes, bool& hasStep, std::string& error)
+// One option with its value; the reason when it does not parse.
+std::optional<std::string> ApplyOption(const std::string& name, std::string_view value, TleRequest& request,
+                                       bool& hasFromMinutes, bool& hasToMinutes, bool& hasStep)
 {
     const std::string what = "option " + name + " " + QuotedArgument(value);
     const bool propagate = request.Subcommand == TleSubcommand::Propagate;
@@ -161,59 +161,36 @@ bool ApplyOption(const std::string& name, std::string_view value, TleRequest& re
     } else if (name == "--from" || name == "--to") {
         const bool from = name == "--from";
         if (propagate) {
-            long double minutes = 0.0L;
-            if (!ReadReal(value, minutes)) {
-                error = what + ": not a plain decimal number of minutes from epoch";
-                return false;
-            }
-            (from ? request.FromMinutes : request.ToMinutes) = minutes;
+            const std::optional<long double> minutes = ReadReal(value);
+            if (!minutes) return what + ": not a plain decimal number of minutes from epoch";
+            (from ? request.FromMinutes : request.ToMinutes) = *minutes;
             (from ? hasFromMinutes : hasToMinutes) = true;
         } else {
-            const core::ParsedInstant instant = ParseTleInstant(value);
-            if (!instant) {
-                error = what + ": " + instant.Reason;
-                return false;
-            }
-            const long double jd = *instant.JulianDay;
-            if (request.Subcommand == TleSubcommand::Fit && !fitting::HourOfJulianDay(static_cast<double>(jd))) {
-                error = what + ": the spans of a fit begin and end on a whole hour UTC within the years 1 to 9999";
-                return false;
-            }
-            (from ? request.FromUtc : request.ToUtc) = jd;
+            const Result<astro::JulianDay> jd = ParseTleInstant(value);
+            if (!jd) return what + ": " + jd.Reason();
+            if (request.Subcommand == TleSubcommand::Fit && !fitting::HourOfJulianDay(static_cast<double>(*jd)))
+                return what + ": the spans of a fit begin and end on a whole hour UTC within the years 1 to 9999";
+            (from ? request.FromUtc : request.ToUtc) = *jd;
             (from ? request.HasFrom : request.HasTo) = true;
         }
     } else if (name == "--step") {
-        long double minutes = 0.0L;
-        if (!ReadReal(value, minutes)) {
-            error = what + ": not a plain decimal number of minutes";
-            return false;
-        }
-        if (!(minutes > 0.0L) || minutes > static_cast<long double>(sgp4::MaximumWindowMinutes)) {
-            error = what + ": the step must be above 0 and at most 1e9 minutes";
-            return false;
-        }
-        (propagate ? request.StepMinutes : request.CheckStepMinutes) = minutes;
+        const std::optional<long double> minutes = ReadReal(value);
+        if (!minutes) return what + ": not a plain decimal number of minutes";
+        if (!(*minutes > 0.0L) || *minutes > static_cast<long double>(sgp4::MaximumWindowMinutes))
+            return what + ": the step must be above 0 and at most 1e9 minutes";
+        (propagate ? request.StepMinutes : request.CheckStepMinutes) = *minutes;
         hasStep = true;
     } else if (name == "--table" || name == "--plot") {
-        if (value.empty()) {
-            error = "option " + name + " needs a file name";
-            return false;
-        }
+        if (value.empty()) return "option " + name + " needs a file name";
         (name == "--table" ? request.TablePath : request.PlotPath) = std::string(value);
     } else if (name == "--site") {
-        tracking::Station station;
-        std::string reason;
-        if (!ParseSite(value, station, reason)) {
-            error = "option --site: " + reason;
-            return false;
-        }
-        request.Site = station;
+        const Result<tracking::Station> station = ParseSite(value);
+        if (!station) return "option --site: " + station.Reason();
+        request.Site = *station;
     } else if (name == "--frequency" || name == "--min-elevation") {
-        double number = 0.0;
-        if (!(name == "--frequency" ? ParseFrequency(value, number, error) : ParseMinElevation(value, number, error))) {
-            return false;
-        }
-        (name == "--frequency" ? request.FrequencyMHz : request.MinElevationDeg) = number;
+        const Result<double> number = name == "--frequency" ? ParseFrequency(value) : ParseMinElevation(value);
+        if (!number) return number.Reason();
+        (name == "--frequency" ? request.FrequencyMHz : request.MinElevationDeg) = *number;
     } else if (name == "--span" && request.Subcommand == TleSubcommand::Serve) {
         // As fit takes it, but for calendar months: the feed's spans follow
         // each other at a fixed length.
@@ -222,29 +199,20 @@ bool ApplyOption(const std::string& name, std::string_view value, TleRequest& re
             hours = fitting::ParseSpanLength(std::string(value));
         } catch (const std::invalid_argument&) {
         }
-        if (hours == 0) {
-            error = what + ": the span is a number of days (N or Nd, 1 to 31) or hours (Nh, 1 to 744)";
-            return false;
-        }
+        if (hours == 0) return what + ": the span is a number of days (N or Nd, 1 to 31) or hours (Nh, 1 to 744)";
         request.ServeSpanHours = hours;
     } else if (name == "--listen") {
-        if (!ReadListenAddress(value, request.ListenHost, request.ListenPort)) {
-            error = what + ": the address is ADDRESS:PORT (127.0.0.1:8080, [::1]:0), port 0 to 65535";
-            return false;
-        }
+        if (!ReadListenAddress(value, request.ListenHost, request.ListenPort))
+            return what + ": the address is ADDRESS:PORT (127.0.0.1:8080, [::1]:0), port 0 to 65535";
     } else if (name == "--cache-dir") {
-        if (value.empty()) {
-            error = "option --cache-dir needs a folder name";
-            return false;
-        }
+        if (value.empty()) return std::string("option --cache-dir needs a folder name");
         request.CacheDir = std::string(value);
     } else if (name == "--span") {
         try {
             request.SpanHours = fitting::ParseSpanLength(std::string(value));
             request.HasSpan = true;
         } catch (const std::invalid_argument&) {
-            error = what + ": the span is 'month', days from 1 to 31 (N or Nd) or hours from 1 to 744 (Nh)";
-            return false;
+            return what + ": the span is 'month', days from 1 to 31 (N or Nd) or hours from 1 to 744 (Nh)";
         }
     } else if (name == "--format") {
         if (value == "tle") {
@@ -260,70 +228,60 @@ bool ApplyOption(const std::string& name, std::string_view value, TleRequest& re
         } else if (value == "kvn") {
             request.Format = sgp4::TextFormat::OmmKvn;
         } else {
-            error = what + ": the format is tle, amsat, omm, json, csv or kvn";
-            return false;
+            return what + ": the format is tle, amsat, omm, json, csv or kvn";
         }
     } else if (name == "--least-squares") {
         request.LeastSquaresOnly = true;
     } else if (name == "--threads") {
-        long threads = 0;
-        if (!ReadInteger(value, 1, 1024, threads)) {
-            error = what + ": the number of threads is 1 to 1024";
-            return false;
-        }
-        request.Threads = static_cast<int>(threads);
+        const std::optional<long> threads = ReadInteger(value, 1, 1024);
+        if (!threads) return what + ": the number of threads is 1 to 1024";
+        request.Threads = static_cast<int>(*threads);
     } else if (name == "--moon") {
-        if (!tracking::ParseMoonTheory(value, request.Moon)) {
-            error = what + ": the Moon is series or elp";
-            return false;
-        }
+        const std::optional<tracking::MoonTheory> moon = tracking::ParseMoonTheory(value);
+        if (!moon) return what + ": the Moon is series or elp";
+        request.Moon = *moon;
     } else if (name == "--direction-only") {
         request.DirectionOnly = true;
     } else if (name == "--doppler") {
         request.Doppler = true;
     } else if (name == "--number") {
-        long number = 0;
-        if (!ReadInteger(value, 0, 99999, number)) {
-            error = what + ": the catalogue number is 0 to 99999";
-            return false;
-        }
-        request.CatalogNumber = number;
+        const std::optional<long> number = ReadInteger(value, 0, 99999);
+        if (!number) return what + ": the catalogue number is 0 to 99999";
+        request.CatalogNumber = *number;
     }
-    return true;
+    return std::nullopt;
 }
 
 // The outputs are two files, and neither is an input: an output written
 // over an element-set file would replace the user's sets.
-bool CheckOutputs(const TleRequest& request, std::string& error)
+std::optional<std::string> CheckOutputs(const TleRequest& request)
 {
     if (!request.TablePath.empty() && !request.PlotPath.empty() &&
         NameTheSameFile(request.TablePath, request.PlotPath)) {
-        error = "options --table and --plot name one file " + QuotedArgument(request.TablePath);
-        return false;
+        return "options --table and --plot name one file " + QuotedArgument(request.TablePath);
     }
     for (const auto& [option, path] : {std::pair<const char*, const std::string&>{"--table", request.TablePath},
                                        std::pair<const char*, const std::string&>{"--plot", request.PlotPath}}) {
         if (path.empty()) continue;
         for (const std::string& input : request.Files) {
             if (input != "-" && NameTheSameFile(path, input)) {
-                error = std::string("option ") + option + " " + QuotedArgument(path) +
-                        ": the file is one of the element-set inputs";
-                return false;
+                return std::string("option ") + option + " " + QuotedArgument(path) +
+                       ": the file is one of the element-set inputs";
             }
         }
     }
-    return true;
+    return std::nullopt;
 }
 
-bool CheckRequest(TleRequest& request, bool hasFromMinutes, bool hasToMinutes, bool hasStep,
-                  const std::vector<std::string_view>& operands, std::string& error)
+// The options and operands together; the reason when they do not fit.
+std::optional<std::string> CheckRequest(TleRequest& request, bool hasFromMinutes, bool hasToMinutes, bool hasStep,
+                                        const std::vector<std::string_view>& operands)
 {
     switch (request.Subcommand) {
     case TleSubcommand::Propagate:
         if (hasFromMinutes || hasToMinutes || hasStep) {
             if (!(hasFromMinutes && hasToMinutes && hasStep)) {
-                error = "options --from, --to and --step go together";
-                return false;
+                return "options --from, --to and --step go together";
             }
             // The limits a window in a file keeps as well.
             const sgp4::PropagationWindow window{static_cast<double>(request.FromMinutes),
@@ -333,82 +291,67 @@ bool CheckRequest(TleRequest& request, bool hasFromMinutes, bool hasToMinutes, b
                 const char* option = fault->Field == sgp4::WindowField::Start  ? "--from"
                                      : fault->Field == sgp4::WindowField::Stop ? "--to"
                                                                                : "--step";
-                error = std::string("option ") + option + ": " + fault->Reason;
-                return false;
+                return std::string("option ") + option + ": " + fault->Reason;
             }
             request.HasMinuteWindow = true;
         }
         [[fallthrough]];
     case TleSubcommand::Check:
         if (operands.empty()) {
-            error = "no element-set file given";
-            return false;
+            return "no element-set file given";
         }
         for (const std::string_view operand : operands) request.Files.emplace_back(operand);
         if (request.Subcommand == TleSubcommand::Check) {
             if (request.HasFrom && request.HasTo && request.ToUtc < request.FromUtc) {
-                error = "option --to lies before --from";
-                return false;
+                return "option --to lies before --from";
             }
             if (!request.Site && (request.FrequencyMHz || request.MinElevationDeg)) {
-                error = std::string("option ") + (request.FrequencyMHz ? "--frequency" : "--min-elevation") +
-                        " needs --site";
-                return false;
+                return std::string("option ") + (request.FrequencyMHz ? "--frequency" : "--min-elevation") +
+                       " needs --site";
             }
-            if (!CheckOutputs(request, error)) return false;
+            if (std::optional<std::string> error = CheckOutputs(request)) return error;
         }
-        return true;
+        return std::nullopt;
     case TleSubcommand::Fit: {
         if (request.HasTo && !request.HasFrom) {
-            error = "option --to needs --from";
-            return false;
+            return "option --to needs --from";
         }
         if (request.HasFrom) {
             // The spans start at an instant: no year or month besides it, and
             // their length said outright.
             if (!operands.empty()) {
-                error = "give either YEAR [MONTH] or --from, not both";
-                return false;
+                return "give either YEAR [MONTH] or --from, not both";
             }
             if (!request.HasSpan) {
-                error = "option --from needs --span (month, Nd or Nh)";
-                return false;
+                return "option --from needs --span (month, Nd or Nh)";
             }
             if (request.HasTo && !(request.ToUtc > request.FromUtc)) {
-                error = "option --to must lie after --from";
-                return false;
+                return "option --to must lie after --from";
             }
-            return CheckOutputs(request, error);
+            return CheckOutputs(request);
         }
-        long year = 0, month = 0;
         if (operands.empty() || operands.size() > 2) {
-            error = operands.empty() ? "no year given" : "too many arguments: YEAR [MONTH]";
-            return false;
+            return operands.empty() ? "no year given" : "too many arguments: YEAR [MONTH]";
         }
-        if (!ReadInteger(operands[0], 1, 9999, year)) {
-            error = "bad year " + QuotedArgument(operands[0]) + ": a year from 1 to 9999";
-            return false;
+        const std::optional<long> year = ReadInteger(operands[0], 1, 9999);
+        if (!year) {
+            return "bad year " + QuotedArgument(operands[0]) + ": a year from 1 to 9999";
         }
-        if (operands.size() == 2 && !ReadInteger(operands[1], 1, 12, month)) {
-            error = "bad month " + QuotedArgument(operands[1]) + ": a month from 1 to 12";
-            return false;
+        const std::optional<long> month = operands.size() == 2 ? ReadInteger(operands[1], 1, 12) : 0L;
+        if (!month) {
+            return "bad month " + QuotedArgument(operands[1]) + ": a month from 1 to 12";
         }
-        request.Year = static_cast<int>(year);
-        request.Month = static_cast<int>(month);
-        if (request.DirectionOnly && request.Doppler) {
-            error = "options --direction-only and --doppler do not go together";
-            return false;
-        }
-        return CheckOutputs(request, error);
+        request.Year = static_cast<int>(*year);
+        request.Month = static_cast<int>(*month);
+        if (request.DirectionOnly && request.Doppler)
+            return std::string("options --direction-only and --doppler do not go together");
+        return CheckOutputs(request);
     }
     case TleSubcommand::Serve:
-        if (!operands.empty()) {
-            error = "serve takes no arguments, only options";
-            return false;
-        }
-        return true;
+        if (!operands.empty()) return std::string("serve takes no arguments, only options");
+        return std::nullopt;
     default:
-        return true;
+        return std::nullopt;
     }
 }
 
@@ -457,53 +400,34 @@ TleParseResult ParseTleArguments(int argc, const char* const argv[])
     }
 
     bool hasFromMinutes = false, hasToMinutes = false, hasStep = false;
-    bool optionsEnded = false;
     std::vector<std::string_view> operands;
-    std::set<std::string> given;
-    for (int i = 2; i < argc; ++i) {
-        const std::string_view arg = argv[i] != nullptr ? argv[i] : "";
-        if (optionsEnded || !LooksLikeOption(arg)) {
-            operands.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        if (arg == "--help" || arg == "-h") {
-            request.Subcommand = TleSubcommand::Help;
-            result.Ok = true;
-            return result;
-        }
-        const std::size_t equals = arg.find('=');
-        const std::string name(arg.substr(0, equals));
-        const OptionRule* rule = nullptr;
-        for (const OptionRule& r : OptionRules) {
-            if (name == r.Name) rule = &r;
-        }
-        if (rule == nullptr) return Failure("unknown option " + QuotedArgument(arg));
-        if (!Applies(*rule, request.Subcommand)) {
-            return Failure("option " + name + " does not apply to " + SubcommandName(request.Subcommand));
-        }
-        std::string_view value;
-        if (rule->HasValue) {
-            if (equals != std::string_view::npos) {
-                value = arg.substr(equals + 1);
-            } else if (i + 1 < argc && argv[i + 1] != nullptr) {
-                value = argv[++i];
-            } else {
-                return Failure("option " + name + " needs a value");
-            }
-        } else if (equals != std::string_view::npos) {
-            return Failure("option " + name + " takes no value");
-        }
-        // A repeated option is refused: which of the two was meant is unknown.
-        if (!given.insert(name).second) return Failure("option " + name + " given twice");
-        std::string error;
-        if (!ApplyOption(name, value, request, hasFromMinutes, hasToMinutes, hasStep, error)) return Failure(error);
+    std::vector<CommandOption> options;
+    for (const OptionRule& rule : OptionRules) {
+        CommandOption option;
+        option.Name = rule.Name;
+        option.TakesValue = rule.HasValue;
+        option.Applies = Applies(rule, request.Subcommand);
+        options.push_back(option);
     }
-    std::string error;
-    if (!CheckRequest(request, hasFromMinutes, hasToMinutes, hasStep, operands, error)) return Failure(error);
+    CommandLineSyntax syntax;
+    syntax.Context = SubcommandName(request.Subcommand);
+    const Result<CommandLineEnd> lexed = LexCommandLine(
+        argc, argv, 2, options, syntax,
+        [&](const CommandOption& option, std::string_view value) {
+            return ApplyOption(std::string(option.Name), value, request, hasFromMinutes, hasToMinutes, hasStep);
+        },
+        [&](std::string_view operand) -> std::optional<std::string> {
+            operands.push_back(operand);
+            return std::nullopt;
+        });
+    if (!lexed) return Failure(lexed.Reason());
+    if (*lexed == CommandLineEnd::Help) {
+        request.Subcommand = TleSubcommand::Help;
+        result.Ok = true;
+        return result;
+    }
+    if (std::optional<std::string> error = CheckRequest(request, hasFromMinutes, hasToMinutes, hasStep, operands))
+        return Failure(std::move(*error));
     result.Ok = true;
     return result;
 }
@@ -578,10 +502,35 @@ std::string TleUsage()
            "5 serve cannot listen.\n";
 }
 
-int RunTleCommand(int argc, const char* const argv[], int outputFd, int errorFd)
+namespace {
+
+// The exit status of each category of io::Error.
+int ExitStatusOf(io::ErrorCategory category)
 {
-    FileSink output(outputFd, "write standard output");
-    FileSink errors(errorFd, "write standard error");
+    switch (category) {
+    case io::ErrorCategory::BadInput: return tle::ExitBadInput;
+    case io::ErrorCategory::OutputFailed: return tle::ExitOutputFailed;
+    case io::ErrorCategory::PropagationFailed: return tle::ExitPropagationFailed;
+    }
+    return tle::ExitNoResources;
+}
+
+// A console or file operation that failed: its line, when even that can be
+// written, and status 1.
+int ReportFailedOperation(TextSink& errors, const RuntimeError& error) noexcept
+{
+    try {
+        errors.Write("moonkepler-tle: cannot " + error.Location + ": " + std::strerror(error.Code) + "\n");
+    } catch (...) {
+    }
+    return ExitStatusOf(error.Category());
+}
+
+// The whole command on its two sinks, with the one handler of moonkepler-tle:
+// every error ends here in its documented exit status and one line, and
+// none escapes to std::terminate.
+int RunTleCommandOn(int argc, const char* const argv[], TextSink& output, TextSink& errors)
+{
     try {
         const TleParseResult parsed = ParseTleArguments(argc, argv);
         if (!parsed.Ok) {
@@ -658,12 +607,12 @@ int RunTleCommand(int argc, const char* const argv[], int outputFd, int errorFd)
             options.Moon = request.Moon;
             options.CacheFolder = request.CacheDir;
             options.ParseInstant = [](std::string_view text, double& utcJulianDay, std::string& reason) {
-                const core::ParsedInstant instant = ParseTleInstant(text);
+                const Result<astro::JulianDay> instant = ParseTleInstant(text);
                 if (!instant) {
-                    reason = instant.Reason;
+                    reason = instant.Reason();
                     return false;
                 }
-                utcJulianDay = static_cast<double>(*instant.JulianDay);
+                utcJulianDay = static_cast<double>(*instant);
                 return true;
             };
             return tle::RunServe(options, errors);
@@ -672,11 +621,18 @@ int RunTleCommand(int argc, const char* const argv[], int outputFd, int errorFd)
             return tle::ExitBadInput;
         }
     } catch (const RuntimeError& error) {
+        return ReportFailedOperation(errors, error);
+    } catch (const io::Error& error) {
+        // A fault found in the work, before it wrote anything: its line.
         try {
-            errors.Write("moonkepler-tle: cannot " + error.Location + ": " + std::strerror(error.Code) + "\n");
-        } catch (const RuntimeError&) {
+            errors.Write(std::string("moonkepler-tle: ") + error.what() + "\n");
+            return ExitStatusOf(error.Category());
+        } catch (const RuntimeError& failed) {
+            return ReportFailedOperation(errors, failed);
+        } catch (...) {
+            WriteLastWords(errors, "moonkepler-tle: out of memory\n");
+            return tle::ExitNoResources;
         }
-        return tle::ExitOutputFailed;
     } catch (const std::bad_alloc&) {
         // One line without allocating: the message is a literal.
         WriteLastWords(errors, "moonkepler-tle: out of memory\n");
@@ -686,6 +642,20 @@ int RunTleCommand(int argc, const char* const argv[], int outputFd, int errorFd)
         return tle::ExitNoResources;
     } catch (...) {
         WriteLastWords(errors, "moonkepler-tle: internal error\n");
+        return tle::ExitNoResources;
+    }
+}
+
+}  // namespace
+
+int RunTleCommand(int argc, const char* const argv[], int outputFd, int errorFd)
+{
+    try {
+        FileSink output(outputFd, "write standard output");
+        FileSink errors(errorFd, "write standard error");
+        return RunTleCommandOn(argc, argv, output, errors);
+    } catch (...) {
+        // Not even the sinks could be made (out of memory): the status says it.
         return tle::ExitNoResources;
     }
 }

@@ -51,7 +51,7 @@ std::string ErrorText(const std::string& file, int line, const std::string& fiel
 }  // namespace
 
 ElementSetError::ElementSetError(std::string file, int line, std::string field, const std::string& reason)
-    : std::runtime_error(ErrorText(file, line, field, reason)),
+    : io::Error(io::ErrorCategory::BadInput, ErrorText(file, line, field, reason)),
       File_(std::move(file)),
       Line_(line),
       Field_(std::move(field))

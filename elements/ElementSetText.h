@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "io/Error.h"
 #include "sgp4/ElementSet.h"
 
 namespace sgp4 {
@@ -24,8 +25,8 @@ std::string QuotedText(std::string_view text);
 
 // Bad input: one line "FILE:LINE: FIELD: reason" (what()), with its parts;
 // a fault of the whole file (line 0) reads "FILE: reason". The parts are as
-// given; what() has them quoted by QuotedText.
-class ElementSetError : public std::runtime_error {
+// given; what() has them quoted by QuotedText. An io::Error of category BadInput.
+class ElementSetError : public io::Error {
 public:
     ElementSetError(std::string file, int line, std::string field, const std::string& reason);
     const std::string& File() const { return File_; }

@@ -18,9 +18,23 @@
 
 namespace app {
 
-std::string RuntimeErrorText(const RuntimeError& error)
+namespace {
+
+std::string RuntimeErrorText(int code, const std::string& location)
 {
-    return "Runtime error " + std::to_string(error.Code) + " at " + error.Location + ".";
+    return "Runtime error " + std::to_string(code) + " at " + location + ".";
+}
+
+}  // namespace
+
+std::string RuntimeErrorText(const RuntimeError& error) { return RuntimeErrorText(error.Code, error.Location); }
+
+RuntimeError::RuntimeError(int code, std::string location)
+    : io::Error(code == InvalidNumberError ? io::ErrorCategory::BadInput : io::ErrorCategory::OutputFailed,
+                RuntimeErrorText(code, location)),
+      Code(code),
+      Location(std::move(location))
+{
 }
 
 void TextSink::WriteLine(std::string_view text)

@@ -16,8 +16,9 @@
 
 int main(int argc, char** argv)
 {
-    tracking::MoonTheory theory = tracking::MoonTheory::Elp;
-    if (argc != 2 || !tracking::ParseMoonTheory(argv[1], theory)) {
+    const std::optional<tracking::MoonTheory> parsed =
+        argc == 2 ? tracking::ParseMoonTheory(argv[1]) : std::optional<tracking::MoonTheory>();
+    if (!parsed) {
         std::fprintf(stderr, "usage: moon-truth-samples series|elp < utc-julian-days\n");
         return 2;
     }
@@ -38,7 +39,7 @@ int main(int argc, char** argv)
         windows.push_back({jd, jd});
     }
     try {
-        const tracking::MoonTruthSource source(theory, windows, 0);
+        const tracking::MoonTruthSource source(*parsed, windows, 0);
         for (const double jd : instants) {
             const tracking::MoonState s = source.StateAt(jd);
             std::printf("%.17g %.17g %.17g %.17g %.17g %.17g %.17g\n", jd, s.Position[0], s.Position[1],

@@ -14,6 +14,7 @@
 #include "astro/AstroConstants.h"
 #include "ephemeris/Ephemeris.h"
 #include "cli/Subcommands.h"
+#include "io/Error.h"
 #include "io/TextSink.h"
 #include "cli/TleOutput.h"
 
@@ -117,10 +118,18 @@ TEST(TleFit, ASpanThatFailsFailsTheFitWithStatus3)
         options.SpanHours = 7 * 24;
         options.Fitter = fitter;
         app::StringSink output, errors;
-        EXPECT_EQ(tle::RunFit(options, output, errors), tle::ExitPropagationFailed);
+        // The error of category PropagationFailed, which moonkepler-tle's
+        // handler ends with status 3 and its line.
+        try {
+            tle::RunFit(options, output, errors);
+            ADD_FAILURE() << "no error";
+        } catch (const io::Error& error) {
+            EXPECT_EQ(error.Category(), io::ErrorCategory::PropagationFailed);
+            EXPECT_EQ(std::string(error.what()).rfind("fit: ", 0), 0u) << error.what();
+            EXPECT_EQ(std::string(error.what()).find('\n'), std::string::npos) << error.what();
+        }
         EXPECT_EQ(output.Text(), "");
-        EXPECT_EQ(errors.Text().rfind("moonkepler-tle: fit: ", 0), 0u) << errors.Text();
-        EXPECT_EQ(errors.Text().find('\n'), errors.Text().size() - 1) << errors.Text();
+        EXPECT_EQ(errors.Text(), "");
     }
 }
 

@@ -280,12 +280,9 @@ TEST(MoonTruthSource, SamplesTheInstantsOfSampleMoon)
 
 TEST(MoonTruthSource, NamesItsTheories)
 {
-    tracking::MoonTheory theory = tracking::MoonTheory::Series;
-    EXPECT_TRUE(tracking::ParseMoonTheory("elp", theory));
-    EXPECT_EQ(theory, tracking::MoonTheory::Elp);
-    EXPECT_TRUE(tracking::ParseMoonTheory("series", theory));
-    EXPECT_EQ(theory, tracking::MoonTheory::Series);
-    for (const char* bad : {"", "ELP", "de405", "series "}) EXPECT_FALSE(tracking::ParseMoonTheory(bad, theory)) << bad;
+    EXPECT_EQ(tracking::ParseMoonTheory("elp"), tracking::MoonTheory::Elp);
+    EXPECT_EQ(tracking::ParseMoonTheory("series"), tracking::MoonTheory::Series);
+    for (const char* bad : {"", "ELP", "de405", "series "}) EXPECT_FALSE(tracking::ParseMoonTheory(bad)) << bad;
     EXPECT_STREQ(tracking::MoonTheoryKeyword(tracking::MoonTheory::Elp), "elp");
     EXPECT_STREQ(tracking::MoonTheoryTitle(tracking::MoonTheory::Elp), "ELP 2000-82B");
 }

@@ -21,17 +21,11 @@ const char* MoonTheoryKeyword(MoonTheory theory) { return theory == MoonTheory::
 
 const char* MoonTheoryTitle(MoonTheory theory) { return theory == MoonTheory::Elp ? "ELP 2000-82B" : "lunar series"; }
 
-bool ParseMoonTheory(std::string_view text, MoonTheory& theory)
+std::optional<MoonTheory> ParseMoonTheory(std::string_view text)
 {
-    if (text == "series") {
-        theory = MoonTheory::Series;
-        return true;
-    }
-    if (text == "elp") {
-        theory = MoonTheory::Elp;
-        return true;
-    }
-    return false;
+    if (text == "series") return MoonTheory::Series;
+    if (text == "elp") return MoonTheory::Elp;
+    return std::nullopt;
 }
 
 MoonTruthSource::MoonTruthSource(MoonTheory theory, const std::vector<UtcWindow>& windows, unsigned threads)

@@ -3,6 +3,7 @@
 // project's lunar series (the Moon of moonkepler's reports) or ELP 2000-82B.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,8 +29,8 @@ const char* MoonTheoryKeyword(MoonTheory theory);
 // The name a picture's title gives the truth: "lunar series" or "ELP 2000-82B".
 const char* MoonTheoryTitle(MoonTheory theory);
 
-// "series" or "elp" (exactly); false for anything else.
-bool ParseMoonTheory(std::string_view text, MoonTheory& theory);
+// "series" or "elp" (exactly); nothing for anything else.
+std::optional<MoonTheory> ParseMoonTheory(std::string_view text);
 
 class MoonTruthSource {
 public:
