@@ -64,38 +64,6 @@ void ShareOut(std::size_t count, unsigned threads, const Work& work)
 
 }  // namespace
 
-std::vector<double> SampleInstants(double fromUtcJulianDay, double toUtcJulianDay, double stepMinutes)
-{
-    // The steps and the guards of SampleMoon (tracking/MoonTruth.cpp), so
-    // that both truths are sampled at the same instants.
-    if (!std::isfinite(fromUtcJulianDay) || !std::isfinite(toUtcJulianDay) || !(fromUtcJulianDay <= toUtcJulianDay)) {
-        throw std::invalid_argument("Moon samples: the window must run forward between finite Julian Days (from " +
-                                    std::to_string(fromUtcJulianDay) + " to " + std::to_string(toUtcJulianDay) + ")");
-    }
-    if (!std::isfinite(stepMinutes) || !(stepMinutes > 0.0)) {
-        throw std::invalid_argument("Moon samples: the step must be a positive number of minutes (" +
-                                    std::to_string(stepMinutes) + ")");
-    }
-    const double spanMinutes = (toUtcJulianDay - fromUtcJulianDay) * MinutesPerDay;
-    constexpr double OnStepMinutes = 0.001 / 60.0;
-    const double steps = std::floor((spanMinutes + OnStepMinutes) / stepMinutes);
-    if (!(steps < static_cast<double>(MaxMoonSamples))) {
-        throw std::invalid_argument("Moon samples: more than " + std::to_string(MaxMoonSamples) +
-                                    " samples for a step of " + std::to_string(stepMinutes) + " minutes");
-    }
-    const long lastStep = static_cast<long>(steps);
-    std::vector<double> instants;
-    instants.reserve(static_cast<std::size_t>(lastStep) + 2);
-    for (long k = 0; k <= lastStep; ++k) {
-        double jd = fromUtcJulianDay + static_cast<double>(k) * stepMinutes / MinutesPerDay;
-        if (jd > toUtcJulianDay || (k == lastStep && spanMinutes - static_cast<double>(k) * stepMinutes <= OnStepMinutes))
-            jd = toUtcJulianDay;
-        instants.push_back(jd);
-    }
-    if (instants.back() < toUtcJulianDay) instants.push_back(toUtcJulianDay);
-    return instants;
-}
-
 double TtDaysFromNodeOrigin(double utcJulianDay)
 {
     return (utcJulianDay - ElpNodeOriginTt) + TtMinusUtcSeconds(utcJulianDay) / SecondsPerDay;

@@ -21,9 +21,6 @@ struct UtcWindow {
     double StepMinutes = 0.0;  // 0: every instant; else > 0
 };
 
-// The instants SampleMoon samples: from, from + step, ..., to (the same
-// numbers, bit for bit). Throws std::invalid_argument as SampleMoon does.
-std::vector<double> SampleInstants(double fromUtcJulianDay, double toUtcJulianDay, double stepMinutes);
 
 // The Moon's position and velocity at one UTC instant, km and km/s, TEME.
 struct MoonState {

@@ -62,7 +62,7 @@ MoonSample MoonInTeme(double utcJulianDay)
     return sample;
 }
 
-std::vector<MoonSample> SampleMoon(double fromUtcJulianDay, double toUtcJulianDay, double stepMinutes)
+std::vector<double> SampleInstants(double fromUtcJulianDay, double toUtcJulianDay, double stepMinutes)
 {
     if (!std::isfinite(fromUtcJulianDay) || !std::isfinite(toUtcJulianDay) || !(fromUtcJulianDay <= toUtcJulianDay)) {
         throw std::invalid_argument("Moon samples: the window must run forward between finite Julian Days (from " +
@@ -83,15 +83,24 @@ std::vector<MoonSample> SampleMoon(double fromUtcJulianDay, double toUtcJulianDa
                                     " samples for a step of " + std::to_string(stepMinutes) + " minutes");
     }
     const long lastStep = static_cast<long>(steps);
-    std::vector<MoonSample> samples;
-    samples.reserve(static_cast<std::size_t>(lastStep) + 2);
+    std::vector<double> instants;
+    instants.reserve(static_cast<std::size_t>(lastStep) + 2);
     for (long k = 0; k <= lastStep; ++k) {
         double jd = fromUtcJulianDay + static_cast<double>(k) * stepMinutes / MinutesPerDay;
         if (jd > toUtcJulianDay || (k == lastStep && spanMinutes - static_cast<double>(k) * stepMinutes <= OnStepMinutes))
             jd = toUtcJulianDay;
-        samples.push_back(MoonInTeme(jd));
+        instants.push_back(jd);
     }
-    if (samples.back().UtcJulianDay < toUtcJulianDay) samples.push_back(MoonInTeme(toUtcJulianDay));
+    if (instants.back() < toUtcJulianDay) instants.push_back(toUtcJulianDay);
+    return instants;
+}
+
+std::vector<MoonSample> SampleMoon(double fromUtcJulianDay, double toUtcJulianDay, double stepMinutes)
+{
+    const std::vector<double> instants = SampleInstants(fromUtcJulianDay, toUtcJulianDay, stepMinutes);
+    std::vector<MoonSample> samples;
+    samples.reserve(instants.size());
+    for (const double jd : instants) samples.push_back(MoonInTeme(jd));
     return samples;
 }
 

@@ -38,6 +38,11 @@ MoonSample MoonInTeme(double utcJulianDay);
 // Throws std::invalid_argument for a window or step outside these bounds,
 // or one that would need more than MaxMoonSamples samples.
 std::vector<MoonSample> SampleMoon(double fromUtcJulianDay, double toUtcJulianDay, double stepMinutes);
+
+// The instants SampleMoon samples (and every truth with it): from, from +
+// step, ..., to, as described there. Throws std::invalid_argument as
+// SampleMoon does.
+std::vector<double> SampleInstants(double fromUtcJulianDay, double toUtcJulianDay, double stepMinutes);
 inline constexpr long MaxMoonSamples = 10000000;
 
 // The nutation matrix N of IAU 1980: r_TOD = N r_MOD,
