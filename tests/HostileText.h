@@ -1,5 +1,5 @@
 #pragma once
-// The helpers of the hostile-input tests of the element-set readers: the ISS lines, edits that keep
+// The helpers of the hostile-input tests of the element-set readers: edits of a line that keep
 // the checksum, and the check that a case gives one ElementSetError naming file, line and field.
 
 #include <stdexcept>
@@ -9,9 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "elements/ElementSetText.h"
+#include "tests/ElementSetSamples.h"
 
-const std::string L1 = "1 25544U 98067A   08264.51782528 -.00002182  00000-0 -11606-4 0  2927";
-const std::string L2 = "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.72125391563537";
 
 // Line with column `column` (1-based) replaced and its checksum made to tally.
 inline std::string Edit(std::string line, std::size_t column, const std::string& text)

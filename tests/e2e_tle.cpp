@@ -13,6 +13,7 @@
 #include <pugixml.hpp>
 
 #include "plot/ErrorPlot.h"
+#include "tests/ElementSetSamples.h"
 #include "tests/ProcessRunner.h"
 #include "tests/Screenshot.h"
 #include "tests/TleCommandTest.h"
@@ -65,10 +66,7 @@ TEST_F(TleCommand, WithoutIgnoringChecksumsTheVerificationFileIsRefused)
 // A minute window from the command line: its steps, the last one cut at the stop.
 TEST_F(TleCommand, PropagateStepsOverAGivenWindow)
 {
-    WriteFile(File("iss.tle"),
-              "ISS (ZARYA)\n"
-              "1 25544U 98067A   08264.51782528 -.00002182  00000-0 -11606-4 0  2927\n"
-              "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.72125391563537\n");
+    WriteFile(File("iss.tle"), "ISS (ZARYA)\n" + IssSet);
     const ProcessResult result = Run({"propagate", "--from", "-10", "--to", "25", "--step", "10", File("iss.tle")});
     ASSERT_EQ(result.ExitStatus, 0) << result.Errors;
     const std::vector<VerificationObject> objects = ParseVerificationRun(result.Output, "output");

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/ElementSetSamples.h"
 #include "tests/ProcessRunner.h"
 #include "tests/TleCommandTest.h"
 
@@ -17,9 +18,7 @@ namespace {
 
 TEST_F(TleCommand, BadCommandLinesAreNamedAndGiveStatus2)
 {
-    WriteFile(File("one.tle"),
-              "1 25544U 98067A   08264.51782528 -.00002182  00000-0 -11606-4 0  2927\n"
-              "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.72125391563537\n");
+    WriteFile(File("one.tle"), IssSet);
     struct Case {
         std::vector<std::string> Arguments;
         const char* Named;
@@ -67,8 +66,8 @@ TEST_F(TleCommand, BadCommandLinesAreNamedAndGiveStatus2)
 // nothing on standard output or in an output file.
 TEST_F(TleCommand, BadInputIsNamedAndNothingIsWritten)
 {
-    const std::string line1 = "1 25544U 98067A   08264.51782528 -.00002182  00000-0 -11606-4 0  2927";
-    const std::string line2 = "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.72125391563537";
+    const std::string& line1 = IssLine1;
+    const std::string& line2 = IssLine2;
     struct Case {
         std::string Text;
         std::string Line;
@@ -113,9 +112,7 @@ TEST_F(TleCommand, BadInputIsNamedAndNothingIsWritten)
 // on a full device.
 TEST_F(TleCommand, OutputThatCannotBeWrittenIsReported)
 {
-    WriteFile(File("iss.tle"),
-              "1 25544U 98067A   08264.51782528 -.00002182  00000-0 -11606-4 0  2927\n"
-              "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.72125391563537\n");
+    WriteFile(File("iss.tle"), IssSet);
     ASSERT_EQ(mkdir(File("table.csv").c_str(), 0755), 0);
     const ProcessResult directory = Run({"check", "--table", File("table.csv"), File("iss.tle")});
     EXPECT_EQ(directory.ExitStatus, 1);
@@ -139,9 +136,7 @@ TEST_F(TleCommand, OutputThatCannotBeWrittenIsReported)
 // neither link is replaced by a file.
 TEST_F(TleCommand, OutputThroughLinksKeepsTheLinks)
 {
-    WriteFile(File("iss.tle"),
-              "1 25544U 98067A   08264.51782528 -.00002182  00000-0 -11606-4 0  2927\n"
-              "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.72125391563537\n");
+    WriteFile(File("iss.tle"), IssSet);
     WriteFile(File("real.csv"), "old\n");
     ASSERT_EQ(symlink(File("real.csv").c_str(), File("table.csv").c_str()), 0);
     if (mknod(File("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) GTEST_SKIP() << "mknod needs root";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "elements/ElementSetText.h"
+#include "tests/ElementSetSamples.h"
 #include "tests/HostileText.h"
 #include "tests/ProcessRunner.h"
 
@@ -22,35 +23,35 @@ TEST(HostileTwoLine, BlanksInsideExponentFieldsAndBytesInBlankColumns)
     std::vector<Hostile> cases = {
         // Another reader takes " 2809 -4" for 0.2809e-4, this one took
         // 0.02809e-4: neither reading is safe.
-        {"B* blank before the exponent", Edit(L1, 54, " 2809 -4") + "\n" + L2 + "\n", 1, "B*", "blank inside"},
-        {"B* blank between digits", Edit(L1, 54, " 1 234-5") + "\n" + L2 + "\n", 1, "B*", "blank inside"},
-        {"nddot/6 blank before the exponent", Edit(L1, 45, " 1234 -5") + "\n" + L2 + "\n", 1, "nddot/6",
+        {"B* blank before the exponent", Edit(IssLine1, 54, " 2809 -4") + "\n" + IssLine2 + "\n", 1, "B*", "blank inside"},
+        {"B* blank between digits", Edit(IssLine1, 54, " 1 234-5") + "\n" + IssLine2 + "\n", 1, "B*", "blank inside"},
+        {"nddot/6 blank before the exponent", Edit(IssLine1, 45, " 1234 -5") + "\n" + IssLine2 + "\n", 1, "nddot/6",
          "blank inside"},
-        {"B* no digits", Edit(L1, 54, "      -4") + "\n" + L2 + "\n", 1, "B*"},
-        {"B* exponent blank", Edit(L1, 54, " 12345 4") + "\n" + L2 + "\n", 1, "B*"},
-        {"ndot/2 blank inside", Edit(L1, 34, " .0000 182") + "\n" + L2 + "\n", 1, "ndot/2"},
-        {"mean motion blank inside", L1 + "\n" + Edit(L2, 53, "15.7212 391") + "\n", 2, "mean motion"},
-        {"epoch day NUL", Edit(L1, 25, std::string(1, '\0')) + "\n" + L2 + "\n", 1, "epoch day"},
-        {"line 1 cut", L1.substr(0, 40) + "\n" + L2 + "\n", 1, "line 1"},
-        {"line 2 cut", L1 + "\n" + L2.substr(0, 40) + "\n", 2, "line 2"},
-        {"name line then the end", "ISS\n" + L1 + "\n" + L2 + "\nISS\n", 4, "line 1"},
+        {"B* no digits", Edit(IssLine1, 54, "      -4") + "\n" + IssLine2 + "\n", 1, "B*"},
+        {"B* exponent blank", Edit(IssLine1, 54, " 12345 4") + "\n" + IssLine2 + "\n", 1, "B*"},
+        {"ndot/2 blank inside", Edit(IssLine1, 34, " .0000 182") + "\n" + IssLine2 + "\n", 1, "ndot/2"},
+        {"mean motion blank inside", IssLine1 + "\n" + Edit(IssLine2, 53, "15.7212 391") + "\n", 2, "mean motion"},
+        {"epoch day NUL", Edit(IssLine1, 25, std::string(1, '\0')) + "\n" + IssLine2 + "\n", 1, "epoch day"},
+        {"line 1 cut", IssLine1.substr(0, 40) + "\n" + IssLine2 + "\n", 1, "line 1"},
+        {"line 2 cut", IssLine1 + "\n" + IssLine2.substr(0, 40) + "\n", 2, "line 2"},
+        {"name line then the end", "ISS\n" + IssLine1 + "\n" + IssLine2 + "\nISS\n", 4, "line 1"},
     };
     for (const int column : {9, 18, 33, 44, 53, 62, 64})
         for (const char byte : {'7', '\0', '\x1b'})
             cases.push_back({"line 1 column " + std::to_string(column),
-                             Edit(L1, column, std::string(1, byte)) + "\n" + L2 + "\n", 1, "line 1",
+                             Edit(IssLine1, column, std::string(1, byte)) + "\n" + IssLine2 + "\n", 1, "line 1",
                              "column " + std::to_string(column) + " "});
     for (const int column : {8, 17, 26, 34, 43, 52})
         for (const char byte : {'7', '\0', '\x1b'})
             cases.push_back({"line 2 column " + std::to_string(column),
-                             L1 + "\n" + Edit(L2, column, std::string(1, byte)) + "\n", 2, "line 2",
+                             IssLine1 + "\n" + Edit(IssLine2, column, std::string(1, byte)) + "\n", 2, "line 2",
                              "column " + std::to_string(column) + " "});
     ExpectRefused(cases);
 }
 
 TEST(HostileTwoLine, LeadingBlanksOfAnExponentFieldStandForZeros)
 {
-    const auto set = sgp4::ReadElementSets(Edit(L1, 54, "  2809-4") + "\n" + L2 + "\n", "in.tle", {}).Sets.at(0);
+    const auto set = sgp4::ReadElementSets(Edit(IssLine1, 54, "  2809-4") + "\n" + IssLine2 + "\n", "in.tle", {}).Sets.at(0);
     EXPECT_EQ(set.BStar, 0.02809e-4);
 }
 
@@ -62,10 +63,10 @@ TEST(HostileTwoLine, NameLinesOfAnyTextAndAByteOrderMark)
         const char* Name;
     };
     const Case cases[] = {
-        {"name taken for XML", "<NONAME>\n" + L1 + "\n" + L2 + "\n", "<NONAME>"},
-        {"name like a heading", "Satellite: X\n" + L1 + "\n" + L2 + "\n", "Satellite: X"},
-        {"BOM before a name", "\xEF\xBB\xBFISS (ZARYA)\n" + L1 + "\n" + L2 + "\n", "ISS (ZARYA)"},
-        {"BOM before line 1", "\xEF\xBB\xBF" + L1 + "\n" + L2 + "\n", ""},
+        {"name taken for XML", "<NONAME>\n" + IssLine1 + "\n" + IssLine2 + "\n", "<NONAME>"},
+        {"name like a heading", "Satellite: X\n" + IssLine1 + "\n" + IssLine2 + "\n", "Satellite: X"},
+        {"BOM before a name", "\xEF\xBB\xBFISS (ZARYA)\n" + IssLine1 + "\n" + IssLine2 + "\n", "ISS (ZARYA)"},
+        {"BOM before line 1", "\xEF\xBB\xBF" + IssLine1 + "\n" + IssLine2 + "\n", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
@@ -77,19 +78,7 @@ TEST(HostileTwoLine, NameLinesOfAnyTextAndAByteOrderMark)
     }
 }
 
-const std::string Amsat = "Satellite: ISS (ZARYA)\n"
-                          "Catalog number: 25544\n"
-                          "Epoch time:      00225.77853128\n"
-                          "Element set:     954\n"
-                          "Inclination:       51.5750 deg\n"
-                          "RA of node:       210.9643 deg\n"
-                          "Eccentricity:    0.0011506\n"
-                          "Arg of perigee:   237.0618 deg\n"
-                          "Mean anomaly:     183.7134 deg\n"
-                          "Mean motion:   15.71169901 rev/day\n"
-                          "Decay rate:      4.6489e-4 rev/day^2\n"
-                          "Epoch rev:           9881\n"
-                          "Checksum:             307\n";
+const std::string Amsat = IssAmsat;
 
 TEST(HostileAmsat, HugeNonFiniteCutAndRepeated)
 {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "elements/ElementSetText.h"
+#include "tests/ElementSetSamples.h"
 #include "tests/HostileText.h"
 #include "tests/ProcessRunner.h"
 
@@ -40,10 +41,10 @@ TEST(HostileFiles, EncodingsAndLineEndsAreNamed)
 {
     {
         SCOPED_TRACE("CR line ends");
-        ExpectFileFault(L1 + "\r" + L2 + "\r", "CR");
+        ExpectFileFault(IssLine1 + "\r" + IssLine2 + "\r", "CR");
     }
     std::string utf16;
-    for (const char c : L1 + "\n" + L2 + "\n") {
+    for (const char c : IssLine1 + "\n" + IssLine2 + "\n") {
         utf16 += c;
         utf16 += '\0';
     }
@@ -61,16 +62,16 @@ TEST(HostileFiles, ControlBytesInMessagesAreQuoted)
 {
     // File name and field contents both come from outside.
     try {
-        sgp4::ReadElementSets(Edit(L1, 8, "\x1b") + "\n" + L2 + "\n", "bad\x1b[2J.tle", {});
+        sgp4::ReadElementSets(Edit(IssLine1, 8, "\x1b") + "\n" + IssLine2 + "\n", "bad\x1b[2J.tle", {});
         ADD_FAILURE() << "no error";
     } catch (const sgp4::ElementSetError& error) {
         EXPECT_EQ(std::string(error.what()), "bad\\x1b[2J.tle:1: classification: '\\x1b' is none of U, C, S");
         EXPECT_EQ(error.File(), "bad\x1b[2J.tle");
     }
     // A warning too: a checksum column holding ESC.
-    std::string line1 = L1;
+    std::string line1 = IssLine1;
     line1[68] = '\x1b';
-    const auto result = sgp4::ReadElementSets(line1 + "\n" + L2 + "\n", "in.tle", ReadOptions{true});
+    const auto result = sgp4::ReadElementSets(line1 + "\n" + IssLine2 + "\n", "in.tle", ReadOptions{true});
     ASSERT_EQ(result.Warnings.size(), 1u);
     EXPECT_FALSE(HasControlBytes(result.Warnings[0])) << result.Warnings[0];
     EXPECT_NE(result.Warnings[0].find("'\\x1b'"), std::string::npos) << result.Warnings[0];
@@ -135,7 +136,7 @@ TEST(HostileFiles, StandardInputIsReadForDashAndDevStdin)
 {
     for (const std::string name : {"-", "/dev/stdin"}) {
         SCOPED_TRACE(name);
-        WithStandardInput("ISS\n" + L1 + "\n" + L2 + "\n", [&] {
+        WithStandardInput("ISS\n" + IssLine1 + "\n" + IssLine2 + "\n", [&] {
             const auto result = sgp4::ReadElementSetFile(name, {});
             ASSERT_EQ(result.Sets.size(), 1u);
             EXPECT_EQ(result.Sets[0].Name, "ISS");
@@ -150,7 +151,7 @@ TEST(HostileFiles, StandardInputIsReadForDashAndDevStdin)
 // nothing else.
 TEST(HostileFiles, ManyEmptyLinesCostNoMemoryPerLine)
 {
-    const std::string text = std::string(20'000'000, '\n') + L1 + "\n" + L2 + "\n";
+    const std::string text = std::string(20'000'000, '\n') + IssLine1 + "\n" + IssLine2 + "\n";
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {

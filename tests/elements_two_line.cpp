@@ -8,6 +8,7 @@
 #include <string>
 
 #include "elements/ElementSetText.h"
+#include "tests/ElementSetSamples.h"
 
 namespace {
 
@@ -19,8 +20,6 @@ const char* const VerificationFile = "/usr/lib/python3/dist-packages/sgp4/SGP4-V
 
 // A published ISS set with correct checksums.
 const std::string IssName = "ISS (ZARYA)";
-const std::string IssLine1 = "1 25544U 98067A   08264.51782528 -.00002182  00000-0 -11606-4 0  2927";
-const std::string IssLine2 = "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.72125391563537";
 
 TEST(TwoLine, ReadsEveryFieldOfAThreeLineSet)
 {
