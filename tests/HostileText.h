@@ -1,6 +1,6 @@
 #pragma once
-// The helpers of the hostile-input tests of the element-set readers: edits of a line that keep
-// the checksum, and the check that a case gives one ElementSetError naming file, line and field.
+// The helpers of the hostile-input tests of the element-set readers: text edits, and the check
+// that a case gives one ElementSetError naming file, line and field.
 
 #include <stdexcept>
 #include <string>
@@ -10,17 +10,6 @@
 
 #include "elements/ElementSetText.h"
 #include "tests/ElementSetSamples.h"
-
-
-// Line with column `column` (1-based) replaced and its checksum made to tally.
-inline std::string Edit(std::string line, std::size_t column, const std::string& text)
-{
-    line.replace(column - 1, text.size(), text);
-    int sum = 0;
-    for (int i = 0; i < 68; ++i) sum += line[i] >= '0' && line[i] <= '9' ? line[i] - '0' : line[i] == '-';
-    line[68] = static_cast<char>('0' + sum % 10);
-    return line;
-}
 
 inline std::string Replace(std::string text, const std::string& from, const std::string& to)
 {

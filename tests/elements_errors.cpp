@@ -11,17 +11,6 @@
 
 namespace {
 
-
-// Line with column `column` (1-based) replaced and its checksum made to tally.
-std::string Edit(std::string line, std::size_t column, const std::string& text)
-{
-    line.replace(column - 1, text.size(), text);
-    int sum = 0;
-    for (int i = 0; i < 68; ++i) sum += line[i] >= '0' && line[i] <= '9' ? line[i] - '0' : line[i] == '-';
-    line[68] = static_cast<char>('0' + sum % 10);
-    return line;
-}
-
 struct Case {
     const char* What;
     std::string Text;

@@ -23,7 +23,8 @@ TEST(HostileTwoLine, BlanksInsideExponentFieldsAndBytesInBlankColumns)
     std::vector<Hostile> cases = {
         // Another reader takes " 2809 -4" for 0.2809e-4, this one took
         // 0.02809e-4: neither reading is safe.
-        {"B* blank before the exponent", Edit(IssLine1, 54, " 2809 -4") + "\n" + IssLine2 + "\n", 1, "B*", "blank inside"},
+        {"B* blank before the exponent", Edit(IssLine1, 54, " 2809 -4") + "\n" + IssLine2 + "\n", 1, "B*",
+         "blank inside"},
         {"B* blank between digits", Edit(IssLine1, 54, " 1 234-5") + "\n" + IssLine2 + "\n", 1, "B*", "blank inside"},
         {"nddot/6 blank before the exponent", Edit(IssLine1, 45, " 1234 -5") + "\n" + IssLine2 + "\n", 1, "nddot/6",
          "blank inside"},
@@ -51,7 +52,8 @@ TEST(HostileTwoLine, BlanksInsideExponentFieldsAndBytesInBlankColumns)
 
 TEST(HostileTwoLine, LeadingBlanksOfAnExponentFieldStandForZeros)
 {
-    const auto set = sgp4::ReadElementSets(Edit(IssLine1, 54, "  2809-4") + "\n" + IssLine2 + "\n", "in.tle", {}).Sets.at(0);
+    const auto set =
+        sgp4::ReadElementSets(Edit(IssLine1, 54, "  2809-4") + "\n" + IssLine2 + "\n", "in.tle", {}).Sets.at(0);
     EXPECT_EQ(set.BStar, 0.02809e-4);
 }
 
