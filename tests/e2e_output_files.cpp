@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/ElementSetSamples.h"
 #include "tests/ProcessRunner.h"
 
 namespace {
@@ -19,9 +20,7 @@ const std::string TleExecutable = MOONKEPLER_TLE_EXE;
 TEST(TleOutputFiles, ATableOnStandardOutputJoinsTheLog)
 {
     const TemporaryDirectory directory;
-    WriteFile(directory.File("iss.tle"),
-              "1 25544U 98067A   08264.51782528 -.00002182  00000-0 -11606-4 0  2927\n"
-              "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.72125391563537\n");
+    WriteFile(directory.File("iss.tle"), IssSet);
     ProcessOptions log;
     log.OutputPath = directory.File("log.txt");
     log.AppendOutput = true;

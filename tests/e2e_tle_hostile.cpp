@@ -13,15 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/ElementSetSamples.h"
 #include "tests/ProcessRunner.h"
 
 namespace {
 
 const std::string TleExecutable = MOONKEPLER_TLE_EXE;
 
-const std::string IssLine1 = "1 25544U 98067A   08264.51782528 -.00002182  00000-0 -11606-4 0  2927";
-const std::string IssLine2 = "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.72125391563537";
-const std::string IssSet = IssLine1 + "\n" + IssLine2 + "\n";
 
 // A fitted set, as `fit --span 7 2025 3` writes it: its name gives its window.
 const std::string MoonSpanSet = "MOON 2025-03-01 +7d\n"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "elements/ElementSetText.h"
+#include "tests/ElementSetSamples.h"
 
 namespace {
 
@@ -24,19 +25,7 @@ struct Published {
 };
 
 const Published Sets[] = {
-    {"Satellite: ISS (ZARYA)\n"
-     "Catalog number: 25544\n"
-     "Epoch time:      00225.77853128\n"
-     "Element set:     954\n"
-     "Inclination:       51.5750 deg\n"
-     "RA of node:       210.9643 deg\n"
-     "Eccentricity:    0.0011506\n"
-     "Arg of perigee:   237.0618 deg\n"
-     "Mean anomaly:     183.7134 deg\n"
-     "Mean motion:   15.71169901 rev/day\n"
-     "Decay rate:      4.6489e-4 rev/day^2\n"
-     "Epoch rev:           9881\n"
-     "Checksum:             307\n",
+    {IssAmsat,
      "ISS (ZARYA)", 25544, 2000, 225.77853128, 954, 51.5750, 210.9643, 0.0011506, 237.0618, 183.7134, 15.71169901,
      4.6489e-4, 9881, 307},
     {"Satellite: AO-07\n"

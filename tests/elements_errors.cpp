@@ -6,22 +6,10 @@
 #include <string>
 
 #include "elements/ElementSetText.h"
+#include "tests/ElementSetSamples.h"
 #include "tests/ProcessRunner.h"
 
 namespace {
-
-const std::string L1 = "1 25544U 98067A   08264.51782528 -.00002182  00000-0 -11606-4 0  2927";
-const std::string L2 = "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.72125391563537";
-
-// Line with column `column` (1-based) replaced and its checksum made to tally.
-std::string Edit(std::string line, std::size_t column, const std::string& text)
-{
-    line.replace(column - 1, text.size(), text);
-    int sum = 0;
-    for (int i = 0; i < 68; ++i) sum += line[i] >= '0' && line[i] <= '9' ? line[i] - '0' : line[i] == '-';
-    line[68] = static_cast<char>('0' + sum % 10);
-    return line;
-}
 
 struct Case {
     const char* What;
@@ -33,25 +21,25 @@ struct Case {
 TEST(ElementSetErrors, NameFileLineAndField)
 {
     const Case cases[] = {
-        {"wrong checksum", "ISS\n" + L1.substr(0, 68) + "8\n" + L2 + "\n", 2, "checksum"},
-        {"checksum on line 2", L1 + "\n" + L2.substr(0, 68) + "0\n", 2, "checksum"},
-        {"short line 1", L1.substr(0, 68) + "\n" + L2 + "\n", 1, "line 1"},
-        {"short line 2", L1 + "\n" + L2.substr(0, 60) + "\n", 2, "line 2"},
-        {"inclination not a number", L1 + "\n" + Edit(L2, 9, " 51.64x6") + "\n", 2, "inclination"},
-        {"epoch day field", Edit(L1, 21, "264.5178252x") + "\n" + L2 + "\n", 1, "epoch day"},
-        {"epoch day outside the year", Edit(L1, 21, "367.00000000") + "\n" + L2 + "\n", 1, "epoch day"},
-        {"B* exponent", Edit(L1, 54, "-11606x4") + "\n" + L2 + "\n", 1, "B*"},
-        {"eccentricity digits", L1 + "\n" + Edit(L2, 27, "00067a3") + "\n", 2, "eccentricity"},
-        {"catalog numbers differ", L1 + "\n" + Edit(L2, 3, "25545") + "\n", 2, "catalog number"},
-        {"classification", Edit(L1, 8, "X") + "\n" + L2 + "\n", 1, "classification"},
-        {"mean motion zero", L1 + "\n" + Edit(L2, 53, " 0.00000000") + "\n", 1, "mean motion"},
-        {"window not numbers", L1 + "\n" + L2 + "   0.0  1440.0  abc\n", 2, "window"},
-        {"window incomplete", L1 + "\n" + L2 + "   0.0  1440.0\n", 2, "window"},
+        {"wrong checksum", "ISS\n" + IssLine1.substr(0, 68) + "8\n" + IssLine2 + "\n", 2, "checksum"},
+        {"checksum on line 2", IssLine1 + "\n" + IssLine2.substr(0, 68) + "0\n", 2, "checksum"},
+        {"short line 1", IssLine1.substr(0, 68) + "\n" + IssLine2 + "\n", 1, "line 1"},
+        {"short line 2", IssLine1 + "\n" + IssLine2.substr(0, 60) + "\n", 2, "line 2"},
+        {"inclination not a number", IssLine1 + "\n" + Edit(IssLine2, 9, " 51.64x6") + "\n", 2, "inclination"},
+        {"epoch day field", Edit(IssLine1, 21, "264.5178252x") + "\n" + IssLine2 + "\n", 1, "epoch day"},
+        {"epoch day outside the year", Edit(IssLine1, 21, "367.00000000") + "\n" + IssLine2 + "\n", 1, "epoch day"},
+        {"B* exponent", Edit(IssLine1, 54, "-11606x4") + "\n" + IssLine2 + "\n", 1, "B*"},
+        {"eccentricity digits", IssLine1 + "\n" + Edit(IssLine2, 27, "00067a3") + "\n", 2, "eccentricity"},
+        {"catalog numbers differ", IssLine1 + "\n" + Edit(IssLine2, 3, "25545") + "\n", 2, "catalog number"},
+        {"classification", Edit(IssLine1, 8, "X") + "\n" + IssLine2 + "\n", 1, "classification"},
+        {"mean motion zero", IssLine1 + "\n" + Edit(IssLine2, 53, " 0.00000000") + "\n", 1, "mean motion"},
+        {"window not numbers", IssLine1 + "\n" + IssLine2 + "   0.0  1440.0  abc\n", 2, "window"},
+        {"window incomplete", IssLine1 + "\n" + IssLine2 + "   0.0  1440.0\n", 2, "window"},
         {"name line alone", "ISS\n", 1, "content"},  // one line of text is no set of any form
-        {"line 1 alone", "# one\n" + L1 + "\n", 2, "line 2"},
-        {"line 2 first", L2 + "\n" + L1 + "\n", 1, "line 1"},
-        {"set cut after line 1", L1 + "\n" + L2 + "\nISS\n" + L1 + "\n", 4, "line 2"},
-        {"line 1 then text", L1 + "\nnot a line 2\n", 2, "line 2"},
+        {"line 1 alone", "# one\n" + IssLine1 + "\n", 2, "line 2"},
+        {"line 2 first", IssLine2 + "\n" + IssLine1 + "\n", 1, "line 1"},
+        {"set cut after line 1", IssLine1 + "\n" + IssLine2 + "\nISS\n" + IssLine1 + "\n", 4, "line 2"},
+        {"line 1 then text", IssLine1 + "\nnot a line 2\n", 2, "line 2"},
         {"unknown content", "# comment\n\nhello world\nsecond line\n", 3, "content"},
         {"empty", "", 1, "content"},
         {"comments only", "# a\n# b\n", 2, "content"},
@@ -103,7 +91,7 @@ TEST(ElementSetErrors, FormatIsTakenFromContentNotName)
 {
     TemporaryDirectory directory;
     const std::string path = directory.File("elements.xml");  // a two-line set under an XML name
-    WriteFile(path, L1 + "\n" + L2 + "\n");
+    WriteFile(path, IssLine1 + "\n" + IssLine2 + "\n");
     const auto result = sgp4::ReadElementSetFile(path, {});
     EXPECT_EQ(result.Format, sgp4::TextFormat::TwoLine);
     EXPECT_EQ(result.Sets.at(0).SourceFile, path);

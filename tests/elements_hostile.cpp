@@ -6,130 +6,54 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <fcntl.h>
-#include <iostream>
 #include <string>
 #include <vector>
 
 #include "elements/ElementSetText.h"
+#include "tests/ElementSetSamples.h"
+#include "tests/HostileText.h"
 #include "tests/ProcessRunner.h"
 
 namespace {
 
 using sgp4::ReadOptions;
 
-const std::string L1 = "1 25544U 98067A   08264.51782528 -.00002182  00000-0 -11606-4 0  2927";
-const std::string L2 = "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.72125391563537";
-
-// Line with column `column` (1-based) replaced and its checksum made to tally.
-std::string Edit(std::string line, std::size_t column, const std::string& text)
-{
-    line.replace(column - 1, text.size(), text);
-    int sum = 0;
-    for (int i = 0; i < 68; ++i) sum += line[i] >= '0' && line[i] <= '9' ? line[i] - '0' : line[i] == '-';
-    line[68] = static_cast<char>('0' + sum % 10);
-    return line;
-}
-
-std::string Replace(std::string text, const std::string& from, const std::string& to)
-{
-    const std::size_t at = text.find(from);
-    if (at == std::string::npos) throw std::logic_error("fixture lacks " + from);
-    return text.replace(at, from.size(), to);
-}
-
-std::string Repeated(const std::string& piece, int count)
-{
-    std::string text;
-    text.reserve(piece.size() * static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) text += piece;
-    return text;
-}
-
-// The 1-based line of the first occurrence of needle.
-int LineOf(const std::string& text, const std::string& needle)
-{
-    const std::size_t at = text.find(needle);
-    if (at == std::string::npos) throw std::logic_error("fixture lacks " + needle);
-    int line = 1;
-    for (std::size_t i = 0; i < at; ++i) line += text[i] == '\n';
-    return line;
-}
-
-bool HasControlBytes(const std::string& text)
-{
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return true;
-    return false;
-}
-
-struct Hostile {
-    std::string What;
-    std::string Text;
-    int Line;
-    std::string Field;
-    std::string Reason = "";  // a piece of the reason, when it matters
-    bool IgnoreChecksums = false;
-};
-
-void ExpectRefused(const std::vector<Hostile>& cases)
-{
-    for (const Hostile& c : cases) {
-        SCOPED_TRACE(c.What);
-        try {
-            const auto result = sgp4::ReadElementSets(c.Text, "in.txt", ReadOptions{c.IgnoreChecksums});
-            ADD_FAILURE() << "no error, " << result.Sets.size() << " sets";
-        } catch (const sgp4::ElementSetError& error) {
-            const std::string message = error.what();
-            EXPECT_EQ(error.File(), "in.txt");
-            EXPECT_EQ(error.Line(), c.Line) << message;
-            EXPECT_EQ(error.Field(), c.Field) << message;
-            EXPECT_EQ(message.rfind("in.txt:" + std::to_string(c.Line) + ": ", 0), 0u) << message;
-            EXPECT_NE(message.find(c.Reason), std::string::npos) << message;
-            EXPECT_FALSE(HasControlBytes(message)) << message;
-        }
-    }
-}
-
 TEST(HostileTwoLine, BlanksInsideExponentFieldsAndBytesInBlankColumns)
 {
     std::vector<Hostile> cases = {
         // Another reader takes " 2809 -4" for 0.2809e-4, this one took
         // 0.02809e-4: neither reading is safe.
-        {"B* blank before the exponent", Edit(L1, 54, " 2809 -4") + "\n" + L2 + "\n", 1, "B*", "blank inside"},
-        {"B* blank between digits", Edit(L1, 54, " 1 234-5") + "\n" + L2 + "\n", 1, "B*", "blank inside"},
-        {"nddot/6 blank before the exponent", Edit(L1, 45, " 1234 -5") + "\n" + L2 + "\n", 1, "nddot/6",
+        {"B* blank before the exponent", Edit(IssLine1, 54, " 2809 -4") + "\n" + IssLine2 + "\n", 1, "B*",
          "blank inside"},
-        {"B* no digits", Edit(L1, 54, "      -4") + "\n" + L2 + "\n", 1, "B*"},
-        {"B* exponent blank", Edit(L1, 54, " 12345 4") + "\n" + L2 + "\n", 1, "B*"},
-        {"ndot/2 blank inside", Edit(L1, 34, " .0000 182") + "\n" + L2 + "\n", 1, "ndot/2"},
-        {"mean motion blank inside", L1 + "\n" + Edit(L2, 53, "15.7212 391") + "\n", 2, "mean motion"},
-        {"epoch day NUL", Edit(L1, 25, std::string(1, '\0')) + "\n" + L2 + "\n", 1, "epoch day"},
-        {"line 1 cut", L1.substr(0, 40) + "\n" + L2 + "\n", 1, "line 1"},
-        {"line 2 cut", L1 + "\n" + L2.substr(0, 40) + "\n", 2, "line 2"},
-        {"name line then the end", "ISS\n" + L1 + "\n" + L2 + "\nISS\n", 4, "line 1"},
+        {"B* blank between digits", Edit(IssLine1, 54, " 1 234-5") + "\n" + IssLine2 + "\n", 1, "B*", "blank inside"},
+        {"nddot/6 blank before the exponent", Edit(IssLine1, 45, " 1234 -5") + "\n" + IssLine2 + "\n", 1, "nddot/6",
+         "blank inside"},
+        {"B* no digits", Edit(IssLine1, 54, "      -4") + "\n" + IssLine2 + "\n", 1, "B*"},
+        {"B* exponent blank", Edit(IssLine1, 54, " 12345 4") + "\n" + IssLine2 + "\n", 1, "B*"},
+        {"ndot/2 blank inside", Edit(IssLine1, 34, " .0000 182") + "\n" + IssLine2 + "\n", 1, "ndot/2"},
+        {"mean motion blank inside", IssLine1 + "\n" + Edit(IssLine2, 53, "15.7212 391") + "\n", 2, "mean motion"},
+        {"epoch day NUL", Edit(IssLine1, 25, std::string(1, '\0')) + "\n" + IssLine2 + "\n", 1, "epoch day"},
+        {"line 1 cut", IssLine1.substr(0, 40) + "\n" + IssLine2 + "\n", 1, "line 1"},
+        {"line 2 cut", IssLine1 + "\n" + IssLine2.substr(0, 40) + "\n", 2, "line 2"},
+        {"name line then the end", "ISS\n" + IssLine1 + "\n" + IssLine2 + "\nISS\n", 4, "line 1"},
     };
     for (const int column : {9, 18, 33, 44, 53, 62, 64})
         for (const char byte : {'7', '\0', '\x1b'})
             cases.push_back({"line 1 column " + std::to_string(column),
-                             Edit(L1, column, std::string(1, byte)) + "\n" + L2 + "\n", 1, "line 1",
+                             Edit(IssLine1, column, std::string(1, byte)) + "\n" + IssLine2 + "\n", 1, "line 1",
                              "column " + std::to_string(column) + " "});
     for (const int column : {8, 17, 26, 34, 43, 52})
         for (const char byte : {'7', '\0', '\x1b'})
             cases.push_back({"line 2 column " + std::to_string(column),
-                             L1 + "\n" + Edit(L2, column, std::string(1, byte)) + "\n", 2, "line 2",
+                             IssLine1 + "\n" + Edit(IssLine2, column, std::string(1, byte)) + "\n", 2, "line 2",
                              "column " + std::to_string(column) + " "});
     ExpectRefused(cases);
 }
 
 TEST(HostileTwoLine, LeadingBlanksOfAnExponentFieldStandForZeros)
 {
-    const auto set = sgp4::ReadElementSets(Edit(L1, 54, "  2809-4") + "\n" + L2 + "\n", "in.tle", {}).Sets.at(0);
+    const auto set =
+        sgp4::ReadElementSets(Edit(IssLine1, 54, "  2809-4") + "\n" + IssLine2 + "\n", "in.tle", {}).Sets.at(0);
     EXPECT_EQ(set.BStar, 0.02809e-4);
 }
 
@@ -141,10 +65,10 @@ TEST(HostileTwoLine, NameLinesOfAnyTextAndAByteOrderMark)
         const char* Name;
     };
     const Case cases[] = {
-        {"name taken for XML", "<NONAME>\n" + L1 + "\n" + L2 + "\n", "<NONAME>"},
-        {"name like a heading", "Satellite: X\n" + L1 + "\n" + L2 + "\n", "Satellite: X"},
-        {"BOM before a name", "\xEF\xBB\xBFISS (ZARYA)\n" + L1 + "\n" + L2 + "\n", "ISS (ZARYA)"},
-        {"BOM before line 1", "\xEF\xBB\xBF" + L1 + "\n" + L2 + "\n", ""},
+        {"name taken for XML", "<NONAME>\n" + IssLine1 + "\n" + IssLine2 + "\n", "<NONAME>"},
+        {"name like a heading", "Satellite: X\n" + IssLine1 + "\n" + IssLine2 + "\n", "Satellite: X"},
+        {"BOM before a name", "\xEF\xBB\xBFISS (ZARYA)\n" + IssLine1 + "\n" + IssLine2 + "\n", "ISS (ZARYA)"},
+        {"BOM before line 1", "\xEF\xBB\xBF" + IssLine1 + "\n" + IssLine2 + "\n", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
@@ -156,19 +80,7 @@ TEST(HostileTwoLine, NameLinesOfAnyTextAndAByteOrderMark)
     }
 }
 
-const std::string Amsat = "Satellite: ISS (ZARYA)\n"
-                          "Catalog number: 25544\n"
-                          "Epoch time:      00225.77853128\n"
-                          "Element set:     954\n"
-                          "Inclination:       51.5750 deg\n"
-                          "RA of node:       210.9643 deg\n"
-                          "Eccentricity:    0.0011506\n"
-                          "Arg of perigee:   237.0618 deg\n"
-                          "Mean anomaly:     183.7134 deg\n"
-                          "Mean motion:   15.71169901 rev/day\n"
-                          "Decay rate:      4.6489e-4 rev/day^2\n"
-                          "Epoch rev:           9881\n"
-                          "Checksum:             307\n";
+const std::string Amsat = IssAmsat;
 
 TEST(HostileAmsat, HugeNonFiniteCutAndRepeated)
 {
@@ -291,155 +203,4 @@ TEST(HostileMonthly, YearsOutsideOneToNineThousandNineHundredNinetyNine)
                      "Excentricity"});
     ExpectRefused(cases);
 }
-
-// A fault of the whole file: "FILE: reason", no line.
-void ExpectFileFault(const std::string& text, const std::string& piece)
-{
-    try {
-        sgp4::ReadElementSets(text, "in.txt", {});
-        ADD_FAILURE() << "no error";
-    } catch (const sgp4::ElementSetError& error) {
-        const std::string message = error.what();
-        EXPECT_EQ(error.Line(), 0);
-        EXPECT_EQ(message.rfind("in.txt: ", 0), 0u) << message;
-        EXPECT_NE(message.find(piece), std::string::npos) << message;
-        EXPECT_EQ(message.find(":0:"), std::string::npos) << message;
-    }
-}
-
-TEST(HostileFiles, EncodingsAndLineEndsAreNamed)
-{
-    {
-        SCOPED_TRACE("CR line ends");
-        ExpectFileFault(L1 + "\r" + L2 + "\r", "CR");
-    }
-    std::string utf16;
-    for (const char c : L1 + "\n" + L2 + "\n") {
-        utf16 += c;
-        utf16 += '\0';
-    }
-    {
-        SCOPED_TRACE("UTF-16 with its byte order mark");
-        ExpectFileFault("\xFF\xFE" + utf16, "UTF-8");
-    }
-    {
-        SCOPED_TRACE("UTF-16 without");
-        ExpectFileFault(utf16, "UTF-16");
-    }
-}
-
-TEST(HostileFiles, ControlBytesInMessagesAreQuoted)
-{
-    // File name and field contents both come from outside.
-    try {
-        sgp4::ReadElementSets(Edit(L1, 8, "\x1b") + "\n" + L2 + "\n", "bad\x1b[2J.tle", {});
-        ADD_FAILURE() << "no error";
-    } catch (const sgp4::ElementSetError& error) {
-        EXPECT_EQ(std::string(error.what()), "bad\\x1b[2J.tle:1: classification: '\\x1b' is none of U, C, S");
-        EXPECT_EQ(error.File(), "bad\x1b[2J.tle");
-    }
-    // A warning too: a checksum column holding ESC.
-    std::string line1 = L1;
-    line1[68] = '\x1b';
-    const auto result = sgp4::ReadElementSets(line1 + "\n" + L2 + "\n", "in.tle", ReadOptions{true});
-    ASSERT_EQ(result.Warnings.size(), 1u);
-    EXPECT_FALSE(HasControlBytes(result.Warnings[0])) << result.Warnings[0];
-    EXPECT_NE(result.Warnings[0].find("'\\x1b'"), std::string::npos) << result.Warnings[0];
-    EXPECT_EQ(sgp4::QuotedText("a\\b\x7f\xC2\x9B" "c\xC3\xA9"), "a\\x5cb\\x7f\\xc2\\x9bc\xC3\xA9");
-}
-
-TEST(HostileFiles, MissingDirectoryAndOversizedFilesNameNoLine)
-{
-    TemporaryDirectory directory;
-    const std::string big = directory.File("big.tle");
-    {
-        // Sparse: no disk space used.
-        const int fd = ::open(big.c_str(), O_WRONLY | O_CREAT, 0644);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(sgp4::MaximumTextBytes) + 1), 0);
-        ::close(fd);
-    }
-    struct Case {
-        std::string Path;
-        const char* Piece;
-    };
-    const Case cases[] = {
-        {directory.File("missing.tle"), "cannot be read"},
-        {directory.Path(), "a directory"},
-        {big, "larger than 256 MiB"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Path);
-        try {
-            sgp4::ReadElementSetFile(c.Path, {});
-            ADD_FAILURE() << "no error";
-        } catch (const sgp4::ElementSetError& error) {
-            const std::string message = error.what();
-            EXPECT_EQ(error.Line(), 0);
-            EXPECT_EQ(message.rfind(c.Path + ": ", 0), 0u) << message;
-            EXPECT_NE(message.find(c.Piece), std::string::npos) << message;
-        }
-    }
-}
-
-// Standard input as a pipe holding text, for the duration of one call.
-template <typename F>
-void WithStandardInput(const std::string& text, F call)
-{
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    ASSERT_EQ(::write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    ::close(fds[1]);
-    const int saved = ::dup(0);
-    ::dup2(fds[0], 0);
-    ::close(fds[0]);
-    std::clearerr(stdin);
-    std::cin.clear();
-    call();
-    ::dup2(saved, 0);
-    ::close(saved);
-    std::clearerr(stdin);
-    std::cin.clear();
-}
-
-TEST(HostileFiles, StandardInputIsReadForDashAndDevStdin)
-{
-    for (const std::string name : {"-", "/dev/stdin"}) {
-        SCOPED_TRACE(name);
-        WithStandardInput("ISS\n" + L1 + "\n" + L2 + "\n", [&] {
-            const auto result = sgp4::ReadElementSetFile(name, {});
-            ASSERT_EQ(result.Sets.size(), 1u);
-            EXPECT_EQ(result.Sets[0].Name, "ISS");
-            EXPECT_EQ(result.Sets[0].SourceFile, name == "-" ? "(standard input)" : name);
-        });
-    }
-}
-
-// The reader keeps no record per line: twenty million empty lines (20 MB)
-// before a set read within a 320 MiB address space (a record per line took
-// about 24 bytes, 480 MB and more). Run in a child so that the limit binds
-// nothing else.
-TEST(HostileFiles, ManyEmptyLinesCostNoMemoryPerLine)
-{
-    const std::string text = std::string(20'000'000, '\n') + L1 + "\n" + L2 + "\n";
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        rlimit limit{};
-        ::getrlimit(RLIMIT_AS, &limit);
-        limit.rlim_cur = rlim_t{320} << 20;
-        ::setrlimit(RLIMIT_AS, &limit);
-        try {
-            const auto result = sgp4::ReadElementSets(text, "in.tle", {});
-            ::_exit(result.Sets.size() == 1 && result.Sets[0].SourceLine == 20'000'001 ? 0 : 1);
-        } catch (...) {
-            ::_exit(2);
-        }
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrong set, 2: out of memory or error";
-}
-
 }  // namespace

@@ -15,6 +15,7 @@
 #include "elements/ElementSetText.h"
 #include "core/Calendar.h"
 #include "tests/ProcessRunner.h"
+#include "tests/VerificationSets.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ TEST(PythonSgp4, ReadsTheTwoLineAndOmmTextsWeWrite)
 {
     std::vector<ElementSet> sets;
     for (const ElementSet& set :
-         sgp4::ReadElementSetFile("/usr/lib/python3/dist-packages/sgp4/SGP4-VER.TLE", sgp4::ReadOptions{true}).Sets)
+         sgp4::ReadElementSetFile(VerificationSetFile, sgp4::ReadOptions{true}).Sets)
         sets.push_back(set);
     for (const ElementSet& set : sgp4::ReadElementSetFile(std::string(MOONKEPLER_TEST_DATA) + "/2024.mon", {}).Sets)
         sets.push_back(sgp4::RoundToFormat(set, sgp4::TextFormat::TwoLine));

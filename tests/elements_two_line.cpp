@@ -8,6 +8,8 @@
 #include <string>
 
 #include "elements/ElementSetText.h"
+#include "tests/ElementSetSamples.h"
+#include "tests/VerificationSets.h"
 
 namespace {
 
@@ -15,12 +17,8 @@ using sgp4::ElementSet;
 using sgp4::ReadElementSets;
 using sgp4::ReadOptions;
 
-const char* const VerificationFile = "/usr/lib/python3/dist-packages/sgp4/SGP4-VER.TLE";
-
 // A published ISS set with correct checksums.
 const std::string IssName = "ISS (ZARYA)";
-const std::string IssLine1 = "1 25544U 98067A   08264.51782528 -.00002182  00000-0 -11606-4 0  2927";
-const std::string IssLine2 = "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.72125391563537";
 
 TEST(TwoLine, ReadsEveryFieldOfAThreeLineSet)
 {
@@ -242,16 +240,16 @@ TEST(TwoLine, SpanOfHoursFromAFittedSetsName)
 
 TEST(TwoLine, VerificationFileReadsWithChecksumsIgnored)
 {
-    const auto result = sgp4::ReadElementSetFile(VerificationFile, ReadOptions{true});
+    const auto result = sgp4::ReadElementSetFile(VerificationSetFile, ReadOptions{true});
     ASSERT_EQ(result.Sets.size(), 33u);
     // The last objects' lines do not tally: one warning per such line.
     ASSERT_EQ(result.Warnings.size(), 5u);
     for (const std::string& warning : result.Warnings) {
         SCOPED_TRACE(warning);
-        EXPECT_EQ(warning.rfind(std::string(VerificationFile) + ":", 0), 0u);
+        EXPECT_EQ(warning.rfind(VerificationSetFile + ":", 0), 0u);
         EXPECT_NE(warning.find(": checksum: "), std::string::npos);
     }
-    EXPECT_EQ(result.Warnings[0].substr(std::string(VerificationFile).size()), ":100: checksum: column 69 holds '4', the line's digits give 2");
+    EXPECT_EQ(result.Warnings[0].substr(VerificationSetFile.size()), ":100: checksum: column 69 holds '4', the line's digits give 2");
 
     struct Case {
         std::size_t Index;
@@ -281,7 +279,7 @@ TEST(TwoLine, VerificationFileReadsWithChecksumsIgnored)
         EXPECT_EQ(set.Window->StartMinutes, c.Start);
         EXPECT_EQ(set.Window->StopMinutes, c.Stop);
         EXPECT_EQ(set.Window->StepMinutes, c.Step);
-        EXPECT_EQ(set.SourceFile, VerificationFile);
+        EXPECT_EQ(set.SourceFile, VerificationSetFile);
     }
     EXPECT_EQ(result.Sets[0].SourceLine, 3);
 
@@ -304,10 +302,10 @@ TEST(TwoLine, VerificationFileReadsWithChecksumsIgnored)
 TEST(TwoLine, VerificationFileStopsAtTheFirstMismatchedChecksum)
 {
     try {
-        sgp4::ReadElementSetFile(VerificationFile, ReadOptions{});
+        sgp4::ReadElementSetFile(VerificationSetFile, ReadOptions{});
         FAIL() << "no error";
     } catch (const sgp4::ElementSetError& error) {
-        EXPECT_EQ(error.File(), VerificationFile);
+        EXPECT_EQ(error.File(), VerificationSetFile);
         EXPECT_EQ(error.Line(), 100);
         EXPECT_EQ(error.Field(), "checksum");
     }

@@ -13,6 +13,7 @@
 #include "astro/Calendar.h"
 #include "ephemeris/Ephemeris.h"
 #include "tests/LongDoubleExpect.h"
+#include "tests/StartUpCheck.h"
 
 namespace {
 
@@ -46,26 +47,7 @@ void EquatorialDirection(int body, long double obliquity, long double& x, long d
 
 TEST_F(EphemerisDrivers, StartUpClearsTheEntriesNoComputationWrites)
 {
-    for (int body = 0; body < BodyCount; ++body) {
-        HelioLongitude[body] = HelioLatitude[body] = HelioDistance[body] = Sentinel;
-        GeoLongitude[body] = GeoLatitude[body] = GeoDistance[body] = Sentinel;
-    }
-    PerihelionArgument[Moon] = NodeLongitude[Moon] = Sentinel;
-    InitEphemeris();
-    for (const int body : {Sun, Pluto, Moon}) {
-        SCOPED_TRACE(body);
-        EXPECT_EQ(HelioLongitude[body], 0.0L);
-        EXPECT_EQ(HelioLatitude[body], 0.0L);
-        EXPECT_EQ(HelioDistance[body], 0.0L);
-    }
-    for (const int body : {Earth, Pluto}) {
-        SCOPED_TRACE(body);
-        EXPECT_EQ(GeoLongitude[body], 0.0L);
-        EXPECT_EQ(GeoLatitude[body], 0.0L);
-        EXPECT_EQ(GeoDistance[body], 0.0L);
-    }
-    EXPECT_EQ(PerihelionArgument[Moon], 0.0L);
-    EXPECT_EQ(NodeLongitude[Moon], 0.0L);
+    ExpectStartUpClearsTheEntriesNoComputationWrites(InitEphemeris);
 }
 
 TEST_F(EphemerisDrivers, SunAndMoonLeaveEverythingElseAsItWas)

@@ -8,6 +8,7 @@
 #include "astro/AstroConstants.h"
 #include "ephemeris/Ephemeris.h"
 #include "tests/LongDoubleExpect.h"
+#include "tests/StartUpCheck.h"
 #include "planets/Planets.h"
 #include "ephemeris/Sun.h"
 
@@ -49,29 +50,7 @@ TEST_F(PlanetaryElementsTest, EarthAndPlutoRowsAreZero)
 
 TEST_F(PlanetaryElementsTest, StartUpClearsTheEntriesNoComputationWrites)
 {
-    // Fill every entry with garbage, then run the start-up again.
-    for (long double* array : { MeanLongitude, MeanAnomaly, HelioLongitude, HelioLatitude, HelioDistance,
-                                GeoLongitude, GeoLatitude, GeoDistance, NodeLongitude, PerihelionArgument }) {
-        for (int k = 0; k < BodyCount; ++k) array[k] = 7.0L;
-    }
-    InitPlanetaryElements();
-    for (long double* array : { HelioLongitude, HelioLatitude, HelioDistance, GeoLongitude, GeoLatitude, GeoDistance }) {
-        EXPECT_EQ(array[Pluto], 0.0L);
-    }
-    for (const BodyIndex k : { Moon, Sun }) {
-        SCOPED_TRACE(k);
-        EXPECT_EQ(HelioLongitude[k], 0.0L);
-        EXPECT_EQ(HelioLatitude[k], 0.0L);
-        EXPECT_EQ(HelioDistance[k], 0.0L);
-    }
-    EXPECT_EQ(GeoLongitude[Earth], 0.0L);
-    EXPECT_EQ(GeoLatitude[Earth], 0.0L);
-    EXPECT_EQ(GeoDistance[Earth], 0.0L);
-    EXPECT_EQ(PerihelionArgument[Moon], 0.0L);
-    EXPECT_EQ(NodeLongitude[Moon], 0.0L);
-    // Entries that the computations write are left alone.
-    EXPECT_EQ(GeoLongitude[Moon], 7.0L);
-    EXPECT_EQ(HelioLongitude[Mars], 7.0L);
+    ExpectStartUpClearsTheEntriesNoComputationWrites(InitPlanetaryElements);
 }
 
 // At T = 0 every element is its c0 (angles reduced into one turn where stored so).

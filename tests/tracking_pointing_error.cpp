@@ -12,6 +12,7 @@
 #include "sgp4/ElementSet.h"
 #include "tracking/PointingError.h"
 #include "sgp4/Sgp4.h"
+#include "tests/VerificationSets.h"
 
 namespace {
 
@@ -61,41 +62,9 @@ TEST(PointingError, ResolvesTinyAngles)
 
 // Verification sets 00005 (deep space, 10.8 rev/day) and 28872 (near earth,
 // decays 50 to 55 minutes after its epoch).
-sgp4::ElementSet Set00005()
-{
-    sgp4::ElementSet s;
-    s.Name = "00005";
-    s.CatalogNumber = 5;
-    s.EpochYear = 2000;
-    s.EpochDay = 179.78495062;
-    s.MeanMotionDot = 0.00000023;
-    s.BStar = 0.28098e-4;
-    s.Inclination = 34.2682;
-    s.RightAscension = 348.7242;
-    s.Eccentricity = 0.1859667;
-    s.ArgumentOfPerigee = 331.7664;
-    s.MeanAnomaly = 19.3264;
-    s.MeanMotion = 10.82419157;
-    return s;
-}
+sgp4::ElementSet Set00005() { return VerificationSet(5); }
 
-sgp4::ElementSet Set28872()
-{
-    sgp4::ElementSet s;
-    s.Name = "28872";
-    s.CatalogNumber = 28872;
-    s.EpochYear = 2005;
-    s.EpochDay = 333.02012661;
-    s.MeanMotionDot = 0.25992681;
-    s.BStar = 0.24476e-3;
-    s.Inclination = 96.4736;
-    s.RightAscension = 157.9986;
-    s.Eccentricity = 0.0303955;
-    s.ArgumentOfPerigee = 244.0492;
-    s.MeanAnomaly = 110.6523;
-    s.MeanMotion = 16.46015938;
-    return s;
-}
+sgp4::ElementSet Set28872() { return VerificationSet(28872); }
 
 // Truth made from the set's own prediction, turned away from it by a known
 // angle: sample k, 360 k minutes after the epoch, lies OffsetDeg * k off.

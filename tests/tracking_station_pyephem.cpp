@@ -29,6 +29,7 @@
 #include "elements/ElementSetText.h"
 #include "tests/ProcessRunner.h"
 #include "sgp4/Sgp4.h"
+#include "tests/VerificationSets.h"
 #include "tracking/Station.h"
 
 namespace {
@@ -37,7 +38,7 @@ constexpr double Tolerance = 0.003;  // deg
 constexpr double Pi = 3.14159265358979323846;
 
 struct SetCase {
-    const char* Text;  // three lines
+    std::string Text;  // three lines
     double FromUtcJulianDay;
     double Days;
 };
@@ -62,14 +63,8 @@ const SetCase Sets[] = {
      "1 99999U          40001.50000000  .00000000  00000-0  00000-0 0    19\n"
      "2 99999  25.5024  11.3846 0309011 259.3929 214.6488  0.03591862    08\n",
      2466154.5, 1.0},
-    {"00005\n"
-     "1 00005U 58002B   00179.78495062  .00000023  00000-0  28098-4 0  4753\n"
-     "2 00005  34.2682 348.7242 1859667 331.7664  19.3264 10.82419157413667\n",
-     2451723.28495062, 0.5},
-    {"88888\n"
-     "1 88888U          80275.98708465  .00073094  13844-3  66816-4 0    87\n"
-     "2 88888  72.8435 115.9689 0086731  52.6988 110.5714 16.05824518  1058\n",
-     2444514.48708465, 0.25},
+    {VerificationSetText(5), 2451723.28495062, 0.5},
+    {VerificationSetText(88888), 2444514.48708465, 0.25},
 };
 
 const tracking::Station Stations[] = {

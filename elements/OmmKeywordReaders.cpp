@@ -1,3 +1,5 @@
+// Reads OMM's keyword forms: JSON (through nlohmann-json), CSV and KVN, each set's keywords checked alike.
+//
 // The keyword forms of the CCSDS Orbit Mean-Elements Message, as the public
 // GP catalogues serve them beside the XML: JSON (an array of objects), CSV
 // (one header row, one row a set) and KVN (one message a set, "KEY = value"
@@ -11,20 +13,16 @@
 // and, where given (KVN always), CENTER_NAME EARTH, REF_FRAME TEME,
 // TIME_SYSTEM UTC and MEAN_ELEMENT_THEORY SGP4. Other keywords (the
 // catalogues add some) are passed over; a keyword given twice is refused.
-// Written in full precision: every real as the shortest decimal that reads
-// back to the same double, the epoch to the microsecond.
 
 #include <algorithm>
-#include <charconv>
 #include <map>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "elements/ElementSetText.h"
-#include "core/Calendar.h"
+#include "elements/OmmKeywords.h"
 #include "elements/TextParsing.h"
 
 namespace sgp4 {
@@ -32,25 +30,6 @@ namespace sgp4 {
 namespace text {
 
 namespace {
-
-// The keywords of one set, in the catalogues' order.
-constexpr const char* SetKeywords[] = {
-    "OBJECT_NAME",    "OBJECT_ID",        "EPOCH",         "MEAN_MOTION",    "ECCENTRICITY",   "INCLINATION",
-    "RA_OF_ASC_NODE", "ARG_OF_PERICENTER", "MEAN_ANOMALY", "EPHEMERIS_TYPE", "CLASSIFICATION_TYPE",
-    "NORAD_CAT_ID",   "ELEMENT_SET_NO",   "REV_AT_EPOCH",  "BSTAR",          "MEAN_MOTION_DOT", "MEAN_MOTION_DDOT"};
-
-// The metadata a reader checks where a form gives it, with the reason.
-struct ExpectedValue {
-    const char* Keyword;
-    const char* Value;
-    const char* Why;
-};
-constexpr ExpectedValue ExpectedMetadata[] = {
-    {"CENTER_NAME", "EARTH", "SGP4 elements are geocentric"},
-    {"REF_FRAME", "TEME", "SGP4 elements are given in TEME"},
-    {"TIME_SYSTEM", "UTC", "SGP4 epochs are UTC"},
-    {"MEAN_ELEMENT_THEORY", "SGP4", "only SGP4/SDP4 mean elements are read (SGP4-XP and others are different theories)"},
-};
 
 bool IsKnown(std::string_view keyword)
 {
@@ -253,46 +232,6 @@ std::vector<std::string> CsvCells(const Line& line, const Place& place)
     return cells;
 }
 
-// Full precision: the shortest decimal that reads back to the same double.
-std::string Shortest(double value, const char* field)
-{
-    if (!std::isfinite(value)) throw std::invalid_argument(std::string(field) + " is not finite");
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
-
-// The keyword values of one set in the catalogues' order, as text; numbers
-// in full precision. Throws std::invalid_argument as WriteOmm does.
-std::vector<std::pair<const char*, std::string>> KeywordTexts(const ElementSet& set)
-{
-    CheckWritableOmmSet(set);
-    return {
-        {"OBJECT_NAME", set.Name},
-        {"OBJECT_ID", ObjectIdFromDesignator(set.InternationalDesignator)},
-        {"EPOCH", OmmEpoch(set)},
-        {"MEAN_MOTION", Shortest(set.MeanMotion, "MEAN_MOTION")},
-        {"ECCENTRICITY", Shortest(set.Eccentricity, "ECCENTRICITY")},
-        {"INCLINATION", Shortest(set.Inclination, "INCLINATION")},
-        {"RA_OF_ASC_NODE", Shortest(set.RightAscension, "RA_OF_ASC_NODE")},
-        {"ARG_OF_PERICENTER", Shortest(set.ArgumentOfPerigee, "ARG_OF_PERICENTER")},
-        {"MEAN_ANOMALY", Shortest(set.MeanAnomaly, "MEAN_ANOMALY")},
-        {"EPHEMERIS_TYPE", std::to_string(set.EphemerisType)},
-        {"CLASSIFICATION_TYPE", std::string(1, set.Classification)},
-        {"NORAD_CAT_ID", std::to_string(set.CatalogNumber)},
-        {"ELEMENT_SET_NO", std::to_string(set.ElementSetNumber)},
-        {"REV_AT_EPOCH", std::to_string(set.RevolutionNumber)},
-        {"BSTAR", Shortest(set.BStar, "BSTAR")},
-        {"MEAN_MOTION_DOT", Shortest(set.MeanMotionDot, "MEAN_MOTION_DOT")},
-        {"MEAN_MOTION_DDOT", Shortest(set.MeanMotionDdot, "MEAN_MOTION_DDOT")},
-    };
-}
-
-bool IsTextKeyword(std::string_view keyword)
-{
-    return keyword == "OBJECT_NAME" || keyword == "OBJECT_ID" || keyword == "EPOCH" || keyword == "CLASSIFICATION_TYPE";
-}
-
 }  // namespace
 
 ReadResult ReadOmmJson(std::string_view whole, std::size_t start, const Place& place)
@@ -401,72 +340,5 @@ ReadResult ReadOmmKvn(LineSource lines, const Place& place)
 }
 
 }  // namespace text
-
-std::string WriteOmmJson(const std::vector<ElementSet>& sets, bool pretty)
-{
-    nlohmann::ordered_json array = nlohmann::ordered_json::array();
-    for (const ElementSet& set : sets) {
-        nlohmann::ordered_json object = nlohmann::ordered_json::object();
-        for (const auto& [keyword, value] : text::KeywordTexts(set)) {
-            if (text::IsTextKeyword(keyword)) {
-                object[keyword] = value;
-            } else if (value.find_first_of(".eE") == std::string::npos) {
-                object[keyword] = std::stoll(value);
-            } else {
-                object[keyword] = text::ReadBack(value);
-            }
-        }
-        array.push_back(std::move(object));
-    }
-    return array.dump(pretty ? 4 : -1) + "\n";
-}
-
-std::string WriteOmmCsv(const std::vector<ElementSet>& sets)
-{
-    std::string out;
-    for (std::size_t k = 0; k < std::size(text::SetKeywords); ++k)
-        out += std::string(k ? "," : "") + text::SetKeywords[k];
-    out += "\n";
-    for (const ElementSet& set : sets) {
-        bool first = true;
-        for (const auto& [keyword, value] : text::KeywordTexts(set)) {
-            if (!first) out += ",";
-            first = false;
-            if (value.find_first_of(",\"") == std::string::npos) {
-                out += value;
-            } else {
-                out += '"';
-                for (const char c : value) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-                out += '"';
-            }
-        }
-        out += "\n";
-    }
-    return out;
-}
-
-std::string WriteOmmKvn(const std::vector<ElementSet>& sets) { return WriteOmmKvn(sets, OmmCreationDate()); }
-
-std::string WriteOmmKvn(const std::vector<ElementSet>& sets, const std::string& creationDate)
-{
-    std::string out;
-    const auto line = [&out](const std::string& keyword, const std::string& value, const char* unit) {
-        out += keyword + std::string(keyword.size() < 20 ? 20 - keyword.size() : 1, ' ') + "= " + value;
-        if (unit) out += std::string(" [") + unit + "]";
-        out += "\n";
-    };
-    for (const ElementSet& set : sets) {
-        const auto values = text::KeywordTexts(set);
-        if (!out.empty()) out += "\n";
-        line("CCSDS_OMM_VERS", "2.0", nullptr);
-        line("CREATION_DATE", creationDate, nullptr);
-        line("ORIGINATOR", "moonkepler", nullptr);
-        line("OBJECT_NAME", values[0].second, nullptr);
-        line("OBJECT_ID", values[1].second, nullptr);
-        for (const text::ExpectedValue& expected : text::ExpectedMetadata) line(expected.Keyword, expected.Value, nullptr);
-        for (std::size_t k = 2; k < values.size(); ++k) line(values[k].first, values[k].second, text::OmmUnit(values[k].first));
-    }
-    return out;
-}
 
 }  // namespace sgp4
