@@ -41,4 +41,11 @@ private:
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& text);
 bool FileExists(const std::string& path);
+
+// A character device of the test's own at `path` with the numbers of the
+// machine's null (1, 3) or full (1, 7) device, so that no fault of the
+// program under test can reach the machine's devices; false where the test
+// may not make one (mknod needs root): the caller then skips.
+bool MakeNullDevice(const std::string& path);
+bool MakeFullDevice(const std::string& path);
 std::vector<std::string> SplitCrLfLines(const std::string& text);

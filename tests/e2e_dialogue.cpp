@@ -141,10 +141,6 @@ TEST_F(Dialogue, AReportNameThatIsADirectoryIsReportedWithTheSystemsCode)
     EXPECT_TRUE(FileExists(second.File("1995.mon")));  // created before the failure, left as it is
 }
 
-// A full device of the test's own (the numbers of /dev/full) at `path`, so
-// that no fault of the program can touch the machine's; false without root.
-bool MakeFullDevice(const std::string& path) { return mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0; }
-
 TEST_F(Dialogue, AFullDeviceIsReportedAndNeverPassesAsSuccess)
 {
     if (!MakeFullDevice(dir.File("full"))) GTEST_SKIP() << "mknod needs root";

@@ -159,8 +159,11 @@ TEST_F(EphemCommand, EdgesOfTheRangeAreAccepted)
 
 TEST_F(EphemCommand, WriteFailureIsReported)
 {
+    // Standard output on a full device of the test's own.
+    const TemporaryDirectory devices;
+    if (!MakeFullDevice(devices.File("full"))) GTEST_SKIP() << "mknod needs root";
     ProcessOptions options;
-    options.OutputPath = "/dev/full";
+    options.OutputPath = devices.File("full");
     const ProcessResult result = Run({"2451545"}, options);
     EXPECT_EQ(result.ExitStatus, 1);
     EXPECT_NE(result.Errors.find("moonkepler-ephem: cannot write standard output"), std::string::npos) << result.Errors;

@@ -123,8 +123,10 @@ TEST_F(TleCommand, OutputThatCannotBeWrittenIsReported)
     EXPECT_EQ(plot.ExitStatus, 1);
     EXPECT_FALSE(FileExists(File("missing")));
 
+    // Standard output on a full device of the test's own.
+    if (!MakeFullDevice(File("full"))) GTEST_SKIP() << "mknod needs root";
     ProcessOptions full;
-    full.OutputPath = "/dev/full";
+    full.OutputPath = File("full");
     const ProcessResult output = Run({"propagate", File("iss.tle")}, full);
     EXPECT_EQ(output.ExitStatus, 1);
     EXPECT_NE(output.Errors.find("cannot write standard output"), std::string::npos) << output.Errors;
@@ -139,7 +141,7 @@ TEST_F(TleCommand, OutputThroughLinksKeepsTheLinks)
     WriteFile(File("iss.tle"), IssSet);
     WriteFile(File("real.csv"), "old\n");
     ASSERT_EQ(symlink(File("real.csv").c_str(), File("table.csv").c_str()), 0);
-    if (mknod(File("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) GTEST_SKIP() << "mknod needs root";
+    if (!MakeNullDevice(File("null"))) GTEST_SKIP() << "mknod needs root";
     ASSERT_EQ(symlink(File("null").c_str(), File("discard.svg").c_str()), 0);
     const ProcessResult result =
         Run({"check", "--table", File("table.csv"), "--plot", File("discard.svg"), File("iss.tle")});
