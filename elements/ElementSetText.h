@@ -56,6 +56,11 @@ ReadResult ReadElementSets(const std::string& text, const std::string& fileName,
 // The largest text read: 256 MiB, well above a whole catalogue in OMM.
 inline constexpr std::size_t MaximumTextBytes = std::size_t{256} << 20;
 
+// The longest name a set may carry, in bytes: a two-line name line holds 24
+// characters, the catalogues' OBJECT_NAME no more; a longer name is no set's
+// and would be repeated on every row of a table.
+inline constexpr std::size_t MaximumNameBytes = 128;
+
 // Reads a whole file, or standard input for "-" or "/dev/stdin" (named
 // "(standard input)" in messages for "-"); at most MaximumTextBytes.
 // ElementSetError with line 0 when it cannot be read.

@@ -227,6 +227,10 @@ void FinishSet(const Place& place, int line, ElementSet& set)
         std::snprintf(shown, sizeof shown, "%.8g", set.MeanMotion);
         place.Fail(line, "mean motion", std::string(shown) + " rev/day is not below 100 rev/day");
     }
+    if (set.Name.size() > MaximumNameBytes)
+        place.Fail(line, "name",
+                   std::to_string(set.Name.size()) + " bytes; a set's name has at most " +
+                       std::to_string(MaximumNameBytes));
     NamedSpan span;
     bool looksLikeSpan = false;
     if (ParseSpanName(set.Name, span, looksLikeSpan)) {

@@ -80,6 +80,31 @@ TEST(HostileTwoLine, NameLinesOfAnyTextAndAByteOrderMark)
     }
 }
 
+// A name longer than any form's (a 10 MB name line once filled a table of
+// gigabytes): refused in every form, naming the field; the longest is taken.
+TEST(HostileNames, ANameBeyondTheLongestIsRefusedInEveryForm)
+{
+    const std::string longest(sgp4::MaximumNameBytes, 'M');
+    const std::string tooLong = longest + "M";
+    const auto read = sgp4::ReadElementSets(longest + "\n" + IssLine1 + "\n" + IssLine2 + "\n", "in.tle", {});
+    ASSERT_EQ(read.Sets.size(), 1u);
+    EXPECT_EQ(read.Sets[0].Name, longest);
+    sgp4::ElementSet named = read.Sets[0];
+    named.Name = tooLong;
+    const std::string forms[] = {tooLong + "\n" + IssLine1 + "\n" + IssLine2 + "\n", sgp4::WriteOmm({named}),
+                                 sgp4::WriteOmmJson({named}, false), sgp4::WriteOmmCsv({named})};
+    for (const std::string& text : forms) {
+        try {
+            sgp4::ReadElementSets(text, "in", {});
+            ADD_FAILURE() << "read without error: " << text.substr(0, 200);
+        } catch (const sgp4::ElementSetError& error) {
+            EXPECT_EQ(error.Field(), "name");
+            EXPECT_NE(std::string(error.what()).find("129 bytes; a set's name has at most 128"), std::string::npos)
+                << error.what();
+        }
+    }
+}
+
 const std::string Amsat = IssAmsat;
 
 TEST(HostileAmsat, HugeNonFiniteCutAndRepeated)
