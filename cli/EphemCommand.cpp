@@ -345,8 +345,9 @@ EphemParseResult ParseEphemArguments(int argc, const char* const argv[])
 
 std::string EphemUsage()
 {
-    return "usage: moonkepler-ephem [--short] [--radians] [--body NAME]... [--moon series|elp]\n"
-           "         [--site LAT,LON[,HEIGHT_M] [--frequency MHZ]] INSTANT...\n"
+    return "usage: moonkepler-ephem [--short] [--radians] [--body NAME]...\n"
+           "         [--moon series|elp] [--site LAT,LON[,HEIGHT_M] [--frequency MHZ]]\n"
+           "         INSTANT...\n"
            "Geocentric places from moonkepler's ephemeris: for each INSTANT one line per\n"
            "body with the Julian Day, the body, the ecliptic longitude and latitude, the\n"
            "distance (AU), the right ascension and the declination, geometric and of\n"
