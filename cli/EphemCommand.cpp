@@ -8,10 +8,12 @@
 #include <string>
 
 #include "astro/Angles.h"
+#include "astro/AstroConstants.h"
 #include "cli/CommandLine.h"
 #include "ephemeris/Ephemeris.h"
 #include "io/Error.h"
 #include "io/RuntimeError.h"
+#include "tracking/ElpMoon.h"
 #include "tracking/StationCheck.h"
 #include "monthly/TextOutput.h"
 #include "io/TextSink.h"
@@ -93,6 +95,7 @@ const std::vector<CommandOption>& EphemOptions()
         {"--body", true, true, true, "a body name"},
         {"--site", true, true, false, "LAT,LON[,HEIGHT_M]"},
         {"--frequency", true, true, false, "MHz"},
+        {"--moon", true, true, false, "series or elp"},
     };
     return options;
 }
@@ -114,6 +117,10 @@ std::optional<std::string> ApplyEphemOption(std::string_view name, std::string_v
         const Result<double> megahertz = ParseFrequency(value);
         if (!megahertz) return megahertz.Reason();
         request.FrequencyMHz = *megahertz;
+    } else if (name == "--moon") {
+        const std::optional<tracking::MoonTheory> theory = tracking::ParseMoonTheory(value);
+        if (!theory) return "option --moon: " + QuotedArgument(value) + " is not series or elp";
+        request.Moon = *theory;
     }
     return std::nullopt;
 }
@@ -122,11 +129,34 @@ std::optional<std::string> ApplyEphemOption(std::string_view name, std::string_v
 // (the output could not be written).
 int ExitStatusOf(io::ErrorCategory category) { return category == io::ErrorCategory::BadInput ? 2 : 1; }
 
+// The instants --moon elp takes: the years 1 to 9999 that fit and check take
+// ELP 2000-82B for. Beyond them the IAU 1976 precession its J2000 places are
+// carried to the date with leaves the ecliptic (at 31900 the Moon would stand
+// 64 degrees from it).
+constexpr long double ElpFirstJulianDay = 1721423.5L;  // 0001-01-01 0h
+constexpr long double ElpEndJulianDay = 5373484.5L;    // 10000-01-01 0h
+
+// One place line from its five values: angles in radians, distance in AU.
+std::string PlaceLine(astro::JulianDay jd, const char* name, long double longitude, long double latitude,
+                      long double distance, long double rightAscension, long double declination, bool radians)
+{
+    std::string line = radians ? RoundTripText(jd) : FormatReal(jd, 0, 6);
+    line += ' ';
+    line += name;
+    line += ' ' + AngleText(longitude, radians);
+    line += ' ' + AngleText(latitude, radians);
+    line += ' ' + (radians ? RoundTripText(distance) : FormatReal(distance, 0, 9));
+    line += ' ' + AngleText(rightAscension, radians);
+    line += ' ' + AngleText(declination, radians);
+    return line;
+}
+
 }  // namespace
 
-tracking::TopocentricView MoonFromSite(double utcJulianDay, const tracking::Station& site)
+tracking::TopocentricView MoonFromSite(double utcJulianDay, const tracking::Station& site, tracking::MoonTheory theory)
 {
-    const tracking::TruthState moon = tracking::SeriesMoonState(utcJulianDay);
+    const tracking::TruthState moon = theory == tracking::MoonTheory::Elp ? tracking::ElpMoonState(utcJulianDay)
+                                                                          : tracking::SeriesMoonState(utcJulianDay);
     return tracking::ViewFromStation(site, utcJulianDay, moon.Position, moon.Velocity);
 }
 
@@ -177,6 +207,17 @@ EphemParseResult ParseEphemArguments(int argc, const char* const argv[])
     }
     if (request.Instants.empty()) return Failure("no instant given");
     if (request.FrequencyMHz && !request.Site) return Failure("option --frequency needs --site");
+    // --short is the short lunar series: with ELP's Moon it would mean the
+    // planets alone, which is not what it says.
+    if (!request.Full && MoonTheoryOf(request) == tracking::MoonTheory::Elp)
+        return Failure("option --moon elp excludes --short (the short lunar series)");
+    if (MoonTheoryOf(request) == tracking::MoonTheory::Elp) {
+        for (const astro::JulianDay jd : request.Instants) {
+            if (jd < ElpFirstJulianDay || jd >= ElpEndJulianDay)
+                return Failure("option --moon elp: instant JD " + FormatReal(jd, 0, 6) +
+                               " lies outside the years 1 to 9999 (JD 1721423.5 to 5373484.5)");
+        }
+    }
     if (request.Bodies.empty()) {
         for (const BodyName& b : Bodies) request.Bodies.push_back(b.Body);
     }
@@ -187,7 +228,8 @@ EphemParseResult ParseEphemArguments(int argc, const char* const argv[])
 std::string EphemUsage()
 {
     return "usage: moonkepler-ephem [--short] [--radians] [--body NAME]...\n"
-           "         [--site LAT,LON[,HEIGHT_M] [--frequency MHZ]] INSTANT...\n"
+           "         [--moon series|elp] [--site LAT,LON[,HEIGHT_M] [--frequency MHZ]]\n"
+           "         INSTANT...\n"
            "Geocentric places from moonkepler's ephemeris: for each INSTANT one line per\n"
            "body with the Julian Day, the body, the ecliptic longitude and latitude, the\n"
            "distance (AU), the right ascension and the declination, geometric and of\n"
@@ -200,6 +242,10 @@ std::string EphemUsage()
            "               (default: angles in degrees with 6 decimals, distances with 9)\n"
            "  --body NAME  only the named body, may be repeated: Sun, Mercury, Venus,\n"
            "               Mars, Jupiter, Saturn, Uranus, Neptune, Moon (default: all)\n"
+           "  --moon series|elp\n"
+           "               the Moon of the Moon's line and of --site: moonkepler's lunar\n"
+           "               series (default) or ELP 2000-82B (libnova), precessed to the\n"
+           "               mean ecliptic and equator of date (IAU 1976); not with --short\n"
            "  --site LAT,LON[,HEIGHT_M]\n"
            "               after the places, the Moon as this station sees it at each\n"
            "               INSTANT taken as UTC: azimuth (from north through east) and\n"
@@ -217,15 +263,17 @@ std::string EphemHeader() { return "JD body longitude latitude distance right_as
 std::string EphemLine(astro::JulianDay jd, BodyIndex body, bool radians)
 {
     using namespace ephemeris;
-    std::string line = radians ? RoundTripText(jd) : FormatReal(jd, 0, 6);
-    line += ' ';
-    line += NameOf(body);
-    line += ' ' + AngleText(GeoLongitude[body], radians);
-    line += ' ' + AngleText(GeoLatitude[body], radians);
-    line += ' ' + (radians ? RoundTripText(GeoDistance[body]) : FormatReal(GeoDistance[body], 0, 9));
-    line += ' ' + AngleText(RightAscension[body], radians);
-    line += ' ' + AngleText(Declination[body], radians);
-    return line;
+    return PlaceLine(jd, NameOf(body), GeoLongitude[body], GeoLatitude[body], GeoDistance[body], RightAscension[body],
+                     Declination[body], radians);
+}
+
+std::string ElpMoonLine(astro::JulianDay jd, bool radians)
+{
+    const tracking::MeanPlaceOfDate place = tracking::ElpMoonOfDate(static_cast<double>(jd));
+    const long double kmPerAu = astro::AstronomicalUnitValue / 1000.0L;
+    return PlaceLine(jd, NameOf(ephemeris::Moon), place.LongitudeRad, place.LatitudeRad,
+                     static_cast<long double>(place.DistanceKm) / kmPerAu, place.RightAscensionRad,
+                     place.DeclinationRad, radians);
 }
 
 int RunEphemCommand(int argc, const char* const argv[], int outputFd, int errorFd)
@@ -257,12 +305,17 @@ int RunEphemCommand(int argc, const char* const argv[], int outputFd, int errorF
             ephemeris::ComputeAllBodies(astro::CenturiesSince1900(jd), request.Full);
             ephemeris::ConvertAllToEquatorial();
             std::string block;
-            for (const BodyIndex body : request.Bodies) block += EphemLine(jd, body, request.Radians) + "\n";
+            const bool elp = MoonTheoryOf(request) == tracking::MoonTheory::Elp;
+            for (const BodyIndex body : request.Bodies) {
+                block += (elp && body == ephemeris::Moon ? ElpMoonLine(jd, request.Radians)
+                                                         : EphemLine(jd, body, request.Radians)) +
+                         "\n";
+            }
             output.Write(block);
             // After the instant's lines: MoonFromSite overwrites the tables.
             if (request.Site) {
-                siteLines += EphemSiteLine(jd, MoonFromSite(static_cast<double>(jd), *request.Site), request.FrequencyMHz,
-                                           request.Radians) +
+                siteLines += EphemSiteLine(jd, MoonFromSite(static_cast<double>(jd), *request.Site, MoonTheoryOf(request)),
+                                           request.FrequencyMHz, request.Radians) +
                              "\n";
             }
         }

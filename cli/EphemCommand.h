@@ -10,6 +10,7 @@
 #include "astro/Calendar.h"
 #include "core/Instant.h"
 #include "ephemeris/EphemerisTables.h"
+#include "tracking/MoonTruthSource.h"
 #include "tracking/Station.h"
 #include "cli/SiteArguments.h"
 
@@ -24,7 +25,14 @@ struct EphemRequest {
     std::vector<astro::JulianDay> Instants;    // in the order given
     std::optional<tracking::Station> Site;     // --site: the Moon as this station sees it
     std::optional<double> FrequencyMHz;        // --frequency: the echo's Doppler at it (needs Site)
+    std::optional<tracking::MoonTheory> Moon;  // --moon: the Moon's theory (absent: the series)
 };
+
+// The Moon's theory a request asks for: the lunar series unless --moon elp.
+inline tracking::MoonTheory MoonTheoryOf(const EphemRequest& request)
+{
+    return request.Moon.value_or(tracking::MoonTheory::Series);
+}
 
 struct EphemParseResult {
     bool Ok = false;
@@ -48,17 +56,27 @@ std::string EphemUsage();
 std::string EphemHeader();
 std::string EphemLine(astro::JulianDay jd, ephemeris::BodyIndex body, bool radians);
 
+// The Moon's line of --moon elp, in the layout of EphemLine: ELP 2000-82B at
+// TT = jd, on the mean ecliptic and equator of date (tracking::ElpMoonOfDate),
+// the distance in AU of astro::AstronomicalUnitValue (the unit the
+// ephemeris' distances and the TEME Moon's kilometres are converted with).
+// Reads no table. Without the line end.
+std::string ElpMoonLine(astro::JulianDay jd, bool radians);
+
 // --site and --frequency are read by ParseSite and ParseFrequency (SiteArguments.h).
 
-// The Moon as the station sees it at a UTC instant: the project's full-series
-// Moon in TEME with its velocity from the change of its positions over
-// +-60 s (tracking::SeriesMoonState), viewed with tracking::ViewFromStation.
-// Overwrites the ephemeris' tables (the Moon, the obliquity) like
-// tracking::MoonInTeme.
+// The Moon as the station sees it at a UTC instant, viewed with
+// tracking::ViewFromStation: the project's full-series Moon in TEME with its
+// velocity from the change of its positions over +-60 s
+// (tracking::SeriesMoonState), or with MoonTheory::Elp ELP 2000-82B summed
+// at the instant with its velocity from direct sums 60 s either side
+// (tracking::ElpMoonState). Reads and writes no global state.
 // Given:  utcJulianDay  UTC Julian Day
 // Check:  2025-03-01 0h UTC from 52 N, 4.5 E, 0 m: azimuth 345.6328 deg,
-//         elevation -40.6223 deg, range 366707.79 km, range rate 0.02918 km/s.
-tracking::TopocentricView MoonFromSite(double utcJulianDay, const tracking::Station& site);
+//         elevation -40.6223 deg, range 366707.79 km, range rate 0.02918 km/s
+//         (series).
+tracking::TopocentricView MoonFromSite(double utcJulianDay, const tracking::Station& site,
+                                       tracking::MoonTheory theory = tracking::MoonTheory::Series);
 
 // The header and one line of the site section, without the line end: the
 // instant, "Moon", azimuth, elevation, range (km), range rate (km/s) and,

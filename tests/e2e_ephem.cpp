@@ -11,6 +11,9 @@
 #include "astro/Angles.h"
 #include "astro/Calendar.h"
 #include "ephemeris/Ephemeris.h"
+#include "tests/ProcessRunner.h"
+#include "tracking/ElpMoon.h"
+#include "tracking/Station.h"
 #include "monthly/TextOutput.h"
 #include "tests/EphemCommandTest.h"
 #include "tests/ProcessRunner.h"
@@ -133,6 +136,18 @@ TEST_F(EphemCommand, BadArgumentsAreNamedAndGiveStatus2)
         {{"99999-01-01"}, "'99999-01-01'"},
         {{"1e4000"}, "'1e4000'"},
         {{"2451545", "1992-04-12", "x"}, "'x'"},
+        // The Moon's theory.
+        {{"--moon", "ELP", "2451545"}, "--moon: 'ELP'"},
+        {{"--moon", "de405", "2451545"}, "--moon: 'de405'"},
+        {{"--moon", "", "2451545"}, "--moon: ''"},
+        {{"--moon=", "2451545"}, "--moon: ''"},
+        {{"--moon=elp ", "2451545"}, "--moon: 'elp '"},
+        {{"2451545", "--moon"}, "option --moon needs series or elp"},
+        {{"--moon", "elp", "--moon", "elp", "2451545"}, "--moon given twice"},
+        {{"--moon=series", "--moon", "elp", "2451545"}, "--moon given twice"},
+        {{"--moon", "elp", "--short", "2451545"}, "--moon elp excludes --short"},
+        {{"--moon", "elp", "2451545", "0001-01-01", "--", "1721423.4"}, "--moon elp: instant JD 1721423.400000"},
+        {{"--moon", "elp", "5373484.5"}, "--moon elp: instant JD 5373484.500000"},
         {{"-- ", "2451545"}, "'-- '"},
     };
     for (const Case& c : cases) {
@@ -147,6 +162,86 @@ TEST_F(EphemCommand, BadArgumentsAreNamedAndGiveStatus2)
         EXPECT_EQ(lines[0].rfind("moonkepler-ephem: ", 0), 0u) << lines[0];
         EXPECT_NE(lines[0].find(c.Named), std::string::npos) << lines[0];
         EXPECT_EQ(lines[1].rfind("usage: moonkepler-ephem ", 0), 0u) << lines[1];
+    }
+}
+
+// Without --moon, and with --moon series, the lines are those of the
+// lunar series, byte for byte; --moon elp changes the Moon's lines only.
+TEST_F(EphemCommand, MoonSeriesIsTheDefaultAndElpChangesOnlyTheMoon)
+{
+    const std::vector<std::vector<std::string>> requests = {
+        {"2448724.5", "2025-03-01T09:00"},
+        {"--radians", "--body", "Moon", "--body", "Sun", "1992-04-12T06:30:15"},
+        {"--body", "Moon", "--site", "52,4.5,10", "--frequency", "1296", "2025-03-01", "2016-12-31T23:59:30"},
+    };
+    for (const auto& request : requests) {
+        std::string joined;
+        for (const std::string& a : request) joined += "[" + a + "]";
+        SCOPED_TRACE(joined);
+        const ProcessResult plain = Run(request);
+        ASSERT_EQ(plain.ExitStatus, 0) << plain.Errors;
+        for (const char* option : {"--moon=series", "--moon"}) {
+            std::vector<std::string> arguments = {option};
+            if (std::string(option) == "--moon") arguments.push_back("series");
+            arguments.insert(arguments.end(), request.begin(), request.end());
+            const ProcessResult series = Run(arguments);
+            ASSERT_EQ(series.ExitStatus, 0) << series.Errors;
+            EXPECT_EQ(series.Output, plain.Output);
+        }
+        std::vector<std::string> arguments = {"--moon", "elp"};
+        arguments.insert(arguments.end(), request.begin(), request.end());
+        const ProcessResult elp = Run(arguments);
+        ASSERT_EQ(elp.ExitStatus, 0) << elp.Errors;
+        EXPECT_EQ(elp.Errors, "");
+        const std::vector<std::string> a = Lines(plain.Output), b = Lines(elp.Output);
+        ASSERT_EQ(a.size(), b.size()) << elp.Output;
+        for (std::size_t k = 0; k < a.size(); ++k) {
+            const std::vector<std::string> f = Fields(a[k]);
+            if (f.size() > 1 && f[1] == "Moon") {
+                EXPECT_NE(a[k], b[k]);
+                EXPECT_EQ(Fields(b[k])[0], f[0]);
+            } else {
+                EXPECT_EQ(a[k], b[k]);
+            }
+        }
+    }
+}
+
+// --moon elp: the Moon's line is ELP 2000-82B at TT = the instant on the
+// mean ecliptic and equator of date (tracking::ElpMoonOfDate, whose vector is
+// the TEME truth of fit and check), its distance in the AU the ephemeris'
+// distances are given in.
+TEST_F(EphemCommand, MoonElpLineIsTheElpPlaceOfDate)
+{
+    const ProcessResult worked = Run({"--moon", "elp", "--body", "Moon", "2025-03-01"});
+    ASSERT_EQ(worked.ExitStatus, 0) << worked.Errors;
+    EXPECT_EQ(worked.Output, Header + "\n2460735.500000 Moon 353.909596 -0.321875 0.002423757 354.536251 -2.714042\n");
+
+    const ProcessResult result =
+        Run({"--radians", "--moon=elp", "--body", "Moon", "1960-01-01", "2025-03-01T09:00", "2451545", "0001-01-01",
+             "9999-12-31T23:59:59"});
+    ASSERT_EQ(result.ExitStatus, 0) << result.Errors;
+    const std::vector<std::string> lines = Lines(result.Output);
+    ASSERT_EQ(lines.size(), 6u) << result.Output;
+    const long double kmPerAu = astro::AstronomicalUnitValue / 1000.0L;
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+        SCOPED_TRACE(lines[k]);
+        const std::vector<std::string> f = Fields(lines[k]);
+        ASSERT_EQ(f.size(), 7u);
+        const long double jd = std::strtold(f[0].c_str(), nullptr);
+        const tracking::MeanPlaceOfDate place = tracking::ElpMoonOfDate(static_cast<double>(jd));
+        EXPECT_EQ(f[1], "Moon");
+        EXPECT_EQ(std::strtold(f[2].c_str(), nullptr), static_cast<long double>(place.LongitudeRad));
+        EXPECT_EQ(std::strtold(f[3].c_str(), nullptr), static_cast<long double>(place.LatitudeRad));
+        EXPECT_EQ(std::strtold(f[4].c_str(), nullptr), static_cast<long double>(place.DistanceKm) / kmPerAu);
+        EXPECT_EQ(std::strtold(f[5].c_str(), nullptr), static_cast<long double>(place.RightAscensionRad));
+        EXPECT_EQ(std::strtold(f[6].c_str(), nullptr), static_cast<long double>(place.DeclinationRad));
+        // ELP and the series differ by arcseconds near 2000, not by degrees.
+        ComputeTables(jd, true);
+        if (std::fabs(jd - 2451545.0L) < 36525.0L) {
+            EXPECT_LT(std::fabs(place.LongitudeRad - static_cast<double>(GeoLongitude[Moon])), 1e-4);
+            EXPECT_LT(std::fabs(place.DistanceKm / static_cast<double>(kmPerAu * GeoDistance[Moon]) - 1.0), 1e-3);
+        }
     }
 }
 

@@ -13,6 +13,8 @@
 #include "ephemeris/Ephemeris.h"
 #include "tests/EphemCommandTest.h"
 #include "tests/ProcessRunner.h"
+#include "tracking/ElpMoon.h"
+#include "tracking/MoonTruthSource.h"
 #include "tracking/Station.h"
 
 namespace {
@@ -66,24 +68,28 @@ TEST_F(EphemCommand, SiteLinesFollowThePlacesUnchanged)
 TEST_F(EphemCommand, SiteLinesMatchTheLibrary)
 {
     const tracking::Station station{-33.9, 18.4, 1000.0};
-    const ProcessResult result =
-        Run({"--radians", "--body", "Moon", "--site=-33.9,18.4,1000", "--frequency=10368", "2025-03-01T09:00", "2460000.25"});
-    ASSERT_EQ(result.ExitStatus, 0) << result.Errors;
-    const std::vector<std::string> lines = Lines(result.Output);
-    ASSERT_EQ(lines.size(), 6u) << result.Output;
-    const double instants[] = {2460735.875, 2460000.25};
-    constexpr double RadiansPerDegree = 3.14159265358979323846 / 180.0;
-    for (int k = 0; k < 2; ++k) {
-        SCOPED_TRACE(lines[4 + k]);
-        const std::vector<std::string> f = Fields(lines[4 + k]);
-        ASSERT_EQ(f.size(), 7u);
-        const tracking::TopocentricView view = app::MoonFromSite(instants[k], station);
-        EXPECT_EQ(std::strtod(f[0].c_str(), nullptr), instants[k]);
-        EXPECT_NEAR(std::strtod(f[2].c_str(), nullptr), view.AzimuthDeg * RadiansPerDegree, 1e-15);  // rad
-        EXPECT_NEAR(std::strtod(f[3].c_str(), nullptr), view.ElevationDeg * RadiansPerDegree, 1e-15);
-        EXPECT_EQ(std::strtod(f[4].c_str(), nullptr), view.RangeKm);
-        EXPECT_EQ(std::strtod(f[5].c_str(), nullptr), view.RangeRateKmPerS);
-        EXPECT_EQ(std::strtod(f[6].c_str(), nullptr), tracking::EchoDopplerHz(10368e6, view.RangeRateKmPerS));
+    for (const tracking::MoonTheory theory : {tracking::MoonTheory::Series, tracking::MoonTheory::Elp}) {
+        SCOPED_TRACE(tracking::MoonTheoryKeyword(theory));
+        const ProcessResult result =
+            Run({"--radians", "--body", "Moon", "--moon", tracking::MoonTheoryKeyword(theory), "--site=-33.9,18.4,1000",
+                 "--frequency=10368", "2025-03-01T09:00", "2460000.25"});
+        ASSERT_EQ(result.ExitStatus, 0) << result.Errors;
+        const std::vector<std::string> lines = Lines(result.Output);
+        ASSERT_EQ(lines.size(), 6u) << result.Output;
+        const double instants[] = {2460735.875, 2460000.25};
+        constexpr double RadiansPerDegree = 3.14159265358979323846 / 180.0;
+        for (int k = 0; k < 2; ++k) {
+            SCOPED_TRACE(lines[4 + k]);
+            const std::vector<std::string> f = Fields(lines[4 + k]);
+            ASSERT_EQ(f.size(), 7u);
+            const tracking::TopocentricView view = app::MoonFromSite(instants[k], station, theory);
+            EXPECT_EQ(std::strtod(f[0].c_str(), nullptr), instants[k]);
+            EXPECT_NEAR(std::strtod(f[2].c_str(), nullptr), view.AzimuthDeg * RadiansPerDegree, 1e-15);  // rad
+            EXPECT_NEAR(std::strtod(f[3].c_str(), nullptr), view.ElevationDeg * RadiansPerDegree, 1e-15);
+            EXPECT_EQ(std::strtod(f[4].c_str(), nullptr), view.RangeKm);
+            EXPECT_EQ(std::strtod(f[5].c_str(), nullptr), view.RangeRateKmPerS);
+            EXPECT_EQ(std::strtod(f[6].c_str(), nullptr), tracking::EchoDopplerHz(10368e6, view.RangeRateKmPerS));
+        }
     }
 }
 
@@ -106,23 +112,26 @@ TEST_F(EphemCommand, SiteRangeRateIsTheChangeOfTheRange)
         {"40,-75", "2016-12-31T23:59:20", "2016-12-31T23:59:30", "2016-12-31T23:59:40"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.Site) + " at " + c.At);
-        const ProcessResult result = Run({"--radians", "--body", "Moon", "--site", c.Site, c.Before, c.At, c.After});
-        ASSERT_EQ(result.ExitStatus, 0) << result.Errors;
-        const std::vector<std::string> lines = Lines(result.Output);
-        ASSERT_EQ(lines.size(), 8u) << result.Output;
-        double jd[3], range[3], rate[3];
-        for (int k = 0; k < 3; ++k) {
-            const std::vector<std::string> f = Fields(lines[5 + k]);
-            ASSERT_EQ(f.size(), 6u) << lines[5 + k];
-            jd[k] = std::strtod(f[0].c_str(), nullptr);
-            range[k] = std::strtod(f[4].c_str(), nullptr);
-            rate[k] = std::strtod(f[5].c_str(), nullptr);
+        for (const char* moon : {"series", "elp"}) {
+            SCOPED_TRACE(std::string(c.Site) + " at " + c.At + ", " + moon);
+            const ProcessResult result =
+                Run({"--radians", "--body", "Moon", "--moon", moon, "--site", c.Site, c.Before, c.At, c.After});
+            ASSERT_EQ(result.ExitStatus, 0) << result.Errors;
+            const std::vector<std::string> lines = Lines(result.Output);
+            ASSERT_EQ(lines.size(), 8u) << result.Output;
+            double jd[3], range[3], rate[3];
+            for (int k = 0; k < 3; ++k) {
+                const std::vector<std::string> f = Fields(lines[5 + k]);
+                ASSERT_EQ(f.size(), 6u) << lines[5 + k];
+                jd[k] = std::strtod(f[0].c_str(), nullptr);
+                range[k] = std::strtod(f[4].c_str(), nullptr);
+                rate[k] = std::strtod(f[5].c_str(), nullptr);
+            }
+            // km/s: 0.1 mm/s. The difference over the 20 s between the Julian
+            // Days as written agrees to 5e-9 km/s; a velocity half a second off
+            // the instant is 1.3e-6 km/s off.
+            EXPECT_NEAR(rate[1], (range[2] - range[0]) / ((jd[2] - jd[0]) * 86400.0), 1e-7);
         }
-        // km/s: 0.1 mm/s. The difference over the 20 s between the Julian
-        // Days as written agrees to 5e-9 km/s; a velocity half a second off
-        // the instant is 1.3e-6 km/s off.
-        EXPECT_NEAR(rate[1], (range[2] - range[0]) / ((jd[2] - jd[0]) * 86400.0), 1e-7);
     }
 }
 

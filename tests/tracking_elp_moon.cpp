@@ -4,6 +4,7 @@
 // number of threads, and the instants it samples.
 
 #include <erfa.h>
+#include <erfam.h>
 
 #include <algorithm>
 #include <cmath>
@@ -246,6 +247,47 @@ TEST(ElpMoonTruth, LibnovaGivesTheEclipticOfJ2000)
         const double years = std::fabs(tt - 2451545.0) / 365.25;
         EXPECT_GT(AngleArcsec(wrong, row.TemeKm), 40.0 * years);
     }
+}
+
+// The places of date describe the TEME Moon: (RA, Dec, distance) on the mean
+// equator of date, rotated into TEME as the series truth is, is
+// ElpMoonInTemeAtTt's vector, and (longitude, latitude) is the same direction
+// on the ecliptic of the IAU 1980 obliquity of date. Left on the J2000
+// ecliptic (or precessed the wrong way) the places would be off by 50" a
+// year from 2000.
+TEST(ElpMoonTruth, PlacesOfDateAreTheTemeMoon)
+{
+    const double instants[] = {2460735.5, 2451545.0, 2436934.5, 2473459.25, 1721423.5, 5373484.0};
+    for (const double tt : instants) {
+        SCOPED_TRACE("TT JD " + std::to_string(tt));
+        const tracking::MeanPlaceOfDate place = tracking::ElpMoonOfDate(tt);
+        EXPECT_GE(place.LongitudeRad, 0.0);
+        EXPECT_LT(place.LongitudeRad, 2.0 * ERFA_DPI);
+        EXPECT_GE(place.RightAscensionRad, 0.0);
+        EXPECT_LT(place.RightAscensionRad, 2.0 * ERFA_DPI);
+        double equator[3], ecliptic[3];
+        eraS2p(place.RightAscensionRad, place.DeclinationRad, place.DistanceKm, equator);
+        eraS2p(place.LongitudeRad, place.LatitudeRad, place.DistanceKm, ecliptic);
+        const double eps = eraObl80(2400000.5, tt - 2400000.5);
+        double toTeme[3][3], teme[3], expected[3];
+        tracking::MeanOfDateToTeme(tt, eps, toTeme);
+        eraRxp(toTeme, equator, teme);
+        tracking::ElpMoonInTemeAtTt(tt, expected);
+        EXPECT_LT(AngleArcsec(teme, expected), 1e-6);
+        EXPECT_NEAR(place.DistanceKm, Norm(expected), 1e-6);
+        double toEquator[3][3], fromEcliptic[3];
+        eraIr(toEquator);
+        eraRx(-eps, toEquator);
+        eraRxp(toEquator, ecliptic, fromEcliptic);
+        EXPECT_LT(AngleArcsec(fromEcliptic, equator), 1e-6);
+    }
+    // The worked value: 2025-03-01 0h TT.
+    const tracking::MeanPlaceOfDate place = tracking::ElpMoonOfDate(2460735.5);
+    EXPECT_NEAR(place.LongitudeRad * 180.0 / ERFA_DPI, 353.909596, 1e-6);
+    EXPECT_NEAR(place.LatitudeRad * 180.0 / ERFA_DPI, -0.321875, 1e-6);
+    EXPECT_NEAR(place.DistanceKm, 362589.3, 0.1);
+    EXPECT_NEAR(place.RightAscensionRad * 180.0 / ERFA_DPI, 354.536251, 1e-6);
+    EXPECT_NEAR(place.DeclinationRad * 180.0 / ERFA_DPI, -2.714042, 1e-6);
 }
 
 // Both truths sample the instants of SampleMoon, bit for bit.

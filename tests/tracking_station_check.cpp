@@ -1,5 +1,5 @@
 // A set checked from a station: the series Moon's velocity from its
-// positions (also across a leap second), the comparison of two views, and
+// positions (also across a leap second), ELP's from its direct sums, the comparison of two views, and
 // the per-sample check against truth made from the set's own prediction with
 // known offsets, its horizon filter and its stop at a propagation error.
 
@@ -13,6 +13,8 @@
 #include "astro/AstroConstants.h"
 #include "sgp4/ElementSet.h"
 #include "ephemeris/Ephemeris.h"
+#include "tracking/ElpMoon.h"
+#include "tracking/MoonInterpolation.h"
 #include "tracking/MoonTruth.h"
 #include "sgp4/Sgp4.h"
 #include "tracking/Station.h"
@@ -66,6 +68,34 @@ TEST_F(StationCheck, SeriesMoonVelocityIsTheChangeOfItsPosition)
     const TruthState last = tracking::SeriesMoonState(2460735.75);
     EXPECT_EQ(window.back().UtcJulianDay, 2460735.75);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(window.back().Velocity[i], last.Velocity[i]);
+}
+
+// ELP's velocity from direct sums against the derivative of the polynomial
+// through its nodes (itself within 1e-7 km/s of the theory), within the
+// 1e-6 km/s a station's range rate needs; its position is the direct sum.
+// The leap second of 2016-12-31 lies inside the +-60 s of two instants: a
+// difference stepped on UTC there would be 1.3e-6 km/s off.
+TEST(StationCheckElp, VelocityIsTheDerivativeOfTheTheory)
+{
+    const double instants[] = {2460735.5, 2451545.0, 2457754.5 - 30.0 / SecondsPerDay, 2457754.5 + 20.0 / SecondsPerDay,
+                               2436934.5 + 0.3, 2473400.25};
+    std::vector<tracking::UtcWindow> windows;
+    for (const double jd : instants) windows.push_back({jd, jd});
+    const tracking::ElpMoonNodes nodes(windows, 2);
+    double worst = 0.0;
+    for (const double jd : instants) {
+        SCOPED_TRACE("UTC JD " + std::to_string(jd));
+        const TruthState state = tracking::ElpMoonState(jd);
+        const tracking::MoonSample direct = tracking::ElpMoonInTeme(jd);
+        const tracking::MoonState between = nodes.At(jd);
+        EXPECT_EQ(state.UtcJulianDay, jd);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(state.Position[i], direct.Position[i]);
+            EXPECT_NEAR(state.Velocity[i], between.Velocity[i], 1e-6);  // km/s
+            worst = std::fmax(worst, std::fabs(state.Velocity[i] - between.Velocity[i]));
+        }
+    }
+    std::printf("ELP velocity from direct sums against the nodes' derivative: %.2e km/s at worst\n", worst);
 }
 
 TEST(StationCheckViews, ComparesTwoViews)

@@ -42,6 +42,36 @@ void ElpMoonInTemeAtTt(double ttJulianDay, double km[3])
     eraRxp(m, ecliptic, km);
 }
 
+MeanPlaceOfDate ElpMoonOfDate(double ttJulianDay)
+{
+    const double date1 = 2400000.5, date2 = ttJulianDay - 2400000.5;
+    double ecliptic[3];
+    ElpMoonEclipticJ2000(ttJulianDay, ecliptic);
+    double toEquator[3][3];
+    eraIr(toEquator);
+    eraRx(-eraObl80(ERFA_DJ00, 0.0), toEquator);
+    double precession[3][3], toMeanEquator[3][3];
+    eraPmat76(date1, date2, precession);
+    eraRxr(precession, toEquator, toMeanEquator);
+    double equator[3];
+    eraRxp(toMeanEquator, ecliptic, equator);
+    double toEcliptic[3][3];
+    eraIr(toEcliptic);
+    eraRx(eraObl80(date1, date2), toEcliptic);
+    double ofDate[3];
+    eraRxp(toEcliptic, equator, ofDate);
+    MeanPlaceOfDate place;
+    double longitude = 0.0, latitude = 0.0, ra = 0.0, dec = 0.0;
+    eraC2s(ofDate, &longitude, &latitude);
+    eraC2s(equator, &ra, &dec);
+    place.LongitudeRad = eraAnp(longitude);
+    place.LatitudeRad = latitude;
+    place.DistanceKm = eraPm(equator);
+    place.RightAscensionRad = eraAnp(ra);
+    place.DeclinationRad = dec;
+    return place;
+}
+
 MoonSample ElpMoonInTeme(double utcJulianDay)
 {
     MoonSample sample;

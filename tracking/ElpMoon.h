@@ -42,4 +42,30 @@ MoonSample ElpMoonInTeme(double utcJulianDay);
 // The same at a TT Julian Day, km, TEME.
 void ElpMoonInTemeAtTt(double ttJulianDay, double km[3]);
 
+// The Moon's place referred to the mean ecliptic and equinox of date.
+struct MeanPlaceOfDate {
+    double LongitudeRad = 0.0;       // ecliptic longitude, 0 <= l < 2 pi
+    double LatitudeRad = 0.0;        // ecliptic latitude
+    double DistanceKm = 0.0;         // geocentric distance
+    double RightAscensionRad = 0.0;  // 0 <= ra < 2 pi, mean equator and equinox of date
+    double DeclinationRad = 0.0;
+};
+
+// ElpMoonOfDate: the geometric geocentric Moon of ELP 2000-82B on the mean
+// ecliptic and equator of date, the frame the ephemeris' places are given
+// in (no nutation, aberration or light time).
+// Given:  ttJulianDay  TT Julian Day (libnova's JDE)
+// Steps:  r_equator = P R1(-eps0) r_ecl (as EclipticJ2000ToTeme: eps0 =
+//         eraObl80 at J2000, P = eraPmat76 from J2000 to date), then
+//         r_ecliptic = R1(eps) r_equator with eps = eraObl80 of date: the
+//         IAU 1976 precession and obliquity, the ones TEME is built on, so
+//         that these places and the TEME Moon are the same vector. Meant for
+//         the centuries around 2000: far from it the theory's secular terms
+//         and the 1976 precession polynomials both lose their accuracy
+//         (still finite over the ephemeris' +-30000 years).
+// Reads nothing global; may run on several threads.
+// Check:  2025-03-01 0h TT (2460735.5): longitude 353.909596 deg, latitude
+//         -0.321875 deg, 362,589.3 km, RA 354.536251 deg, Dec -2.714042 deg.
+MeanPlaceOfDate ElpMoonOfDate(double ttJulianDay);
+
 }  // namespace tracking

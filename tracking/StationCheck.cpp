@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/Units.h"
+#include "tracking/ElpMoon.h"
 #include "tracking/MoonTruth.h"
 #include "tracking/PointingError.h"
 #include "sgp4/Sgp4.h"
@@ -74,6 +75,27 @@ struct SummaryAccumulator {
 }  // namespace
 
 TruthState SeriesMoonState(double utcJulianDay) { return StateAround(MoonInTeme(utcJulianDay)); }
+
+TruthState ElpMoonState(double utcJulianDay)
+{
+    const double t0 = UtcToTtJulianDay(utcJulianDay);
+    const double before = t0 - HalfStepDays, after = t0 + HalfStepDays;
+    double early[3], now[3], late[3];
+    ElpMoonInTemeAtTt(before, early);
+    ElpMoonInTemeAtTt(t0, now);
+    ElpMoonInTemeAtTt(after, late);
+    // The steps as the Julian Days hold them: at 2.46e6 days the doubles'
+    // spacing is 4e-5 s, 3e-7 of 120 s, which would otherwise show in the
+    // velocity (3e-7 km/s).
+    const double h1 = (t0 - before) * SecondsPerDay, h2 = (after - t0) * SecondsPerDay;
+    TruthState state;
+    state.UtcJulianDay = utcJulianDay;
+    for (int i = 0; i < 3; ++i) {
+        state.Position[i] = now[i];
+        state.Velocity[i] = (h1 * h1 * (late[i] - now[i]) + h2 * h2 * (now[i] - early[i])) / (h1 * h2 * (h1 + h2));
+    }
+    return state;
+}
 
 std::vector<TruthState> SampleSeriesMoonStates(double fromUtcJulianDay, double toUtcJulianDay, double stepMinutes)
 {

@@ -31,6 +31,17 @@ struct TruthState {
 // Check:  2025-03-01 0h UTC (2460735.5): speed 1.086597 km/s.
 TruthState SeriesMoonState(double utcJulianDay);
 
+// The Moon of ELP 2000-82B summed directly at the instant (ElpMoonInTeme),
+// with the velocity of the parabola through the direct sums 60 s of TT
+// before, at and after it (stepped on TT, so that no leap second enters;
+// the steps are taken as the Julian Days hold them). Truncation error
+// |d3r/dt3| h^2 / 6, about 4e-9 km/s. Three sums of the theory, about 6 ms;
+// for many instants of one window ElpMoonNodes costs less. Reads nothing
+// global of this program; may run on several threads.
+// Given:  utcJulianDay  UTC Julian Day
+// Check:  2025-03-01 0h UTC (2460735.5): speed 1.086608 km/s.
+TruthState ElpMoonState(double utcJulianDay);
+
 // One sample of the truth the way SampleMoon steps a window, with velocities.
 std::vector<TruthState> SampleSeriesMoonStates(double fromUtcJulianDay, double toUtcJulianDay, double stepMinutes);
 
