@@ -6,9 +6,11 @@
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 
 #include "plot/ErrorPlot.h"
 #include "fitting/MoonFit.h"
+#include "fitting/ParallelFor.h"
 #include "tracking/StationCheck.h"
 #include "fitting/Spans.h"
 #include "cli/Subcommands.h"
@@ -178,14 +180,23 @@ int RunFit(const FitOptions& options, app::TextSink& output, app::TextSink& erro
     std::vector<sgp4::ElementSet> all;
     std::string summary = TleSummaryHeader() + "\n";
     std::string table = TleTableHeader() + "\n";
+    // Measured on the fit's threads: the series' velocities take three
+    // evaluations of the Moon a sample.
+    std::vector<tracking::RangeCheckResult> ranges(fitted.size());
+    fitting::ParallelFor(fitted.size(), fitOptions.Threads != 0 ? fitOptions.Threads : std::thread::hardware_concurrency(),
+                         [&](std::size_t i) {
+                             const fitting::FittedSet& f = fitted[i];
+                             ranges[i] = tracking::CheckSetGeocentricRange(
+                                 f.Set, SampleTruthStates(truth, f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay,
+                                                          fitOptions.SampleStepMinutes));
+                         });
     std::vector<CheckedWindow> windows;
-    for (const fitting::FittedSet& f : fitted) {
+    for (std::size_t i = 0; i < fitted.size(); ++i) {
+        const fitting::FittedSet& f = fitted[i];
         all.push_back(f.Set);
-        const tracking::RangeCheckResult range = tracking::CheckSetGeocentricRange(
-            f.Set, SampleTruthStates(truth, f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay, fitOptions.SampleStepMinutes));
         SetMotion motion;
         motion.Moon = options.Moon;
-        motion.Range = &range;
+        motion.Range = &ranges[i];
         summary += TleSummaryRow(f.Set, f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay, f.Check, motion) + "\n";
         if (!options.TablePath.empty()) table += TleTableRows(f.Set, f.Check, motion);  // only when asked for
         windows.push_back({&f.Set, f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay, &f.Check});

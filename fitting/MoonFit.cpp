@@ -225,21 +225,12 @@ std::vector<FittedSet> FitSets(const std::vector<FitSpan>& spans, const FitOptio
     for (const FitSpan& span : spans) windows.push_back(FitWindow(span));
     // The nodes of ELP are shared out over all the threads, even for one span.
     const tracking::MoonTruthSource source(options.Moon, windows, threads);
-    // A truth that only one thread may sample (the series, whose ephemeris
-    // tables are global) is sampled here, on the calling thread, before any
-    // fit starts; any other is sampled by the thread that fits the span.
-    const bool sampleOnWorkers = source.SamplesOnAnyThread();
-    std::vector<SpanTruth> truths(spans.size());
-    if (!sampleOnWorkers) {
-        for (std::size_t i = 0; i < spans.size(); ++i)
-            truths[i] = SampleSpanTruth(spans[i], options.SampleStepMinutes, source);
-    }
-
+    // Each span's truth is sampled by the thread that fits it (neither truth
+    // keeps state between samples), and let go of when the set is fitted.
     std::vector<FittedSet> results(spans.size());
     ParallelFor(spans.size(), threads, [&](std::size_t i) {
-        if (sampleOnWorkers) truths[i] = SampleSpanTruth(spans[i], options.SampleStepMinutes, source);
-        results[i] = FitSpanSet(spans[i], truths[i], static_cast<int>(i) + 1, options);
-        truths[i] = SpanTruth();  // its samples are no longer needed
+        const SpanTruth truth = SampleSpanTruth(spans[i], options.SampleStepMinutes, source);
+        results[i] = FitSpanSet(spans[i], truth, static_cast<int>(i) + 1, options);
     });
     return results;
 }

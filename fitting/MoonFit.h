@@ -147,11 +147,9 @@ FittedSet FitSpanSet(const FitSpan& span, const SpanTruth& truth, int elementSet
 
 // FitSets: every span's set, element set numbers 1, 2, ... in span order,
 // fitted to options.Moon on options.Threads threads. ELP: its nodes are
-// summed on those threads first, then each thread samples the spans it fits.
-// The series: all of it is sampled first on the calling thread, unless
-// tracking::SeriesTruthOnAnyThread (it reads and overwrites the ephemeris'
-// global tables: the astro and ephemeris start-ups must have run). The sets
-// do not depend on the number of threads. Throws as FitSpanSet does (the first
+// summed on those threads first; then each thread samples the truth of the
+// spans it fits (either truth). The sets do not depend on the number of
+// threads. Throws as FitSpanSet does (the first
 // failing span's error, in span order), before any fit for bad options.
 std::vector<FittedSet> FitSets(const std::vector<FitSpan>& spans, const FitOptions& options);
 

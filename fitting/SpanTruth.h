@@ -25,16 +25,13 @@ struct SpanTruth {
 };
 
 // SampleSpanTruth: the Moon of `truth` over one span and at its epoch; the
-// source must cover the span (FitWindow). Runs on any thread when
-// truth.SamplesOnAnyThread(), else on one thread only, after the astro and
-// ephemeris start-ups. Throws std::invalid_argument for a step outside
+// source must cover the span (FitWindow). Runs on any thread. Throws std::invalid_argument for a step outside
 // (0, 60] minutes.
 // Check: series, 2025-06-02 +7d, 60 minutes: 169 samples, epoch JD
 //        2460832.0, velocity (0.164273, -0.841365, -0.454274) km/s.
 SpanTruth SampleSpanTruth(const FitSpan& span, double sampleStepMinutes, const tracking::MoonTruthSource& truth);
 
-// The same with the series truth (reads and overwrites the ephemeris'
-// global tables: one thread only, after the start-ups).
+// The same with the series truth.
 SpanTruth SampleSpanTruth(const FitSpan& span, double sampleStepMinutes);
 
 // The UTC window a span's truth is sampled over: From to To (its epoch lies

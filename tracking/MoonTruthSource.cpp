@@ -43,7 +43,6 @@ MoonTruthSource::MoonTruthSource(MoonTheory theory, const std::vector<UtcWindow>
     }
 }
 
-bool MoonTruthSource::SamplesOnAnyThread() const { return Theory_ == MoonTheory::Elp || SeriesTruthOnAnyThread; }
 
 std::vector<MoonSample> MoonTruthSource::Sample(double fromUtcJulianDay, double toUtcJulianDay,
                                                 double stepMinutes) const

@@ -18,11 +18,6 @@ enum class MoonTheory {
     Elp,     // ELP 2000-82B between nodes (ElpMoonNodes)
 };
 
-// Whether MoonInTeme may run on several threads at once: it reads and
-// writes no global state (the ephemeris' value functions), so the series
-// truth is sampled on the worker threads like ELP's.
-inline constexpr bool SeriesTruthOnAnyThread = true;
-
 // "series" or "elp": the word of the command line and of the tables.
 const char* MoonTheoryKeyword(MoonTheory theory);
 
@@ -43,11 +38,9 @@ public:
 
     MoonTheory Theory() const { return Theory_; }
 
-    // Whether Sample, At and StateAt may be called from several threads at
-    // once: always for ELP; for the series when SeriesTruthOnAnyThread.
-    // Otherwise call them from one thread only, after the astro and
-    // ephemeris start-ups (they then read and overwrite the ephemeris' tables).
-    bool SamplesOnAnyThread() const;
+    // Sample and StateAt may be called from several threads at once, for
+    // either truth: neither keeps state between calls (the series through the
+    // ephemeris' value functions).
 
     // The Moon at SampleInstants(from, to, step), inside one window. For the
     // series it is SampleMoon's result. Throws std::invalid_argument for a bad
