@@ -25,7 +25,7 @@ namespace {
 using core::MaximumSamples;
 
 struct CheckedSet {
-    const sgp4::ElementSet* Set;
+    const sgp4::SetRecord* Set;
     double From, To;
     tracking::SetCheckResult Result;
     tracking::RangeCheckResult Range;      // without a station
@@ -40,7 +40,7 @@ struct WindowTruth {
 };
 
 // Where one set's window comes from, for the message that refuses it.
-std::string WindowOrigin(const sgp4::ElementSet& set, const CheckOptions& options)
+std::string WindowOrigin(const sgp4::SetRecord& set, const CheckOptions& options)
 {
     if (options.HasFrom && options.HasTo) return "the window of --from and --to";
     const std::string named = set.Span ? "the length of the span the set names" : "seven days";
@@ -67,12 +67,12 @@ int RunCheck(const CheckOptions& options, app::TextSink& output, app::TextSink& 
     std::vector<std::vector<CheckedSet>> checked(inputs.size());
     double runSamples = 0.0;
     for (std::size_t f = 0; f < inputs.size(); ++f) {
-        for (const sgp4::ElementSet& set : inputs[f].Read.Sets) {
+        for (const sgp4::SetRecord& set : inputs[f].Read.Sets) {
             const std::string where = "moonkepler-tle: " + inputs[f].Path + ":" + std::to_string(set.SourceLine) +
                                       ": set " + SetLabel(set) + ": ";
             double from = 0.0, to = 0.0;
             try {
-                tracking::DefaultCheckWindow(set, from, to);
+                tracking::DefaultCheckWindow(set, set.Span, from, to);
             } catch (const std::invalid_argument& error) {
                 errors.Write(where + error.what() + "\n");
                 return ExitBadInput;

@@ -360,7 +360,7 @@ void Feed::WriteToFolder(const SpanSets& sets)
 
 bool Feed::ReadFromFolder(const ScheduledSpan& span, SpanSets& sets)
 {
-    sgp4::ElementSet printed, full;
+    sgp4::SetRecord printed, full;
     try {
         const sgp4::ReadResult printedRead = sgp4::ReadElementSetFile(FolderFile(span, "sets"), {});
         const sgp4::ReadResult fullRead = sgp4::ReadElementSetFile(FolderFile(span, "json"), {});
@@ -371,7 +371,7 @@ bool Feed::ReadFromFolder(const ScheduledSpan& span, SpanSets& sets)
         return false;  // missing or damaged: fitted again and written anew
     }
     const std::string name = fitting::SpanName(span.Span.Span);
-    for (const sgp4::ElementSet* set : {&printed, &full}) {
+    for (const sgp4::SetRecord* set : {&printed, &full}) {
         // The reader takes the span from the name, as the fitted set carries it.
         if (set->Name != name || set->CatalogNumber != options_.CatalogNumber ||
             set->ElementSetNumber != span.Number || !set->Span)

@@ -14,7 +14,7 @@ namespace {
 // The minutes one set is propagated to: the window of the command line, else
 // the verification window the set carries (with the epoch first, as the
 // verification run prints it), else 0 to 1440 by 120.
-std::vector<double> Minutes(const sgp4::ElementSet& set, const PropagateOptions& options)
+std::vector<double> Minutes(const sgp4::SetRecord& set, const PropagateOptions& options)
 {
     if (options.HasWindow) {
         return sgp4::WindowMinutes({options.FromMinutes, options.ToMinutes, options.StepMinutes}, false);
@@ -31,7 +31,7 @@ int RunPropagate(const PropagateOptions& options, app::TextSink& output, app::Te
     if (!ReadInputs(options.Files, options.IgnoreChecksums, errors, inputs)) return ExitBadInput;
     int status = ExitOk;
     for (const InputFile& input : inputs) {
-        for (const sgp4::ElementSet& set : input.Read.Sets) {
+        for (const sgp4::SetRecord& set : input.Read.Sets) {
             const sgp4::Sgp4Propagator propagator(set);
             std::string block = std::to_string(set.CatalogNumber) + " xx\n";
             for (const double t : Minutes(set, options)) {

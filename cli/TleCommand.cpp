@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "cli/CommandLine.h"
-#include "sgp4/ElementSet.h"
+#include "elements/SetRecord.h"
 #include "cli/EphemCommand.h"
 #include "io/Error.h"
 #include "io/RuntimeError.h"

@@ -55,7 +55,7 @@ void WriteFileWhole(const std::string& path, std::string_view text, const std::s
     app::WriteFileWhole(path, text, location);
 }
 
-std::string StopMessage(const std::string& path, const sgp4::ElementSet& set, double minutes, int code)
+std::string StopMessage(const std::string& path, const sgp4::SetRecord& set, double minutes, int code)
 {
     // As long as the number needs: a fixed buffer would cut a large minute.
     const int length = std::snprintf(nullptr, 0, "%.8f", minutes);
@@ -175,7 +175,7 @@ std::string TleSummaryRow(const sgp4::ElementSet& set, double fromUtc, double to
     return row + '\t' + tracking::MoonTheoryKeyword(motion.Moon);
 }
 
-std::string NeverAboveMessage(const std::string& path, const sgp4::ElementSet& set, double minElevationDeg,
+std::string NeverAboveMessage(const std::string& path, const sgp4::SetRecord& set, double minElevationDeg,
                               double fromUtc, double toUtc)
 {
     char elevation[32];

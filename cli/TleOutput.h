@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "elements/SetRecord.h"
 #include "sgp4/ElementSet.h"
 #include "plot/ErrorPlot.h"
 #include "tracking/PointingError.h"
@@ -68,7 +69,7 @@ std::string TleSummaryRow(const sgp4::ElementSet& set, double fromUtc, double to
 // minimum elevation, with its line end:
 // "moonkepler-tle: FILE:LINE: set NAME: the Moon never reaches E deg of
 // elevation from the site between FROM and TO; its topocentric columns are -".
-std::string NeverAboveMessage(const std::string& path, const sgp4::ElementSet& set, double minElevationDeg,
+std::string NeverAboveMessage(const std::string& path, const sgp4::SetRecord& set, double minElevationDeg,
                               double fromUtc, double toUtc);
 
 // The every-sample table:
@@ -116,7 +117,7 @@ void WritePlot(const std::string& path, const std::vector<plot::PlotGroup>& grou
 // The line that reports a set whose propagation stopped, with its line end:
 // "moonkepler-tle: FILE:LINE: set NAME stops at minute M: error C, meaning",
 // the minute from epoch with 8 decimals.
-std::string StopMessage(const std::string& path, const sgp4::ElementSet& set, double minutes, int code);
+std::string StopMessage(const std::string& path, const sgp4::SetRecord& set, double minutes, int code);
 
 // Appends value as printf's "%<width>.<decimals>f" writes it, byte for byte
 // (correctly rounded, ties as printf rounds them, "-0.000" for -0.0, right

@@ -81,7 +81,7 @@ ReadResult ReadAmsat(LineSource lines, const Place& place, const ReadOptions& op
     result.Format = TextFormat::Amsat;
     Line line;
     while (lines.NextContent(line)) {
-        ElementSet set;
+        SetRecord set;
         set.SourceFile = place.File;
         set.SourceLine = line.Number;
         int sum = 0;

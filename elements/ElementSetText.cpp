@@ -185,7 +185,11 @@ ReadResult ReadElementSetFile(const std::string& path, const ReadOptions& option
     return ReadElementSets(ReadBounded(in, path, expected), path, options);
 }
 
-std::string WriteElementSets(const std::vector<ElementSet>& sets, TextFormat format)
+namespace {
+
+// The sets in one format; spans[i] heads the monthly block of sets[i].
+std::string WriteSets(const std::vector<ElementSet>& sets, const std::vector<std::optional<NamedSpan>>& spans,
+                      TextFormat format)
 {
     std::string text;
     switch (format) {
@@ -196,7 +200,7 @@ std::string WriteElementSets(const std::vector<ElementSet>& sets, TextFormat for
         for (const ElementSet& set : sets) text += WriteAmsat(set) + "\n";
         return text;
     case TextFormat::MonthlyElements:
-        for (const ElementSet& set : sets) text += text::WriteMonthlyBlock(set);
+        for (std::size_t i = 0; i < sets.size(); ++i) text += text::WriteMonthlyBlock(sets[i], spans[i]);
         return text;
     case TextFormat::Omm:
         return WriteOmm(sets);
@@ -210,45 +214,65 @@ std::string WriteElementSets(const std::vector<ElementSet>& sets, TextFormat for
     throw std::invalid_argument("unknown element-set format");
 }
 
+// One set as the format prints it, for RoundToFormat.
+std::string PrintedSet(const ElementSet& set, const std::optional<NamedSpan>& span, TextFormat format)
+{
+    switch (format) {
+    case TextFormat::TwoLine:
+        return WriteTwoLine(set);
+    case TextFormat::Amsat:
+        return WriteAmsat(set);
+    case TextFormat::Omm:
+        return WriteOmm({set});
+    case TextFormat::MonthlyElements:
+        return text::WriteMonthlyBlock(set, span);
+    case TextFormat::OmmJson:
+        return WriteOmmJson({set}, false);
+    case TextFormat::OmmCsv:
+        return WriteOmmCsv({set});
+    case TextFormat::OmmKvn:
+        return WriteOmmKvn({set});
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string WriteElementSets(const std::vector<ElementSet>& sets, TextFormat format)
+{
+    return WriteSets(sets, std::vector<std::optional<NamedSpan>>(sets.size()), format);
+}
+
+std::string WriteElementSets(const std::vector<SetRecord>& records, TextFormat format)
+{
+    std::vector<std::optional<NamedSpan>> spans;
+    for (const SetRecord& record : records) spans.push_back(record.Span);
+    return WriteSets(std::vector<ElementSet>(records.begin(), records.end()), spans, format);
+}
+
 bool HasTwoDigitEpochYear(TextFormat format) { return format == TextFormat::TwoLine || format == TextFormat::Amsat; }
 
 ElementSet RoundToFormat(const ElementSet& set, TextFormat format)
 {
-    std::string printed;
-    switch (format) {
-    case TextFormat::TwoLine:
-        printed = WriteTwoLine(set);
-        break;
-    case TextFormat::Amsat:
-        printed = WriteAmsat(set);
-        break;
-    case TextFormat::Omm:
-        printed = WriteOmm({set});
-        break;
-    case TextFormat::MonthlyElements:
-        printed = text::WriteMonthlyBlock(set);
-        break;
-    case TextFormat::OmmJson:
-        printed = WriteOmmJson({set}, false);
-        break;
-    case TextFormat::OmmCsv:
-        printed = WriteOmmCsv({set});
-        break;
-    case TextFormat::OmmKvn:
-        printed = WriteOmmKvn({set});
-        break;
-    }
     // The writers print only what their readers take back, so reading cannot
     // fail here.
-    ElementSet rounded = ReadElementSets(printed, "(printed set)", ReadOptions{}).Sets.at(0);
+    ElementSet rounded = ReadElementSets(PrintedSet(set, std::nullopt, format), "(printed set)", ReadOptions{}).Sets.at(0);
+    // A block's name comes from its month heading, not its elements.
+    if (format == TextFormat::MonthlyElements) rounded.Name = set.Name;
+    return rounded;
+}
+
+SetRecord RoundToFormat(const SetRecord& record, TextFormat format)
+{
+    SetRecord rounded = ReadElementSets(PrintedSet(record, record.Span, format), "(printed set)", ReadOptions{}).Sets.at(0);
     // Bookkeeping beside the elements stays as it was.
-    rounded.Window = set.Window;
-    rounded.SourceFile = set.SourceFile;
-    rounded.SourceLine = set.SourceLine;
+    rounded.Window = record.Window;
+    rounded.SourceFile = record.SourceFile;
+    rounded.SourceLine = record.SourceLine;
     if (format == TextFormat::MonthlyElements) {
         // A block's name and span come from its month heading, not its elements.
-        rounded.Name = set.Name;
-        rounded.Span = set.Span;
+        rounded.Name = record.Name;
+        rounded.Span = record.Span;
     }
     return rounded;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "io/Error.h"
+#include "elements/SetRecord.h"
 #include "sgp4/ElementSet.h"
 
 namespace sgp4 {
@@ -45,7 +46,7 @@ struct ReadOptions {
 
 struct ReadResult {
     TextFormat Format = TextFormat::TwoLine;
-    std::vector<ElementSet> Sets;       // in file order
+    std::vector<SetRecord> Sets;        // in file order, each with its file and line
     std::vector<std::string> Warnings;  // one line each, "FILE:LINE: FIELD: reason"
 };
 
@@ -88,12 +89,19 @@ std::string WriteOmmKvn(const std::vector<ElementSet>& sets, const std::string& 
 
 // Sets in one format as a whole text: two-line sets one after another, AMSAT
 // sets each followed by an empty line, one document for each OMM form (JSON
-// indented), monthly blocks one after another.
+// indented), monthly blocks one after another. A monthly block is headed by
+// the month of the record's Span; the elements alone by their epoch's year
+// and January.
 std::string WriteElementSets(const std::vector<ElementSet>& sets, TextFormat format);
+std::string WriteElementSets(const std::vector<SetRecord>& records, TextFormat format);
 // Two-line and AMSAT sets carry a two-digit epoch year (1957-2056).
 bool HasTwoDigitEpochYear(TextFormat format);
 
 // The set as the format prints it: every field rounded to the format's digits.
+// A record keeps its file, line and window; in the monthly form its name and
+// span too (a block's name and span come from its month heading), in the
+// others the span its printed name gives.
 ElementSet RoundToFormat(const ElementSet& set, TextFormat format);
+SetRecord RoundToFormat(const SetRecord& record, TextFormat format);
 
 }  // namespace sgp4

@@ -67,7 +67,7 @@ ReadResult ReadMonthlyElements(LineSource lines, const Place& place)
         if (!StartsWith(heading.Text, "Month:"))
             place.Fail(heading.Number, "Month", "expected the heading of a block (\"Month:  January  2025\"), found '" +
                                                     std::string(heading.Text) + "'");
-        ElementSet set;
+        SetRecord set;
         set.SourceFile = place.File;
         set.SourceLine = heading.Number;
         set.CatalogNumber = 99999;
@@ -146,7 +146,7 @@ ReadResult ReadMonthlyElements(LineSource lines, const Place& place)
     return result;
 }
 
-std::string WriteMonthlyBlock(const ElementSet& set)
+std::string WriteMonthlyBlock(const ElementSet& set, const std::optional<NamedSpan>& span)
 {
     // Only what the block reader takes back.
     if (set.EpochYear < FirstYear || set.EpochYear > LastYear)
@@ -165,10 +165,9 @@ std::string WriteMonthlyBlock(const ElementSet& set)
         throw std::invalid_argument("mean motion is not positive at 12 decimals");
     int year = set.EpochYear;
     int month = 1;
-    if (set.Span && set.Span->Month >= 1 && set.Span->Month <= 12 && set.Span->Year >= FirstYear &&
-        set.Span->Year <= LastYear) {
-        year = set.Span->Year;
-        month = set.Span->Month;
+    if (span && span->Month >= 1 && span->Month <= 12 && span->Year >= FirstYear && span->Year <= LastYear) {
+        year = span->Year;
+        month = span->Month;
     }
     const auto row = [](const char* label, const std::string& value) {
         std::string line = label;

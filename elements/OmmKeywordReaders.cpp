@@ -63,7 +63,7 @@ public:
                         "given twice in one set (first on line " + std::to_string(where->second.Line) + ")");
     }
 
-    ElementSet Set() const;
+    SetRecord Set() const;
 
 private:
     const Value* Find(const char* keyword) const
@@ -94,9 +94,9 @@ private:
     std::map<std::string, Value> Values_;
 };
 
-ElementSet Fields::Set() const
+SetRecord Fields::Set() const
 {
-    ElementSet set;
+    SetRecord set;
     set.SourceFile = Place_.File;
     set.SourceLine = Line_;
     for (const ExpectedValue& expected : ExpectedMetadata)

@@ -123,7 +123,7 @@ public:
             Fail(child, name, "'" + value + "' is not " + wanted + ": " + why);
     }
 
-    ElementSet Segment(const pugi::xml_node& segment) const;
+    SetRecord Segment(const pugi::xml_node& segment) const;
     ReadResult Read() const;
 
 private:
@@ -134,9 +134,9 @@ private:
     mutable int CountedLine_ = 1;
 };
 
-ElementSet OmmReader::Segment(const pugi::xml_node& segment) const
+SetRecord OmmReader::Segment(const pugi::xml_node& segment) const
 {
-    ElementSet set;
+    SetRecord set;
     set.SourceFile = Place_.File;
     set.SourceLine = LineOf(segment);
     CheckUnique(segment);

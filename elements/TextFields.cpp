@@ -214,7 +214,7 @@ bool ParseSpanName(std::string_view name, NamedSpan& span, bool& looksLikeSpan)
 
 }  // namespace
 
-void FinishSet(const Place& place, int line, ElementSet& set)
+void FinishSet(const Place& place, int line, SetRecord& set)
 {
     if (!(set.Eccentricity >= 0.0 && set.Eccentricity < 1.0))
         place.Fail(line, "eccentricity", Fixed(set.Eccentricity, 7) + " is outside [0, 1)");

@@ -72,7 +72,7 @@ void CheckEpochDay(const Place& place, int line, const std::string& field, int y
 
 // The checks every reader applies to a finished set (eccentricity in
 // [0, 1), positive mean motion), then Span from a name "MOON yyyy-mm-dd +Nd".
-void FinishSet(const Place& place, int line, ElementSet& set);
+void FinishSet(const Place& place, int line, SetRecord& set);
 
 // Writers' guards and decimal text.
 std::string Fixed(double value, int decimals);  // printf %.*f, correctly rounded
@@ -87,8 +87,9 @@ void TwoDigitEpoch(const ElementSet& set, int decimals, int& yy, std::string& da
 std::string TwoLineAngle(double degrees, const char* field);
 
 // One element block of the monthly element file (CR LF lines) holding the
-// set's elements, under the heading of its Span month (else its epoch's).
-std::string WriteMonthlyBlock(const ElementSet& set);
+// set's elements, under the heading of the span's month (else its epoch's
+// year and January).
+std::string WriteMonthlyBlock(const ElementSet& set, const std::optional<NamedSpan>& span);
 
 ReadResult ReadTwoLine(LineSource lines, const Place& place, const ReadOptions& options);
 ReadResult ReadAmsat(LineSource lines, const Place& place, const ReadOptions& options);

@@ -98,10 +98,10 @@ void CheckChecksum(const Place& place, const Line& line, const ReadOptions& opti
     result.Warnings.push_back(place.Message(line.Number, "checksum", reason));
 }
 
-ElementSet ParseSet(const Place& place, const Line* name, const Line& one, const Line& two,
+SetRecord ParseSet(const Place& place, const Line* name, const Line& one, const Line& two,
                     const ReadOptions& options, ReadResult& result)
 {
-    ElementSet set;
+    SetRecord set;
     set.SourceFile = place.File;
     if (name) {
         std::string_view n = Trim(name->Text);

@@ -111,7 +111,6 @@ sgp4::ElementSet StartingSet(const FitSpan& span, const SpanTruth& truth, int el
     set.MeanAnomaly = osculating.MeanAnomalyRad * DegreesPerRadian;
     set.MeanMotion = osculating.MeanMotionRevPerDay;
     set.RevolutionNumber = 0;
-    set.Span = span.Span;
     return set;
 }
 
@@ -177,9 +176,18 @@ FittedSet FitSpanSet(const FitSpan& span, const SpanTruth& truth, int elementSet
     Eigen::VectorXd refined = leastSquares;
     if (options.Refine && options.RefineRounds > 0) refined = ReweightTowardMinimax(problem, x, options.RefineRounds);
 
+    // Each candidate as the format prints it, the monthly block under the
+    // heading of the span's month.
+    const auto printed = [&](const Eigen::VectorXd& parameters) -> sgp4::ElementSet {
+        sgp4::SetRecord record;
+        static_cast<sgp4::ElementSet&>(record) = problem.ToSet(parameters);
+        record.Span = span.Span;
+        return sgp4::RoundToFormat(record, options.Format);
+    };
+
     FittedSet result;
     result.Span = span;
-    const sgp4::ElementSet printedLeastSquares = sgp4::RoundToFormat(problem.ToSet(leastSquares), options.Format);
+    const sgp4::ElementSet printedLeastSquares = printed(leastSquares);
     const tracking::SetCheckResult leastSquaresCheck = tracking::CheckSet(printedLeastSquares, truth.Samples);
     long propagations = problem.Propagations() + static_cast<long>(leastSquaresCheck.Rows.size());
     result.LeastSquaresMaxErrorDeg = leastSquaresCheck.MaxErrorDeg;
@@ -190,7 +198,7 @@ FittedSet FitSpanSet(const FitSpan& span, const SpanTruth& truth, int elementSet
     // direction alone by the check itself, else the combined error.
     const bool plainDirection = model.Objective == FitObjective::Direction && !model.Site;
     if (options.Refine && refined != leastSquares) {
-        const sgp4::ElementSet printedRefined = sgp4::RoundToFormat(problem.ToSet(refined), options.Format);
+        const sgp4::ElementSet printedRefined = printed(refined);
         tracking::SetCheckResult refinedCheck = tracking::CheckSet(printedRefined, truth.Samples);
         propagations += static_cast<long>(refinedCheck.Rows.size());
         bool better = false;

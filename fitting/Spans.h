@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "sgp4/ElementSet.h"
+#include "core/NamedSpan.h"
 
 namespace fitting {
 

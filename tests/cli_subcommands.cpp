@@ -137,7 +137,7 @@ TEST(TleFit, ASpanThatFailsFailsTheFitWithStatus3)
 // (a fixed buffer of 40 bytes once cut 1e300 to 39 digits).
 TEST(TleFormatting, StopMessageCarriesTheWholeMinute)
 {
-    sgp4::ElementSet set;
+    sgp4::SetRecord set;
     set.Name = "S";
     set.SourceLine = 3;
     for (const double minutes : {-1440.5, 1e9, 1e300}) {

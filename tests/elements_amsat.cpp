@@ -53,7 +53,7 @@ TEST(Amsat, PublishedSetsReadWithTheirChecksums)
         ASSERT_EQ(result.Format, sgp4::TextFormat::Amsat);
         ASSERT_EQ(result.Sets.size(), 1u);
         EXPECT_TRUE(result.Warnings.empty());
-        const ElementSet& set = result.Sets[0];
+        const sgp4::SetRecord& set = result.Sets[0];
         EXPECT_EQ(set.Name, p.Name);
         EXPECT_EQ(set.CatalogNumber, p.Catalog);
         EXPECT_EQ(set.EpochYear, p.Year);

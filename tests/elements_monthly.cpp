@@ -23,7 +23,7 @@ TEST(MonthlyElements, ReadsEveryBlockOfAYear)
     ASSERT_EQ(result.Sets.size(), 12u);
     for (int m = 0; m < 12; ++m) {
         SCOPED_TRACE(months[m]);
-        const sgp4::ElementSet& set = result.Sets[m];
+        const sgp4::SetRecord& set = result.Sets[m];
         EXPECT_EQ(set.Name, std::string("MOON ") + months[m] + " 2024");
         ASSERT_TRUE(set.Span.has_value());
         EXPECT_EQ(set.Span->Year, 2024);
@@ -38,7 +38,7 @@ TEST(MonthlyElements, ReadsEveryBlockOfAYear)
         EXPECT_EQ(set.SourceLine, 8 + 16 * m);
     }
     // January 2024 as the file prints it.
-    const sgp4::ElementSet& january = result.Sets[0];
+    const sgp4::SetRecord& january = result.Sets[0];
     EXPECT_EQ(january.EpochYear, 2023);
     EXPECT_EQ(january.EpochDay, 354.22099301017);
     EXPECT_EQ(january.MeanAnomaly, 22.2701);

@@ -44,7 +44,7 @@ TEST(Omm, CatalogueFormOneMessagePerSet)
     const auto result = sgp4::ReadElementSets(text, "cat.xml", {});
     ASSERT_EQ(result.Format, sgp4::TextFormat::Omm);
     ASSERT_EQ(result.Sets.size(), 2u);
-    const ElementSet& set = result.Sets[0];
+    const sgp4::SetRecord& set = result.Sets[0];
     EXPECT_EQ(set.Name, "VANGUARD 1");
     EXPECT_EQ(result.Sets[1].Name, "VANGUARD 2");
     EXPECT_EQ(set.InternationalDesignator, "58002B");

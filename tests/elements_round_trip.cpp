@@ -15,9 +15,9 @@ using sgp4::ElementSet;
 using sgp4::TextFormat;
 
 // A fitted Moon set with more digits than any format keeps.
-ElementSet FittedMoon()
+sgp4::SetRecord FittedMoon()
 {
-    ElementSet set;
+    sgp4::SetRecord set;
     set.Name = "MOON 2025-01-06 +7d";
     set.CatalogNumber = 99999;
     set.InternationalDesignator = "";
@@ -57,19 +57,19 @@ TEST(RoundTrip, EveryFormatKeepsItsDigits)
         {TextFormat::Omm, "OMM", 0.5e-4, 0.5e-7, 0.5e-8, 0.5e-6},
         {TextFormat::MonthlyElements, "monthly", 0.5e-4, 0.5e-4, 0.5e-12, 0.5e-11 * 86400.0},
     };
-    const ElementSet set = FittedMoon();
+    const sgp4::SetRecord set = FittedMoon();
     for (const Digits& d : formats) {
         SCOPED_TRACE(d.Name);
         std::string printed;
         if (d.Format == TextFormat::TwoLine) printed = sgp4::WriteTwoLine(set);
         if (d.Format == TextFormat::Amsat) printed = sgp4::WriteAmsat(set);
         if (d.Format == TextFormat::Omm) printed = sgp4::WriteOmm({set});
-        const ElementSet rounded = sgp4::RoundToFormat(set, d.Format);
+        const sgp4::SetRecord rounded = sgp4::RoundToFormat(set, d.Format);
         if (!printed.empty()) {
             const auto read = sgp4::ReadElementSets(printed, "printed", {});
             ASSERT_EQ(read.Format, d.Format);
             ASSERT_EQ(read.Sets.size(), 1u);
-            const ElementSet& back = read.Sets[0];
+            const sgp4::SetRecord& back = read.Sets[0];
             // What is measured is what is printed: the reader's numbers, exactly.
             EXPECT_EQ(back.EpochYear, rounded.EpochYear);
             EXPECT_EQ(back.EpochDay, rounded.EpochDay);

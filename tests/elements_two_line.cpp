@@ -25,7 +25,7 @@ TEST(TwoLine, ReadsEveryFieldOfAThreeLineSet)
     const auto result = ReadElementSets(IssName + "\n" + IssLine1 + "\n" + IssLine2 + "\n", "iss.tle", {});
     ASSERT_EQ(result.Format, sgp4::TextFormat::TwoLine);
     ASSERT_EQ(result.Sets.size(), 1u);
-    const ElementSet& set = result.Sets[0];
+    const sgp4::SetRecord& set = result.Sets[0];
     EXPECT_EQ(set.Name, "ISS (ZARYA)");
     EXPECT_EQ(set.CatalogNumber, 25544);
     EXPECT_EQ(set.Classification, 'U');
@@ -168,7 +168,7 @@ TEST(TwoLine, NameLineForms)
 
 TEST(TwoLine, SpanFromAFittedSetsName)
 {
-    const ElementSet set =
+    const sgp4::SetRecord set =
         ReadElementSets("MOON 2024-02-26 +14d\n" + IssLine1 + "\n" + IssLine2 + "\n", "f.tle", {}).Sets[0];
     ASSERT_TRUE(set.Span.has_value());
     EXPECT_EQ(set.Span->Year, 2024);
@@ -207,7 +207,7 @@ TEST(TwoLine, SpanOfHoursFromAFittedSetsName)
     };
     for (const auto& c : good) {
         SCOPED_TRACE(c.Name);
-        const ElementSet set =
+        const sgp4::SetRecord set =
             ReadElementSets(std::string(c.Name) + "\n" + IssLine1 + "\n" + IssLine2 + "\n", "f.tle", {}).Sets[0];
         ASSERT_TRUE(set.Span.has_value());
         EXPECT_EQ(set.Span->Year, c.Year);
@@ -269,7 +269,7 @@ TEST(TwoLine, VerificationFileReadsWithChecksumsIgnored)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Catalog);
-        const ElementSet& set = result.Sets.at(c.Index);
+        const sgp4::SetRecord& set = result.Sets.at(c.Index);
         EXPECT_EQ(set.CatalogNumber, c.Catalog);
         EXPECT_EQ(set.InternationalDesignator, c.Designator);
         EXPECT_EQ(set.ElementSetNumber, c.ElementNumber);

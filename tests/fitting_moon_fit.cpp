@@ -102,9 +102,8 @@ TEST_F(FittingMoonFit, SetsCarryTheirSpanNumbersAndNoDrag)
         const sgp4::ElementSet& set = sets[i].Set;
         SCOPED_TRACE(set.Name);
         EXPECT_EQ(set.Name, fitting::SpanName(spans[i].Span));
-        ASSERT_TRUE(set.Span.has_value());
-        EXPECT_EQ(set.Span->Day, spans[i].Span.Day);
-        EXPECT_EQ(set.Span->Days, spans[i].Span.Days);
+        EXPECT_EQ(sets[i].Span.Span.Day, spans[i].Span.Day);
+        EXPECT_EQ(sets[i].Span.Span.Days, spans[i].Span.Days);
         EXPECT_EQ(set.CatalogNumber, 12345);
         EXPECT_EQ(set.ElementSetNumber, static_cast<int>(i) + 1);
         EXPECT_EQ(set.RevolutionNumber, 0);
@@ -147,7 +146,7 @@ TEST_F(FittingMoonFit, SetsDoNotDependOnTheNumberOfThreads)
         // largest error is below the least-squares one's (by about 45% over
         // 2025). The last span, 3 days, fits to 0.0003 degree either way,
         // where the printed digits set the error.
-        if (a[i].Set.Span->Days == 7) {
+        if (a[i].Span.Span.Days == 7) {
             EXPECT_TRUE(a[i].Refined);
             EXPECT_LT(a[i].Check.MaxErrorDeg, 0.8 * a[i].LeastSquaresMaxErrorDeg);
         }

@@ -28,11 +28,11 @@ constexpr double Tolerance = 2.0e-7;
 
 // Regenerates the run as the verification driver does: every time of the
 // window until the first error.
-std::vector<VerificationObject> RunSets(const std::vector<sgp4::ElementSet>& sets, std::vector<VerificationStop>& stops)
+std::vector<VerificationObject> RunSets(const std::vector<sgp4::SetRecord>& sets, std::vector<VerificationStop>& stops)
 {
     std::vector<VerificationObject> run;
     for (std::size_t i = 0; i < sets.size(); ++i) {
-        const sgp4::ElementSet& set = sets[i];
+        const sgp4::SetRecord& set = sets[i];
         const sgp4::Sgp4Propagator propagator(set);
         VerificationObject object;
         object.CatalogNumber = set.CatalogNumber;
@@ -67,7 +67,7 @@ TEST(Sgp4Verification, ReferenceFilesArePresent)
 
 TEST(Sgp4Verification, PublishedRunIsReproduced)
 {
-    std::vector<sgp4::ElementSet> sets;
+    std::vector<sgp4::SetRecord> sets;
     std::vector<VerificationObject> reference;
     try {
         sgp4::ReadOptions options;

@@ -178,10 +178,9 @@ TEST(SetCheck, DefaultWindowIsTheNamedSpanElseAWeekFromEpoch)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
-        sgp4::ElementSet set = Set00005();
-        set.Span = c.Span;
+        const sgp4::ElementSet set = Set00005();
         double from = 0.0, to = 0.0;
-        tracking::DefaultCheckWindow(set, from, to);
+        tracking::DefaultCheckWindow(set, c.Span, from, to);
         EXPECT_NEAR(from, c.From, 1e-9);  // day, the epoch's digits
         EXPECT_NEAR(to, c.To, 1e-9);
     }
@@ -192,10 +191,9 @@ TEST(SetCheck, DefaultWindowRefusesSpansThatAreNoDates)
     const sgp4::NamedSpan spans[] = {{2025, 13, 1, 7}, {2025, 2, 30, 7}, {2025, 3, 1, 0}};
     for (const sgp4::NamedSpan& span : spans) {
         SCOPED_TRACE(std::to_string(span.Month) + "-" + std::to_string(span.Day) + " +" + std::to_string(span.Days));
-        sgp4::ElementSet set = Set00005();
-        set.Span = span;
+        const sgp4::ElementSet set = Set00005();
         double from = 0.0, to = 0.0;
-        EXPECT_THROW(tracking::DefaultCheckWindow(set, from, to), std::invalid_argument);
+        EXPECT_THROW(tracking::DefaultCheckWindow(set, span, from, to), std::invalid_argument);
     }
 }
 

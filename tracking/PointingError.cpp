@@ -86,10 +86,11 @@ SetCheckResult CheckSet(const sgp4::ElementSet& set, const std::vector<MoonSampl
     return result;
 }
 
-void DefaultCheckWindow(const sgp4::ElementSet& set, double& fromUtcJulianDay, double& toUtcJulianDay)
+void DefaultCheckWindow(const sgp4::ElementSet& set, const std::optional<sgp4::NamedSpan>& namedSpan,
+                        double& fromUtcJulianDay, double& toUtcJulianDay)
 {
-    if (set.Span) {
-        const sgp4::NamedSpan& span = *set.Span;
+    if (namedSpan) {
+        const sgp4::NamedSpan& span = *namedSpan;
         double djm0, djm;
         if ((span.Days < 1 && span.Hours < 1) || eraCal2jd(span.Year, span.Month, span.Day, &djm0, &djm) != 0) {
             throw std::invalid_argument("check window: no such span " + std::to_string(span.Year) + "-" +

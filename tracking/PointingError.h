@@ -2,9 +2,11 @@
 // The error of a predicted direction against the true one, as a tracker
 // pointing at the Moon would suffer it.
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/NamedSpan.h"
 #include "sgp4/ElementSet.h"
 #include "tracking/MoonTruth.h"
 
@@ -49,10 +51,12 @@ struct SetCheckResult {
 // error counts at the first sample) and records its code and time.
 SetCheckResult CheckSet(const sgp4::ElementSet& set, const std::vector<MoonSample>& truth);
 
-// The window check uses when none is given: the set's NamedSpan (from its
-// first day 0h UTC for Days days, or from its Hour for Hours hours), else
-// seven days from the epoch. Julian Days, UTC. Throws std::invalid_argument
-// for a span that is no calendar date or has neither Days nor Hours >= 1.
-void DefaultCheckWindow(const sgp4::ElementSet& set, double& fromUtcJulianDay, double& toUtcJulianDay);
+// The window check uses when none is given: the span the set is meant for
+// (from its first day 0h UTC for Days days, or from its Hour for Hours
+// hours), else seven days from the set's epoch. Julian Days, UTC. Throws
+// std::invalid_argument for a span that is no calendar date or has neither
+// Days nor Hours >= 1.
+void DefaultCheckWindow(const sgp4::ElementSet& set, const std::optional<sgp4::NamedSpan>& span,
+                        double& fromUtcJulianDay, double& toUtcJulianDay);
 
 }  // namespace tracking

@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (result.Sets.empty()) std::abort();
         for (const std::string& warning : result.Warnings)
             if (!Printable(warning)) std::abort();
-        for (const sgp4::ElementSet& set : result.Sets) {
+        for (const sgp4::SetRecord& set : result.Sets) {
             if (!(set.Eccentricity >= 0.0 && set.Eccentricity < 1.0) || !(set.MeanMotion > 0.0)) std::abort();
             if (set.SourceLine < 1 || set.SourceFile != "fuzz") std::abort();
             if (set.Span && (set.Span->Days < 1 || set.Span->Month < 1 || set.Span->Month > 12)) std::abort();
