@@ -233,9 +233,9 @@ int RunTleCommandOn(int argc, const char* const argv[], TextSink& output, TextSi
             options.Files = request.Files;
             options.IgnoreChecksums = request.IgnoreChecksums;
             options.HasWindow = request.HasMinuteWindow;
-            options.FromMinutes = static_cast<double>(request.FromMinutes);
-            options.ToMinutes = static_cast<double>(request.ToMinutes);
-            options.StepMinutes = static_cast<double>(request.StepMinutes);
+            options.FromMinutes = request.FromMinutes;
+            options.ToMinutes = request.ToMinutes;
+            options.StepMinutes = request.StepMinutes;
             return tle::RunPropagate(options, output, errors);
         }
         case TleSubcommand::Check: {
@@ -244,9 +244,9 @@ int RunTleCommandOn(int argc, const char* const argv[], TextSink& output, TextSi
             options.IgnoreChecksums = request.IgnoreChecksums;
             options.HasFrom = request.HasFrom;
             options.HasTo = request.HasTo;
-            options.FromUtc = static_cast<double>(request.FromUtc);
-            options.ToUtc = static_cast<double>(request.ToUtc);
-            options.StepMinutes = static_cast<double>(request.CheckStepMinutes);
+            options.FromUtc = request.FromUtc;
+            options.ToUtc = request.ToUtc;
+            options.StepMinutes = request.CheckStepMinutes;
             options.Moon = request.Moon;
             options.Threads = static_cast<unsigned>(request.Threads);
             options.TablePath = request.TablePath;
@@ -263,8 +263,8 @@ int RunTleCommandOn(int argc, const char* const argv[], TextSink& output, TextSi
             options.SpanHours = request.SpanHours;
             options.HasFrom = request.HasFrom;
             options.HasTo = request.HasTo;
-            options.FromUtc = static_cast<double>(request.FromUtc);
-            options.ToUtc = static_cast<double>(request.ToUtc);
+            options.FromUtc = request.FromUtc;
+            options.ToUtc = request.ToUtc;
             options.Format = request.Format;
             options.CatalogNumber = request.CatalogNumber;
             options.LeastSquaresOnly = request.LeastSquaresOnly;

@@ -146,14 +146,14 @@ std::optional<std::string> ApplyOption(const std::string& name, std::string_view
         if (propagate) {
             const std::optional<long double> minutes = ReadReal(value);
             if (!minutes) return what + ": not a plain decimal number of minutes from epoch";
-            (from ? request.FromMinutes : request.ToMinutes) = *minutes;
+            (from ? request.FromMinutes : request.ToMinutes) = static_cast<double>(*minutes);
             (from ? hasFromMinutes : hasToMinutes) = true;
         } else {
             const Result<astro::JulianDay> jd = ParseTleInstant(value);
             if (!jd) return what + ": " + jd.Reason();
             if (request.Subcommand == TleSubcommand::Fit && !fitting::HourOfJulianDay(static_cast<double>(*jd)))
                 return what + ": the spans of a fit begin and end on a whole hour UTC within the years 1 to 9999";
-            (from ? request.FromUtc : request.ToUtc) = *jd;
+            (from ? request.FromUtc : request.ToUtc) = static_cast<double>(*jd);
             (from ? request.HasFrom : request.HasTo) = true;
         }
     } else if (name == "--step") {
@@ -161,7 +161,7 @@ std::optional<std::string> ApplyOption(const std::string& name, std::string_view
         if (!minutes) return what + ": not a plain decimal number of minutes";
         if (!(*minutes > 0.0L) || *minutes > static_cast<long double>(sgp4::MaximumWindowMinutes))
             return what + ": the step must be above 0 and at most 1e9 minutes";
-        (propagate ? request.StepMinutes : request.CheckStepMinutes) = *minutes;
+        (propagate ? request.StepMinutes : request.CheckStepMinutes) = static_cast<double>(*minutes);
         hasStep = true;
     } else if (name == "--table" || name == "--plot") {
         if (value.empty()) return "option " + name + " needs a file name";

@@ -44,9 +44,7 @@ std::optional<std::string> CheckRequest(TleRequest& request, bool hasFromMinutes
                 return "options --from, --to and --step go together";
             }
             // The limits a window in a file keeps as well.
-            const sgp4::PropagationWindow window{static_cast<double>(request.FromMinutes),
-                                                 static_cast<double>(request.ToMinutes),
-                                                 static_cast<double>(request.StepMinutes)};
+            const sgp4::PropagationWindow window{request.FromMinutes, request.ToMinutes, request.StepMinutes};
             if (const std::optional<sgp4::WindowFault> fault = sgp4::CheckWindow(window)) {
                 const char* option = fault->Field == sgp4::WindowField::Start  ? "--from"
                                      : fault->Field == sgp4::WindowField::Stop ? "--to"
