@@ -15,6 +15,10 @@
 // header line but not their number: see RequestBudget), 5 s to read a
 // request or write an answer, 5 s idle on a kept-alive connection. Only
 // fixed paths are answered: nothing reaches the file system.
+//
+// This file: RunServe (listen, the stop signals, the stop). The routes are in
+// cli/ServeRoutes.cpp, the page in cli/ServePage.cpp, the read bound in
+// cli/ServeLimits.cpp.
 
 #include <pthread.h>
 #include <signal.h>
