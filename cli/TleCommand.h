@@ -27,17 +27,17 @@ struct TleRequest {
 
     // propagate: minutes from epoch; unset: each set's own window, else 0 to 1440 by 120
     bool HasMinuteWindow = false;
-    long double FromMinutes = 0.0L;
-    long double ToMinutes = 0.0L;
-    long double StepMinutes = 0.0L;
+    double FromMinutes = 0.0;
+    double ToMinutes = 0.0;
+    double StepMinutes = 0.0;
 
     // check: UTC Julian Days; unset: the window each set names, else seven days from its epoch
     // fit: the start and end of the spans (whole hours), instead of YEAR [MONTH]
     bool HasFrom = false;
     bool HasTo = false;
-    long double FromUtc = 0.0L;
-    long double ToUtc = 0.0L;
-    long double CheckStepMinutes = 60.0L;
+    double FromUtc = 0.0;
+    double ToUtc = 0.0;
+    double CheckStepMinutes = 60.0;
     std::optional<tracking::Station> Site;     // check: the errors as this station sees them; fit: the station fitted for
     std::optional<double> FrequencyMHz;        // --frequency: and the echo's Doppler error (needs Site)
     std::optional<double> MinElevationDeg;     // --min-elevation: from which the Moon counts (needs Site)

@@ -1,0 +1,66 @@
+// moonkepler-tle serve's bound on one request's reading: the recv() in the library's place, the renewing thread pool.
+#include "cli/ServeParts.h"
+
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <mutex>
+#include <set>
+
+namespace tle {
+
+thread_local long RequestBytesLeft = -1;
+
+std::mutex OpenMutex;
+std::multiset<int> OpenConnections;
+
+namespace {
+
+thread_local int ThreadConnection = -1;
+
+void NoteConnection(int socket)
+{
+    std::lock_guard<std::mutex> lock(OpenMutex);
+    if (ThreadConnection >= 0) OpenConnections.erase(OpenConnections.find(ThreadConnection));
+    ThreadConnection = socket;
+    if (socket >= 0) OpenConnections.insert(socket);
+}
+
+}  // namespace
+
+}  // namespace tle
+
+// Bound beyond cpp-httplib: the library reads a request's headers into memory
+// however many there are (110 MB of legal header lines made a server of 250
+// MB), and its reading is compiled into Debian's shared library. It reads
+// through recv(), which this definition takes the place of in the process:
+// on a connection's thread a request may take RequestBudget bytes, then
+// the read fails as a reset connection and the library drops it. Other
+// threads read as recv() always does (recvfrom without an address).
+extern "C" ssize_t recv(int socket, void* buffer, size_t length, int flags)
+{
+    long& left = tle::RequestBytesLeft;
+    if (left >= 0 && socket != tle::ThreadConnection) tle::NoteConnection(socket);
+    if (left == 0) {
+        errno = ECONNRESET;
+        return -1;
+    }
+    if (left > 0 && length > static_cast<size_t>(left)) length = static_cast<size_t>(left);
+    const ssize_t n = recvfrom(socket, buffer, length, flags, nullptr, nullptr);
+    if (n > 0 && left > 0 && (flags & MSG_PEEK) == 0) left -= n;
+    return n;
+}
+
+namespace tle {
+
+void BudgetedPool::enqueue(std::function<void()> job)
+{
+    httplib::ThreadPool::enqueue([job = std::move(job)] {
+        RequestBytesLeft = RequestBudget;
+        job();
+        RequestBytesLeft = -1;
+        NoteConnection(-1);
+    });
+}
+
+}  // namespace tle
