@@ -1,4 +1,5 @@
 #include "monthly/MonthlyFit.h"
+#include "monthly/NodeEpoch.h"
 
 #include <cmath>
 #include <string>

@@ -11,7 +11,6 @@
 
 namespace app {
 
-inline constexpr long double NodeTolerance = 1e-05L;          // rad of declination, stop test of the node search
 inline constexpr long double ApsisTolerance = 1e-05L;         // rad of mean anomaly, stop test of the apsis searches
 inline constexpr long double SearchPeriod = 26.5L;            // days, step scale of all searches
 inline constexpr long double AnomalisticMonth = 27.55455L;    // days between the two eccentricity samples
@@ -19,9 +18,6 @@ inline constexpr long double KeplerTolerance = 0.0001L;       // rad, SolveKeple
 inline constexpr long double NodalPeriod = 6785.5055L;        // days, period of the inclination model
 inline constexpr long double InclinationAmplitude = 5.15L;    // degrees
 inline constexpr long double LunarMeanMotion = 0.036600996L;  // revolutions/day, stored for every month
-
-// Rounds after which the node iteration is given up as not converging.
-inline constexpr long NodeRoundLimit = 20000;
 
 // Evaluates the Moon at the instant t (JD, UT taken as the time argument):
 // ComputeMoonAlone(T, true), then ConvertToEquatorial(Moon). The epoch
@@ -82,26 +78,6 @@ void FitMonthlyElements(std::int16_t year, std::uint8_t month, const MoonPlace& 
 // The same with the Moon at JD1 evaluated here.
 void FitMonthlyElements(std::int16_t year, std::uint8_t month, astro::JulianDay JD1, TextSink& elementFile,
                         kepler::KeplerElementSet& elements);
-
-// How the node search ended.
-struct NodeSearchResult {
-    astro::JulianDay Epoch;  // the northward equator crossing found
-    long Rounds;             // evaluations of the fixed-slope iteration
-    bool FallbackUsed;       // the iteration could not converge; bisection gave the epoch
-};
-
-// The Moon's northward crossing of the equator found from t0 by the
-// fixed-slope iteration (normally the last crossing before t0, at most about
-// 27.3 days earlier), with the round count. Where the iteration falls into an
-// exact cycle or runs NodeRoundLimit rounds, the crossing it was heading for
-// is bracketed by whole days from its starting instant and bisected.
-NodeSearchResult SearchNodeEpoch(astro::JulianDay t0);
-
-// The same from the Moon at t0 = atT0.Instant, already evaluated.
-NodeSearchResult SearchNodeEpoch(const MoonPlace& atT0);
-
-// The epoch of SearchNodeEpoch.
-astro::JulianDay FindNodeEpoch(astro::JulianDay t0);
 
 // (ra - rp) / (ra + rp) from the Moon's distances at the last perigee at or
 // before t0 (mean anomaly 0) and at the apogee that follows it (pi).

@@ -4,8 +4,9 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "monthly/NodeEpoch.h"
+
 #include "ephemeris/Ephemeris.h"
-#include "monthly/MonthlyFit.h"
 
 namespace app {
 

@@ -14,6 +14,7 @@
 #include "monthly/MainFlow.h"
 #include "ephemeris/Ephemeris.h"
 #include "monthly/MonthlyFit.h"
+#include "monthly/NodeEpoch.h"
 #include "io/TextSink.h"
 
 namespace {

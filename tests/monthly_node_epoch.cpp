@@ -20,6 +20,7 @@
 #include "tests/LongDoubleExpect.h"
 #include "monthly/MainFlow.h"
 #include "monthly/MonthlyFit.h"
+#include "monthly/NodeEpoch.h"
 #include "io/TextSink.h"
 
 namespace {
