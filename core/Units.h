@@ -6,6 +6,8 @@
 // The reports' arithmetic (astro/, ephemeris/, planets/, kepler/, monthly/)
 // is long double with constants of its own and does not use these.
 
+#include <cmath>
+
 namespace core {
 
 // Angles.
@@ -29,5 +31,14 @@ inline constexpr double Wgs72MuKm3PerS2 = 398600.8;       // GM of the Earth, km
 // work a million; a larger request is refused with a message that names the
 // limit (printed from this constant).
 inline constexpr long MaximumSamples = 1000000;
+
+// An angle in degrees wrapped to (-180, 180].
+inline double WrapDegrees180(double degrees)
+{
+    degrees = std::fmod(degrees, 360.0);
+    if (degrees > 180.0) degrees -= 360.0;
+    if (degrees <= -180.0) degrees += 360.0;
+    return degrees;
+}
 
 }  // namespace core

@@ -21,7 +21,6 @@ namespace fitting {
 namespace {
 
 using core::DegreesPerRadian;
-using core::MinutesPerDay;
 using core::Pi;
 
 // Epoch year and day of the year (1.0 = 1 January 0h UTC) of a UTC Julian Day.
@@ -138,7 +137,7 @@ FitFigures MeasureFit(const sgp4::ElementSet& set, const SpanTruth& truth, const
     const sgp4::Sgp4Propagator propagator(set);
     const sgp4::SplitJulianDay epoch = sgp4::EpochJulianDay(set);
     for (const tracking::TruthState& truthState : states) {
-        const double minutes = ((truthState.UtcJulianDay - epoch.Day) - epoch.Fraction) * MinutesPerDay;
+        const double minutes = sgp4::MinutesFromEpoch(epoch, truthState.UtcJulianDay);
         const sgp4::StateVector state = propagator.Propagate(minutes);
         if (propagator.InitError() != sgp4::NoError || state.Error != sgp4::NoError)
             throw std::runtime_error(set.Name + ": the propagator fails on the fitted set");

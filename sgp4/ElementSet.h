@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "core/Units.h"
+
 namespace sgp4 {
 
 struct ElementSet {
@@ -38,5 +40,12 @@ struct SplitJulianDay {
     double Fraction = 0.0;
 };
 SplitJulianDay EpochJulianDay(const ElementSet& set);
+
+// Minutes from the epoch to a UTC Julian Day, the propagator's time
+// argument: the day part first, so that the epoch's digits are kept.
+inline double MinutesFromEpoch(const SplitJulianDay& epoch, double utcJulianDay)
+{
+    return ((utcJulianDay - epoch.Day) - epoch.Fraction) * core::MinutesPerDay;
+}
 
 }  // namespace sgp4

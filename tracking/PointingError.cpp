@@ -14,7 +14,6 @@ namespace tracking {
 namespace {
 
 using core::DegreesPerRadian;
-using core::MinutesPerDay;
 
 struct Direction {
     double Ra, Dec, Distance;  // rad (-pi, pi], rad, km
@@ -28,14 +27,6 @@ Direction ToDirection(const double r[3])
     return d;
 }
 
-// An angle in degrees wrapped to (-180, 180].
-double WrapDegrees(double a)
-{
-    a = std::fmod(a, 360.0);
-    if (a > 180.0) a -= 360.0;
-    if (a <= -180.0) a += 360.0;
-    return a;
-}
 
 }  // namespace
 
@@ -49,7 +40,7 @@ PointingError ComparePositions(const double truthKm[3], const double predictedKm
     double predicted[3] = {predictedKm[0], predictedKm[1], predictedKm[2]};
     PointingError e;
     e.ErrorDeg = eraSepp(truth, predicted) * DegreesPerRadian;
-    e.RaErrorDeg = WrapDegrees((t.Ra - p.Ra) * DegreesPerRadian);
+    e.RaErrorDeg = core::WrapDegrees180((t.Ra - p.Ra) * DegreesPerRadian);
     e.DecErrorDeg = (t.Dec - p.Dec) * DegreesPerRadian;
     e.DistanceErrorKm = t.Distance - p.Distance;
     return e;
@@ -65,7 +56,7 @@ SetCheckResult CheckSet(const sgp4::ElementSet& set, const std::vector<MoonSampl
     for (const MoonSample& sample : truth) {
         // The sample's day less the epoch's 0h is exact (two nearby Julian
         // Days); the epoch's fraction comes off the small difference.
-        const double minutes = ((sample.UtcJulianDay - epoch.Day) - epoch.Fraction) * MinutesPerDay;
+        const double minutes = sgp4::MinutesFromEpoch(epoch, sample.UtcJulianDay);
         const sgp4::StateVector state = propagator.Propagate(minutes);
         if (state.Error != sgp4::NoError) {
             result.PropagationError = state.Error;

@@ -13,7 +13,6 @@ namespace tracking {
 
 namespace {
 
-using core::MinutesPerDay;
 using core::SecondsPerDay;
 constexpr double HalfStepDays = 60.0 / SecondsPerDay;
 
@@ -38,13 +37,6 @@ TruthState StateAround(const MoonSample& now)
     return state;
 }
 
-double WrapDegrees(double a)
-{
-    a = std::fmod(a, 360.0);
-    if (a > 180.0) a -= 360.0;
-    if (a <= -180.0) a += 360.0;
-    return a;
-}
 
 struct SummaryAccumulator {
     StationCheckSummary Summary;
@@ -112,7 +104,7 @@ TopocentricError CompareViews(const TopocentricView& truth, const TopocentricVie
     TopocentricError e;
     // The angle as atan2(|a x b|, a . b), good for tiny angles.
     e.DirectionErrorDeg = ComparePositions(truthDirection, predictedDirection).ErrorDeg;
-    e.AzimuthErrorDeg = WrapDegrees(truth.AzimuthDeg - predicted.AzimuthDeg);
+    e.AzimuthErrorDeg = core::WrapDegrees180(truth.AzimuthDeg - predicted.AzimuthDeg);
     e.ElevationErrorDeg = truth.ElevationDeg - predicted.ElevationDeg;
     e.RangeErrorKm = truth.RangeKm - predicted.RangeKm;
     e.RangeRateErrorKmPerS = truth.RangeRateKmPerS - predicted.RangeRateKmPerS;
@@ -131,7 +123,7 @@ StationCheckResult CheckSetFromStation(const sgp4::ElementSet& set, const std::v
     result.Rows.reserve(truth.size());
     SummaryAccumulator all, visible;
     for (const TruthState& sample : truth) {
-        const double minutes = ((sample.UtcJulianDay - epoch.Day) - epoch.Fraction) * MinutesPerDay;
+        const double minutes = sgp4::MinutesFromEpoch(epoch, sample.UtcJulianDay);
         const sgp4::StateVector state = propagator.Propagate(minutes);
         if (state.Error != sgp4::NoError) {
             result.PropagationError = state.Error;
@@ -169,7 +161,7 @@ RangeCheckResult CheckSetGeocentricRange(const sgp4::ElementSet& set, const std:
         rate = (r[0] * v[0] + r[1] * v[1] + r[2] * v[2]) / range;
     };
     for (const TruthState& sample : truth) {
-        const double minutes = ((sample.UtcJulianDay - epoch.Day) - epoch.Fraction) * MinutesPerDay;
+        const double minutes = sgp4::MinutesFromEpoch(epoch, sample.UtcJulianDay);
         const sgp4::StateVector state = propagator.Propagate(minutes);
         if (state.Error != sgp4::NoError) {
             result.PropagationError = state.Error;
