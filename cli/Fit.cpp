@@ -140,6 +140,7 @@ int RunFit(const FitOptions& options, app::TextSink& output, app::TextSink& erro
     // never a set that stands for nothing.
     std::vector<fitting::FittedSet> fitted;
     fitting::FitOptions fitOptions;
+    std::optional<tracking::MoonTruthSource> truth;  // made once: fitted to, then measured against
     try {
         fitOptions.Format = options.Format;
         fitOptions.CatalogNumber = options.CatalogNumber;
@@ -156,7 +157,9 @@ int RunFit(const FitOptions& options, app::TextSink& output, app::TextSink& erro
         } else if (!options.DirectionOnly) {
             fitOptions.ObjectiveBySpan = true;
         }
-        fitted = options.Fitter(spans, fitOptions);
+        fitting::CheckFitOptions(fitOptions);
+        truth.emplace(fitting::FitTruth(spans, fitOptions));
+        fitted = options.Fitter(spans, fitOptions, *truth);
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const app::RuntimeError&) {
@@ -170,24 +173,19 @@ int RunFit(const FitOptions& options, app::TextSink& output, app::TextSink& erro
                             std::to_string(spans.size()) + " spans gave no set");
     }
 
-    // The geocentric range and range rate over the samples of the fit's own
-    // check (the span's ends included), as check measures them.
-    std::vector<tracking::UtcWindow> truthWindows;
-    for (const fitting::FittedSet& f : fitted)
-        truthWindows.push_back({f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay, fitOptions.SampleStepMinutes});
-    const tracking::MoonTruthSource truth(options.Moon, truthWindows, options.Threads);
-
     std::vector<sgp4::ElementSet> all;
     std::string summary = TleSummaryHeader() + "\n";
     std::string table = TleTableHeader() + "\n";
-    // Measured on the fit's threads: the series' velocities take three
-    // evaluations of the Moon a sample.
+    // The geocentric range and range rate over the samples of the fit's own
+    // check (the span's ends included), as check measures them, against the
+    // truth the sets were fitted to; on the fit's threads, since the series'
+    // velocities take three evaluations of the Moon a sample.
     std::vector<tracking::RangeCheckResult> ranges(fitted.size());
     fitting::ParallelFor(fitted.size(), fitOptions.Threads != 0 ? fitOptions.Threads : std::thread::hardware_concurrency(),
                          [&](std::size_t i) {
                              const fitting::FittedSet& f = fitted[i];
                              ranges[i] = tracking::CheckSetGeocentricRange(
-                                 f.Set, SampleTruthStates(truth, f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay,
+                                 f.Set, SampleTruthStates(*truth, f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay,
                                                           fitOptions.SampleStepMinutes));
                          });
     std::vector<CheckedWindow> windows;

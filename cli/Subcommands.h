@@ -89,11 +89,14 @@ struct FitOptions {
     std::optional<tracking::Station> Site;
     std::string TablePath;
     std::string PlotPath;
-    // The fit of the spans; fitting::FitSets unless a test puts another in.
-    // A span it cannot fit throws, and RunFit throws io::Error of category
-    // PropagationFailed (exit status ExitPropagationFailed).
-    std::function<std::vector<fitting::FittedSet>(const std::vector<fitting::FitSpan>&, const fitting::FitOptions&)>
-        Fitter = fitting::FitSets;
+    // The fit of the spans to the truth RunFit makes (fitting::FitTruth);
+    // fitting::FitSets unless a test puts another in. A span it cannot fit
+    // throws, and RunFit throws io::Error of category PropagationFailed
+    // (exit status ExitPropagationFailed).
+    std::function<std::vector<fitting::FittedSet>(const std::vector<fitting::FitSpan>&, const fitting::FitOptions&,
+                                                  const tracking::MoonTruthSource&)>
+        Fitter = [](const std::vector<fitting::FitSpan>& spans, const fitting::FitOptions& options,
+                    const tracking::MoonTruthSource& truth) { return fitting::FitSets(spans, options, truth); };
 };
 int RunFit(const FitOptions& options, app::TextSink& output, app::TextSink& errors);
 

@@ -223,15 +223,35 @@ FittedSet FitSpanSet(const FitSpan& span, const SpanTruth& truth, int elementSet
     return result;
 }
 
-std::vector<FittedSet> FitSets(const std::vector<FitSpan>& spans, const FitOptions& options)
+namespace {
+
+unsigned ThreadsOf(const FitOptions& options)
 {
-    CheckFitOptions(options);
-    const unsigned threads = options.Threads != 0 ? options.Threads : std::thread::hardware_concurrency();
+    return options.Threads != 0 ? options.Threads : std::thread::hardware_concurrency();
+}
+
+}  // namespace
+
+tracking::MoonTruthSource FitTruth(const std::vector<FitSpan>& spans, const FitOptions& options)
+{
     std::vector<tracking::UtcWindow> windows;
     windows.reserve(spans.size());
     for (const FitSpan& span : spans) windows.push_back(FitWindow(span));
     // The nodes of ELP are shared out over all the threads, even for one span.
-    const tracking::MoonTruthSource source(options.Moon, windows, threads);
+    return tracking::MoonTruthSource(options.Moon, windows, ThreadsOf(options));
+}
+
+std::vector<FittedSet> FitSets(const std::vector<FitSpan>& spans, const FitOptions& options)
+{
+    CheckFitOptions(options);
+    return FitSets(spans, options, FitTruth(spans, options));
+}
+
+std::vector<FittedSet> FitSets(const std::vector<FitSpan>& spans, const FitOptions& options,
+                               const tracking::MoonTruthSource& source)
+{
+    CheckFitOptions(options);
+    const unsigned threads = ThreadsOf(options);
     // Each span's truth is sampled by the thread that fits it (neither truth
     // keeps state between samples), and let go of when the set is fitted.
     std::vector<FittedSet> results(spans.size());

@@ -153,4 +153,14 @@ FittedSet FitSpanSet(const FitSpan& span, const SpanTruth& truth, int elementSet
 // failing span's error, in span order), before any fit for bad options.
 std::vector<FittedSet> FitSets(const std::vector<FitSpan>& spans, const FitOptions& options);
 
+// The truth FitSets fits the spans to: options.Moon over every span's
+// FitWindow, ELP's nodes summed on options.Threads threads.
+tracking::MoonTruthSource FitTruth(const std::vector<FitSpan>& spans, const FitOptions& options);
+
+// FitSets with that truth made by the caller (FitTruth), so that a caller
+// who measures the sets again samples the same truth without summing it
+// twice. The truth must cover every span.
+std::vector<FittedSet> FitSets(const std::vector<FitSpan>& spans, const FitOptions& options,
+                               const tracking::MoonTruthSource& truth);
+
 }  // namespace fitting

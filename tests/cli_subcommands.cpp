@@ -98,14 +98,17 @@ TEST(TleFormatting, FixedTextIsPrintfsByteForByte)
 TEST(TleFit, ASpanThatFailsFailsTheFitWithStatus3)
 {
     using Fitter = decltype(tle::FitOptions::Fitter);
-    const Fitter noEllipse = [](const std::vector<fitting::FitSpan>&, const fitting::FitOptions&)
+    const Fitter noEllipse = [](const std::vector<fitting::FitSpan>&, const fitting::FitOptions&,
+                                const tracking::MoonTruthSource&)
         -> std::vector<fitting::FittedSet> {
         throw std::runtime_error("MOON 2025-03-08 +7d: the Moon's state at the epoch is no ellipse");
     };
-    const Fitter cannotPrint = [](const std::vector<fitting::FitSpan>&, const fitting::FitOptions&)
+    const Fitter cannotPrint = [](const std::vector<fitting::FitSpan>&, const fitting::FitOptions&,
+                                  const tracking::MoonTruthSource&)
         -> std::vector<fitting::FittedSet> { throw std::invalid_argument("epoch year 2057 has no two-digit form"); };
-    const Fitter missing = [](const std::vector<fitting::FitSpan>& spans, const fitting::FitOptions& options) {
-        std::vector<fitting::FittedSet> sets = fitting::FitSets(spans, options);
+    const Fitter missing = [](const std::vector<fitting::FitSpan>& spans, const fitting::FitOptions& options,
+                              const tracking::MoonTruthSource& truth) {
+        std::vector<fitting::FittedSet> sets = fitting::FitSets(spans, options, truth);
         sets.pop_back();
         return sets;
     };
