@@ -44,6 +44,10 @@ inline constexpr double RangeWeightFactor = 0.1;
 // of 2025 (geocentric range rate and pointing against DE405): 0.0025 deg per
 // m/s gives 0.56 m/s and 0.0032 deg, 0.01 gives 0.16 m/s, 0.025 and 0.05 give
 // 0.13 m/s and 0.0033 deg; 0.25 deg per m/s no better rate and 0.0040 deg.
+// The 12-hour sets of 2025 for 52 N (--site --doppler, against ELP at that
+// station): 0.02 deg per m/s gives 0.0048 deg and 0.130 m/s at worst, 0.035
+// gives 0.0051 and 0.125, 0.05 gives 0.0057 and 0.127, 0.1 gives 0.0094 and
+// 0.110: a lighter weight buys direction only with range rate.
 inline constexpr double DefaultRangeRateWeightDegPerKmPerS = 50.0;
 
 // The objective sets for stations get by default for a span of that length:
