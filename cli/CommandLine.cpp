@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <set>
 
 namespace app {
@@ -22,6 +23,25 @@ std::string QuotedArgument(std::string_view text)
         }
     }
     return quoted + "'";
+}
+
+Result<long double> ParseInstantArgument(std::string_view text, NowMeans now)
+{
+    if (text == "now") {
+        const std::time_t seconds = std::time(nullptr);
+        if (seconds == static_cast<std::time_t>(-1)) return Refused{"the system clock gives no time"};
+        if (now == NowMeans::Second) return 2440587.5L + static_cast<long double>(seconds) / 86400.0L;
+        const long long hours = static_cast<long long>(seconds) / 3600 - (seconds % 3600 < 0 ? 1 : 0);
+        return 2440587.5L + static_cast<long double>(hours) / 24.0L;
+    }
+    const std::size_t t = text.find('T');
+    const bool hourOnly = t != std::string_view::npos && t + 3 == text.size();
+    const core::ParsedInstant instant =
+        core::ParseInstant(hourOnly ? std::string(text) + ":00" : std::string(text));
+    if (instant) return *instant.JulianDay;
+    if (instant.Reason.rfind("not a Julian Day", 0) == 0)
+        return Refused{"not a Julian Day, a calendar instant YYYY-MM-DD[Thh[:mm[:ss]]] or now"};
+    return Refused{instant.Reason};
 }
 
 bool LooksLikeOption(std::string_view arg)

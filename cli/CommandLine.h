@@ -72,6 +72,16 @@ Result<CommandLineEnd> LexCommandLine(int argc, const char* const argv[], int fi
 // carry no terminal control sequence.
 std::string QuotedArgument(std::string_view text);
 
+// What "now" stands for in an instant argument: the start of the current
+// hour (the first hour of a span), or the current second.
+enum class NowMeans { StartOfHour, Second };
+
+// An instant argument, UTC as a Julian Day: what core::ParseInstant takes,
+// or YYYY-MM-DDThh (a whole hour, as a set's name gives its first hour), or
+// "now" from the system clock (whose seconds since 1970 leave out leap
+// seconds, as UTC days do). Refused with one line.
+Result<long double> ParseInstantArgument(std::string_view text, NowMeans now);
+
 // [+|-] digits [. digits] or [+|-] . digits: no exponent, no NaN or infinity.
 using core::IsDecimalDigit;
 using core::IsPlainDecimal;

@@ -194,9 +194,9 @@ EphemParseResult ParseEphemArguments(int argc, const char* const argv[])
             return ApplyEphemOption(option.Name, value, request);
         },
         [&](std::string_view operand) -> std::optional<std::string> {
-            const core::ParsedInstant instant = core::ParseInstant(operand);
-            if (!instant) return "bad instant " + QuotedArgument(operand) + ": " + instant.Reason;
-            request.Instants.push_back(*instant.JulianDay);
+            const Result<long double> instant = ParseInstantArgument(operand, NowMeans::Second);
+            if (!instant) return "bad instant " + QuotedArgument(operand) + ": " + instant.Reason();
+            request.Instants.push_back(*instant);
             return std::nullopt;
         });
     if (!lexed) return Failure(lexed.Reason());
@@ -235,8 +235,9 @@ std::string EphemUsage()
            "distance (AU), the right ascension and the declination, geometric and of\n"
            "the mean ecliptic and equinox of date.\n"
            "  INSTANT      a Julian Day (2448724.5) or a UT calendar instant (1992-04-12,\n"
-           "               1992-04-12T06:30, 1992-04-12T06:30:15), used as the time\n"
-           "               argument unchanged; within 30000 years of 1900\n"
+           "               1992-04-12T06, 1992-04-12T06:30, 1992-04-12T06:30:15), used\n"
+           "               as the time argument unchanged; within 30000 years of 1900;\n"
+           "               or now, the system clock's UTC to the second\n"
            "  --short      the short lunar series and no planetary perturbations\n"
            "  --radians    angles in radians and every value with 21 significant digits\n"
            "               (default: angles in degrees with 6 decimals, distances with 9)\n"

@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <ctime>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -43,27 +42,9 @@ std::optional<long> ReadInteger(std::string_view text, long low, long high)
     return value;
 }
 
-// An instant as ParseInstant takes it, or YYYY-MM-DDThh (a whole hour), or
-// "now": the start of the current hour, UTC (from the system clock, whose
-// seconds since 1970 leave out leap seconds as UTC days do).
 Result<astro::JulianDay> ParseTleInstant(std::string_view text)
 {
-    core::ParsedInstant result;
-    if (text == "now") {
-        const std::time_t seconds = std::time(nullptr);
-        if (seconds == static_cast<std::time_t>(-1)) return Refused{"the system clock gives no time"};
-        const long long hours = static_cast<long long>(seconds) / 3600 - (seconds % 3600 < 0 ? 1 : 0);
-        return 2440587.5L + static_cast<long double>(hours) / 24.0L;
-    }
-    const std::size_t t = text.find('T');
-    // The hour alone, as a set's name gives its first hour.
-    const bool hourOnly = t != std::string_view::npos && t + 3 == text.size();
-    const core::ParsedInstant instant =
-        core::ParseInstant(hourOnly ? std::string(text) + ":00" : std::string(text));
-    if (instant) return *instant.JulianDay;
-    if (instant.Reason.rfind("not a Julian Day", 0) == 0)
-        return Refused{"not a Julian Day, a calendar instant YYYY-MM-DD[Thh[:mm[:ss]]] or now"};
-    return Refused{instant.Reason};
+    return ParseInstantArgument(text, NowMeans::StartOfHour);
 }
 
 namespace {

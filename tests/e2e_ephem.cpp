@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,24 @@ TEST_F(EphemCommand, OneBlockPerInstantInTheOrderGiven)
     EXPECT_EQ(lines[3].rfind("-100.250000 Moon ", 0), 0u) << lines[3];
 }
 
+// "now" is the system clock's UTC to the second, for comparing a tracker as
+// it shows its figures; an hour alone is that whole hour.
+TEST_F(EphemCommand, NowIsTheClockAndAnHourAloneIsItsWholeHour)
+{
+    const auto clockJulianDay = [] { return 2440587.5 + static_cast<double>(std::time(nullptr)) / 86400.0; };
+    const double before = clockJulianDay();
+    const ProcessResult result = Run({"--body", "Moon", "now", "1992-04-12T06", "1992-04-12T06:00"});
+    const double after = clockJulianDay();
+    ASSERT_EQ(result.ExitStatus, 0) << result.Errors;
+    const std::vector<std::string> lines = Lines(result.Output);
+    ASSERT_EQ(lines.size(), 4u) << result.Output;
+    const double now = std::stod(lines[1].substr(0, lines[1].find(' ')));
+    EXPECT_GE(now, before - 1e-6) << lines[1];
+    EXPECT_LE(now, after + 1e-6) << lines[1];
+    EXPECT_EQ(lines[2].rfind("2448724.750000 Moon ", 0), 0u) << lines[2];
+    EXPECT_EQ(lines[2], lines[3]);
+}
+
 TEST_F(EphemCommand, HelpGoesToStandardOutput)
 {
     const ProcessResult result = Run({"--help"});
@@ -149,6 +168,11 @@ TEST_F(EphemCommand, BadArgumentsAreNamedAndGiveStatus2)
         {{"--moon", "elp", "2451545", "0001-01-01", "--", "1721423.4"}, "--moon elp: instant JD 1721423.400000"},
         {{"--moon", "elp", "5373484.5"}, "--moon elp: instant JD 5373484.500000"},
         {{"-- ", "2451545"}, "'-- '"},
+        // "now" alone, and the hour alone with two digits.
+        {{"Now"}, "'Now'"},
+        {{"now "}, "'now '"},
+        {{"1992-04-12T6"}, "'1992-04-12T6'"},
+        {{"1992-04-12T24"}, "'1992-04-12T24'"},
     };
     for (const Case& c : cases) {
         std::string joined;
