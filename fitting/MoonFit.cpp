@@ -134,27 +134,18 @@ FitFigures MeasureFit(const sgp4::ElementSet& set, const SpanTruth& truth, const
         figures.MaxAbsRangeRateErrorKmPerS = check.All.MaxAbsRangeRateErrorKmPerS;
         return figures;
     }
-    const sgp4::Sgp4Propagator propagator(set);
-    const sgp4::SplitJulianDay epoch = sgp4::EpochJulianDay(set);
-    for (const tracking::TruthState& truthState : states) {
-        const double minutes = sgp4::MinutesFromEpoch(epoch, truthState.UtcJulianDay);
-        const sgp4::StateVector state = propagator.Propagate(minutes);
-        if (propagator.InitError() != sgp4::NoError || state.Error != sgp4::NoError)
-            throw std::runtime_error(set.Name + ": the propagator fails on the fitted set");
-        const tracking::PointingError error = tracking::ComparePositions(truthState.Position, state.Position);
-        const double* t = truthState.Position;
-        const double r = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
-        const double* p = state.Position;
-        const double range = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
-        const double* v = state.Velocity;
-        const double* w = truthState.Velocity;
-        const double rate = (v[0] * p[0] + v[1] * p[1] + v[2] * p[2]) / range;
-        const double trueRate = (w[0] * t[0] + w[1] * t[1] + w[2] * t[2]) / r;
-        ++figures.Samples;
-        figures.MaxDirectionErrorDeg = std::max(figures.MaxDirectionErrorDeg, error.ErrorDeg);
-        figures.MaxAbsRangeErrorKm = std::max(figures.MaxAbsRangeErrorKm, std::fabs(range - r));
-        figures.MaxAbsRangeRateErrorKmPerS = std::max(figures.MaxAbsRangeRateErrorKmPerS, std::fabs(rate - trueRate));
-    }
+    // From the Earth's centre, as check measures a set without a site.
+    std::vector<tracking::MoonSample> samples;
+    samples.reserve(indices.size());
+    for (const std::size_t k : indices) samples.push_back(truth.Samples.at(k));
+    const tracking::SetCheckResult direction = tracking::CheckSet(set, samples);
+    const tracking::RangeCheckResult range = tracking::CheckSetGeocentricRange(set, states);
+    if (direction.PropagationError != 0 || range.PropagationError != 0)
+        throw std::runtime_error(set.Name + ": the propagator fails on the fitted set");
+    figures.Samples = static_cast<int>(range.Rows.size());
+    figures.MaxDirectionErrorDeg = direction.MaxErrorDeg;
+    figures.MaxAbsRangeErrorKm = range.MaxAbsRangeErrorKm;
+    figures.MaxAbsRangeRateErrorKmPerS = range.MaxAbsRangeRateErrorKmPerS;
     return figures;
 }
 
