@@ -8,6 +8,7 @@
 
 #include "core/Units.h"
 #include "sgp4/Sgp4.h"
+#include "tracking/PropagateSamples.h"
 
 namespace tracking {
 
@@ -48,21 +49,10 @@ PointingError ComparePositions(const double truthKm[3], const double predictedKm
 
 SetCheckResult CheckSet(const sgp4::ElementSet& set, const std::vector<MoonSample>& truth)
 {
-    const sgp4::Sgp4Propagator propagator(set);
-    const sgp4::SplitJulianDay epoch = sgp4::EpochJulianDay(set);
     SetCheckResult result;
     result.Rows.reserve(truth.size());
     double sumOfSquares = 0.0;
-    for (const MoonSample& sample : truth) {
-        // The sample's day less the epoch's 0h is exact (two nearby Julian
-        // Days); the epoch's fraction comes off the small difference.
-        const double minutes = sgp4::MinutesFromEpoch(epoch, sample.UtcJulianDay);
-        const sgp4::StateVector state = propagator.Propagate(minutes);
-        if (state.Error != sgp4::NoError) {
-            result.PropagationError = state.Error;
-            result.FailedAtMinutes = minutes;
-            break;
-        }
+    PropagateToSamples(set, truth, result, [&](const MoonSample& sample, const sgp4::StateVector& state) {
         SetCheckRow row;
         row.UtcJulianDay = sample.UtcJulianDay;
         row.Error = ComparePositions(sample.Position, state.Position);
@@ -72,7 +62,7 @@ SetCheckResult CheckSet(const sgp4::ElementSet& set, const std::vector<MoonSampl
         }
         sumOfSquares += row.Error.ErrorDeg * row.Error.ErrorDeg;
         result.Rows.push_back(row);
-    }
+    });
     if (!result.Rows.empty()) result.RmsErrorDeg = std::sqrt(sumOfSquares / static_cast<double>(result.Rows.size()));
     return result;
 }

@@ -7,6 +7,7 @@
 #include "tracking/MoonTruth.h"
 #include "tracking/PointingError.h"
 #include "sgp4/Sgp4.h"
+#include "tracking/PropagateSamples.h"
 #include "tracking/TimeScales.h"
 
 namespace tracking {
@@ -117,19 +118,10 @@ TopocentricError CompareViews(const TopocentricView& truth, const TopocentricVie
 StationCheckResult CheckSetFromStation(const sgp4::ElementSet& set, const std::vector<TruthState>& truth,
                                        const Station& station, double frequencyHz, double minElevationDeg)
 {
-    const sgp4::Sgp4Propagator propagator(set);
-    const sgp4::SplitJulianDay epoch = sgp4::EpochJulianDay(set);
     StationCheckResult result;
     result.Rows.reserve(truth.size());
     SummaryAccumulator all, visible;
-    for (const TruthState& sample : truth) {
-        const double minutes = sgp4::MinutesFromEpoch(epoch, sample.UtcJulianDay);
-        const sgp4::StateVector state = propagator.Propagate(minutes);
-        if (state.Error != sgp4::NoError) {
-            result.PropagationError = state.Error;
-            result.FailedAtMinutes = minutes;
-            break;
-        }
+    PropagateToSamples(set, truth, result, [&](const TruthState& sample, const sgp4::StateVector& state) {
         const StationState site = StationInTeme(station, sample.UtcJulianDay);
         double truthRho[3], predictedRho[3];
         for (int i = 0; i < 3; ++i) {
@@ -144,7 +136,7 @@ StationCheckResult CheckSetFromStation(const sgp4::ElementSet& set, const std::v
         all.Add(row);
         if (row.Truth.ElevationDeg >= minElevationDeg) visible.Add(row);
         result.Rows.push_back(row);
-    }
+    });
     result.All = all.Finish();
     result.Visible = visible.Finish();
     return result;
@@ -152,22 +144,13 @@ StationCheckResult CheckSetFromStation(const sgp4::ElementSet& set, const std::v
 
 RangeCheckResult CheckSetGeocentricRange(const sgp4::ElementSet& set, const std::vector<TruthState>& truth)
 {
-    const sgp4::Sgp4Propagator propagator(set);
-    const sgp4::SplitJulianDay epoch = sgp4::EpochJulianDay(set);
     RangeCheckResult result;
     result.Rows.reserve(truth.size());
     const auto rangeAndRate = [](const double r[3], const double v[3], double& range, double& rate) {
         range = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
         rate = (r[0] * v[0] + r[1] * v[1] + r[2] * v[2]) / range;
     };
-    for (const TruthState& sample : truth) {
-        const double minutes = sgp4::MinutesFromEpoch(epoch, sample.UtcJulianDay);
-        const sgp4::StateVector state = propagator.Propagate(minutes);
-        if (state.Error != sgp4::NoError) {
-            result.PropagationError = state.Error;
-            result.FailedAtMinutes = minutes;
-            break;
-        }
+    PropagateToSamples(set, truth, result, [&](const TruthState& sample, const sgp4::StateVector& state) {
         double trueRange = 0.0, trueRate = 0.0, range = 0.0, rate = 0.0;
         rangeAndRate(sample.Position, sample.Velocity, trueRange, trueRate);
         rangeAndRate(state.Position, state.Velocity, range, rate);
@@ -178,7 +161,7 @@ RangeCheckResult CheckSetGeocentricRange(const sgp4::ElementSet& set, const std:
         result.MaxAbsRangeErrorKm = std::fmax(result.MaxAbsRangeErrorKm, std::fabs(row.RangeErrorKm));
         result.MaxAbsRangeRateErrorKmPerS = std::fmax(result.MaxAbsRangeRateErrorKmPerS, std::fabs(row.RangeRateErrorKmPerS));
         result.Rows.push_back(row);
-    }
+    });
     return result;
 }
 
