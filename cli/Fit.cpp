@@ -6,11 +6,10 @@
 #include <new>
 #include <optional>
 #include <stdexcept>
-#include <thread>
 
 #include "plot/ErrorPlot.h"
 #include "fitting/MoonFit.h"
-#include "fitting/ParallelFor.h"
+#include "core/ParallelFor.h"
 #include "tracking/StationCheck.h"
 #include "fitting/Spans.h"
 #include "cli/Subcommands.h"
@@ -181,7 +180,7 @@ int RunFit(const FitOptions& options, app::TextSink& output, app::TextSink& erro
     // truth the sets were fitted to; on the fit's threads, since the series'
     // velocities take three evaluations of the Moon a sample.
     std::vector<tracking::RangeCheckResult> ranges(fitted.size());
-    fitting::ParallelFor(fitted.size(), fitOptions.Threads != 0 ? fitOptions.Threads : std::thread::hardware_concurrency(),
+    core::ParallelFor(fitted.size(), core::ThreadsOrEveryCore(fitOptions.Threads),
                          [&](std::size_t i) {
                              const fitting::FittedSet& f = fitted[i];
                              ranges[i] = tracking::CheckSetGeocentricRange(

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
-#include <thread>
 
 #include <Eigen/Core>
 
 #include "core/Calendar.h"
+#include "core/ParallelFor.h"
 #include "fitting/LevenbergMarquardt.h"
 #include "fitting/OsculatingElements.h"
-#include "fitting/ParallelFor.h"
 #include "fitting/PointingResiduals.h"
 #include "fitting/Reweighting.h"
 #include "sgp4/Sgp4.h"
@@ -214,22 +213,13 @@ FittedSet FitSpanSet(const FitSpan& span, const SpanTruth& truth, int elementSet
     return result;
 }
 
-namespace {
-
-unsigned ThreadsOf(const FitOptions& options)
-{
-    return options.Threads != 0 ? options.Threads : std::thread::hardware_concurrency();
-}
-
-}  // namespace
-
 tracking::MoonTruthSource FitTruth(const std::vector<FitSpan>& spans, const FitOptions& options)
 {
     std::vector<tracking::UtcWindow> windows;
     windows.reserve(spans.size());
     for (const FitSpan& span : spans) windows.push_back(FitWindow(span));
     // The nodes of ELP are shared out over all the threads, even for one span.
-    return tracking::MoonTruthSource(options.Moon, windows, ThreadsOf(options));
+    return tracking::MoonTruthSource(options.Moon, windows, core::ThreadsOrEveryCore(options.Threads));
 }
 
 std::vector<FittedSet> FitSets(const std::vector<FitSpan>& spans, const FitOptions& options)
@@ -242,11 +232,11 @@ std::vector<FittedSet> FitSets(const std::vector<FitSpan>& spans, const FitOptio
                                const tracking::MoonTruthSource& source)
 {
     CheckFitOptions(options);
-    const unsigned threads = ThreadsOf(options);
+    const unsigned threads = core::ThreadsOrEveryCore(options.Threads);
     // Each span's truth is sampled by the thread that fits it (neither truth
     // keeps state between samples), and let go of when the set is fitted.
     std::vector<FittedSet> results(spans.size());
-    ParallelFor(spans.size(), threads, [&](std::size_t i) {
+    core::ParallelFor(spans.size(), threads, [&](std::size_t i) {
         const SpanTruth truth = SampleSpanTruth(spans[i], options.SampleStepMinutes, source);
         results[i] = FitSpanSet(spans[i], truth, static_cast<int>(i) + 1, options);
     });

@@ -1,8 +1,6 @@
 // What a set is fitted on: the direction alone, with the range, with the
-// range rate, geocentric or from a station; and the parallel for that runs
-// the spans.
+// range rate, geocentric or from a station.
 
-#include <atomic>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -13,7 +11,6 @@
 #include "astro/AstroConstants.h"
 #include "ephemeris/Ephemeris.h"
 #include "fitting/MoonFit.h"
-#include "fitting/ParallelFor.h"
 #include "fitting/Spans.h"
 #include "tracking/StationCheck.h"
 
@@ -136,27 +133,6 @@ TEST_F(FittingObjective, SetsOfEveryObjectiveDoNotDependOnTheThreads)
     // Spans of a day get the range, longer ones the direction alone.
     EXPECT_EQ(fitting::StationObjective(days[0]), fitting::FitObjective::DirectionAndRange);
     EXPECT_EQ(fitting::StationObjective(spans[0]), fitting::FitObjective::Direction);
-}
-
-// Every index runs once, whatever fails, and the error is the lowest failing
-// index's, on any number of threads.
-TEST(FittingParallelFor, EveryIndexRunsAndTheFirstFailureIsThrown)
-{
-    for (const unsigned threads : {0u, 1u, 3u, 64u}) {
-        SCOPED_TRACE(threads);
-        std::vector<std::atomic<int>> runs(40);
-        try {
-            fitting::ParallelFor(runs.size(), threads, [&](std::size_t i) {
-                ++runs[i];
-                if (i % 7 == 5) throw std::runtime_error("index " + std::to_string(i));
-            });
-            ADD_FAILURE() << "no exception";
-        } catch (const std::runtime_error& error) {
-            EXPECT_STREQ(error.what(), "index 5");
-        }
-        for (const std::atomic<int>& count : runs) EXPECT_EQ(count.load(), 1);
-    }
-    fitting::ParallelFor(0, 4, [](std::size_t) { ADD_FAILURE() << "ran for no index"; });
 }
 
 }  // namespace

@@ -1,13 +1,11 @@
 #include "tracking/MoonInterpolation.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <stdexcept>
 #include <string>
-#include <system_error>
-#include <thread>
 
+#include "core/ParallelFor.h"
 #include "core/Units.h"
 #include "tracking/ElpMoon.h"
 #include "tracking/TimeScales.h"
@@ -39,27 +37,6 @@ void LagrangeWeights(double x, double w[ElpInterpolationPoints], double dw[ElpIn
         w[j] = product / denominator;
         dw[j] = derivative / denominator;
     }
-}
-
-// Runs work(i) for i = 0 .. count - 1 on up to `threads` threads (0: every
-// core), the calling thread among them; a thread that cannot be started
-// leaves its share to the others.
-template <class Work>
-void ShareOut(std::size_t count, unsigned threads, const Work& work)
-{
-    if (threads == 0) threads = std::thread::hardware_concurrency();
-    threads = std::max(1u, static_cast<unsigned>(std::min<std::size_t>(threads, count)));
-    std::atomic<std::size_t> next{0};
-    auto run = [&] {
-        for (std::size_t i = next++; i < count; i = next++) work(i);
-    };
-    std::vector<std::thread> pool;
-    try {
-        for (unsigned t = 1; t < threads; ++t) pool.emplace_back(run);
-    } catch (const std::system_error&) {
-    }
-    run();
-    for (std::thread& thread : pool) thread.join();
 }
 
 }  // namespace
@@ -107,7 +84,7 @@ ElpMoonNodes::ElpMoonNodes(const std::vector<UtcWindow>& windows, unsigned threa
     }
     Nodes_.resize(indices.size());
     for (std::size_t i = 0; i < indices.size(); ++i) Nodes_[i].Index = indices[i];
-    ShareOut(Nodes_.size(), threads, [this](std::size_t i) {
+    core::ParallelFor(Nodes_.size(), core::ThreadsOrEveryCore(threads), [this](std::size_t i) {
         Node& node = Nodes_[i];
         ElpMoonInTemeAtTt(ElpNodeOriginTt + static_cast<double>(node.Index) * ElpNodeSpacingDays, node.Position);
     });

@@ -1,4 +1,4 @@
-#include "fitting/ParallelFor.h"
+#include "core/ParallelFor.h"
 
 #include <algorithm>
 #include <atomic>
@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-namespace fitting {
+namespace core {
 
 void ParallelFor(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& body)
 {
@@ -34,4 +34,9 @@ void ParallelFor(std::size_t count, unsigned threads, const std::function<void(s
         if (failure) std::rethrow_exception(failure);
 }
 
-}  // namespace fitting
+unsigned ThreadsOrEveryCore(unsigned threads)
+{
+    return threads != 0 ? threads : std::thread::hardware_concurrency();
+}
+
+}  // namespace core
