@@ -1,5 +1,9 @@
-"""Two- and three-line element sets read from a file with python3-sgp4 (WGS-72)."""
+"""Two- and three-line element sets read from a file with python3-sgp4
+(WGS-72), and the instants their windows are measured at."""
 
+import math
+
+import numpy as np
 from sgp4.api import WGS72, Satrec
 
 
@@ -20,3 +24,13 @@ def read_sets(path):
             name = line[2:].strip() if line.startswith("0 ") else line.strip()
         k += 1
     return sets
+
+
+def hourly(start_jd, end_jd):
+    """Julian Days every hour from start_jd, and end_jd itself when the last
+    hour falls short of it, as moonkepler-tle check samples a window."""
+    count = int(math.floor((end_jd - start_jd) * 24.0 + 1e-9))
+    times = start_jd + np.arange(count + 1) / 24.0
+    if end_jd - times[-1] > 1e-9:
+        times = np.append(times, end_jd)
+    return times
