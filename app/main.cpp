@@ -12,5 +12,5 @@ int main()
     // Likewise a report that reaches the file size limit fails its write
     // (EFBIG) and is reported, instead of killing the program.
     std::signal(SIGXFSZ, SIG_IGN);
-    return app::RunMoonKepler(STDIN_FILENO, STDOUT_FILENO);
+    return monthly::RunMoonKepler(STDIN_FILENO, STDOUT_FILENO);
 }

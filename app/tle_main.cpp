@@ -12,5 +12,5 @@ int main(int argc, char* argv[])
     std::signal(SIGPIPE, SIG_IGN);
     astro::InitAstroConstants();
     ephemeris::InitEphemeris();
-    return app::RunTleCommand(argc, argv, STDOUT_FILENO, STDERR_FILENO);
+    return cli::RunTleCommand(argc, argv, STDOUT_FILENO, STDERR_FILENO);
 }

@@ -23,7 +23,7 @@ long double Instant(int i) { return 2460676.5L + 5.7L * i; }
 void StartUp()
 {
     static const bool started = [] {
-        app::StartModules();
+        monthly::StartModules();
         return true;
     }();
     (void)started;
@@ -92,7 +92,7 @@ void BM_EvaluateMoon(benchmark::State& state)
     StartUp();
     int i = 0;
     for (auto _ : state) {
-        app::EvaluateMoon(Instant(i++ % InstantCount));
+        monthly::EvaluateMoon(Instant(i++ % InstantCount));
         benchmark::DoNotOptimize(ephemeris::Declination[ephemeris::Moon]);
     }
 }
@@ -104,8 +104,8 @@ void BM_FitMonthlyElements(benchmark::State& state)
     kepler::KeplerElementSet elements{};
     const astro::JulianDay JD1 = astro::DateToJulianDay(1, 3, 2025);
     for (auto _ : state) {
-        app::StringSink elementFile;
-        app::FitMonthlyElements(2025, 3, JD1, elementFile, elements);
+        io::StringSink elementFile;
+        monthly::FitMonthlyElements(2025, 3, JD1, elementFile, elements);
         benchmark::DoNotOptimize(elements.EpochDay);
     }
 }
@@ -116,11 +116,11 @@ void BM_WriteDailyComparison(benchmark::State& state)
     StartUp();
     kepler::KeplerElementSet elements{};
     const astro::JulianDay JD1 = astro::DateToJulianDay(1, 3, 2025);
-    app::StringSink scratch;
-    app::FitMonthlyElements(2025, 3, JD1, scratch, elements);
+    io::StringSink scratch;
+    monthly::FitMonthlyElements(2025, 3, JD1, scratch, elements);
     for (auto _ : state) {
-        app::StringSink comparisonFile;
-        app::WriteDailyComparison(2025, 3, JD1, elements, comparisonFile);
+        io::StringSink comparisonFile;
+        monthly::WriteDailyComparison(2025, 3, JD1, elements, comparisonFile);
         benchmark::DoNotOptimize(comparisonFile.Text().size());
     }
 }
@@ -131,9 +131,9 @@ void BM_WholeYear(benchmark::State& state)
     StartUp();
     const auto year = static_cast<std::int16_t>(state.range(0));
     for (auto _ : state) {
-        app::StringSink console, elementFile, comparisonFile;
-        app::WriteElementFileHeader(year, elementFile);
-        app::WriteMonths(year, console, elementFile, comparisonFile);
+        io::StringSink console, elementFile, comparisonFile;
+        monthly::WriteElementFileHeader(year, elementFile);
+        monthly::WriteMonths(year, console, elementFile, comparisonFile);
         benchmark::DoNotOptimize(comparisonFile.Text().size());
     }
 }

@@ -6,7 +6,7 @@
 #include <ctime>
 #include <set>
 
-namespace app {
+namespace cli {
 
 std::string QuotedArgument(std::string_view text)
 {
@@ -126,4 +126,4 @@ bool NameTheSameFile(const std::string& first, const std::string& second)
     return ResolvedName(first) == ResolvedName(second);
 }
 
-}  // namespace app
+}  // namespace cli

@@ -10,7 +10,7 @@
 
 #include "core/Instant.h"
 
-namespace app {
+namespace cli {
 
 // The reason a parser refuses its text: converts to a refused Result of any type.
 struct Refused {
@@ -95,4 +95,4 @@ bool LooksLikeOption(std::string_view arg);
 // last component. Reads no file's contents.
 bool NameTheSameFile(const std::string& first, const std::string& second);
 
-}  // namespace app
+}  // namespace cli

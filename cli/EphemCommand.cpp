@@ -19,7 +19,7 @@
 #include "io/TextSink.h"
 #include "cli/SiteArguments.h"
 
-namespace app {
+namespace cli {
 
 namespace {
 
@@ -82,7 +82,7 @@ std::string RoundTripText(long double value)
 
 std::string AngleText(long double radians, bool inRadians)
 {
-    return inRadians ? RoundTripText(radians) : FormatReal(astro::RadToDeg(radians), 0, 6);
+    return inRadians ? RoundTripText(radians) : monthly::FormatReal(astro::RadToDeg(radians), 0, 6);
 }
 
 // The options: one row each, in the order of the usage.
@@ -140,12 +140,12 @@ constexpr long double ElpEndJulianDay = 5373484.5L;    // 10000-01-01 0h
 std::string PlaceLine(astro::JulianDay jd, const char* name, long double longitude, long double latitude,
                       long double distance, long double rightAscension, long double declination, bool radians)
 {
-    std::string line = radians ? RoundTripText(jd) : FormatReal(jd, 0, 6);
+    std::string line = radians ? RoundTripText(jd) : monthly::FormatReal(jd, 0, 6);
     line += ' ';
     line += name;
     line += ' ' + AngleText(longitude, radians);
     line += ' ' + AngleText(latitude, radians);
-    line += ' ' + (radians ? RoundTripText(distance) : FormatReal(distance, 0, 9));
+    line += ' ' + (radians ? RoundTripText(distance) : monthly::FormatReal(distance, 0, 9));
     line += ' ' + AngleText(rightAscension, radians);
     line += ' ' + AngleText(declination, radians);
     return line;
@@ -170,9 +170,9 @@ std::string EphemSiteLine(astro::JulianDay jd, const tracking::TopocentricView& 
 {
     constexpr long double RadiansPerDegree = 3.14159265358979323846264338327950288L / 180.0L;
     auto value = [radians](double v, int decimals) {
-        return radians ? RoundTripText(static_cast<long double>(v)) : FormatReal(static_cast<long double>(v), 0, decimals);
+        return radians ? RoundTripText(static_cast<long double>(v)) : monthly::FormatReal(static_cast<long double>(v), 0, decimals);
     };
-    std::string line = radians ? RoundTripText(jd) : FormatReal(jd, 0, 6);
+    std::string line = radians ? RoundTripText(jd) : monthly::FormatReal(jd, 0, 6);
     line += " Moon";
     line += ' ' + AngleText(static_cast<long double>(view.AzimuthDeg) * RadiansPerDegree, radians);
     line += ' ' + AngleText(static_cast<long double>(view.ElevationDeg) * RadiansPerDegree, radians);
@@ -214,7 +214,7 @@ EphemParseResult ParseEphemArguments(int argc, const char* const argv[])
     if (MoonTheoryOf(request) == tracking::MoonTheory::Elp) {
         for (const astro::JulianDay jd : request.Instants) {
             if (jd < ElpFirstJulianDay || jd >= ElpEndJulianDay)
-                return Failure("option --moon elp: instant JD " + FormatReal(jd, 0, 6) +
+                return Failure("option --moon elp: instant JD " + monthly::FormatReal(jd, 0, 6) +
                                " lies outside the years 1 to 9999 (JD 1721423.5 to 5373484.5)");
         }
     }
@@ -279,14 +279,14 @@ std::string ElpMoonLine(astro::JulianDay jd, bool radians)
 
 int RunEphemCommand(int argc, const char* const argv[], int outputFd, int errorFd)
 {
-    FileSink output(outputFd, "write standard output");
-    FileSink errors(errorFd, "write standard error");
+    io::FileSink output(outputFd, "write standard output");
+    io::FileSink errors(errorFd, "write standard error");
     const EphemParseResult parsed = ParseEphemArguments(argc, argv);
     try {
         if (!parsed.Ok) {
             try {
                 errors.Write(std::string(ProgramName) + ": " + parsed.Error + "\n" + EphemUsage());
-            } catch (const RuntimeError&) {
+            } catch (const io::RuntimeError&) {
                 // Nowhere left to report it; the status still says it.
             }
             return 2;
@@ -322,21 +322,21 @@ int RunEphemCommand(int argc, const char* const argv[], int outputFd, int errorF
         }
         if (request.Site) output.Write(EphemSiteHeader(request.FrequencyMHz.has_value()) + "\n" + siteLines);
         return 0;
-    } catch (const RuntimeError& error) {
+    } catch (const io::RuntimeError& error) {
         // The one handler of moonkepler-ephem: 1 when the output cannot be
         // written, 2 for bad input.
         try {
             errors.Write(std::string(ProgramName) + ": cannot " + error.Location + ": " + std::strerror(error.Code) + "\n");
-        } catch (const RuntimeError&) {
+        } catch (const io::RuntimeError&) {
         }
         return ExitStatusOf(error.Category());
     } catch (const io::Error& error) {
         try {
             errors.Write(std::string(ProgramName) + ": " + error.what() + "\n");
-        } catch (const RuntimeError&) {
+        } catch (const io::RuntimeError&) {
         }
         return ExitStatusOf(error.Category());
     }
 }
 
-}  // namespace app
+}  // namespace cli

@@ -14,7 +14,7 @@
 #include "tracking/Station.h"
 #include "cli/SiteArguments.h"
 
-namespace app {
+namespace cli {
 
 // What the command line asks for.
 struct EphemRequest {
@@ -40,7 +40,6 @@ struct EphemParseResult {
     EphemRequest Request;
 };
 
-// The instants accepted (30000 years either side of 1900).
 using core::EarliestJulianDay;
 using core::LatestJulianDay;
 
@@ -90,4 +89,4 @@ std::string EphemSiteLine(astro::JulianDay jd, const tracking::TopocentricView& 
 // output cannot be written.
 int RunEphemCommand(int argc, const char* const argv[], int outputFd, int errorFd);
 
-}  // namespace app
+}  // namespace cli

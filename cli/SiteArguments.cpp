@@ -7,7 +7,7 @@
 
 #include "cli/CommandLine.h"
 
-namespace app {
+namespace cli {
 
 namespace {
 
@@ -74,4 +74,4 @@ Result<double> ParseMinElevation(std::string_view text)
     return *value;
 }
 
-}  // namespace app
+}  // namespace cli

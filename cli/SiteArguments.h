@@ -9,7 +9,7 @@
 #include "cli/CommandLine.h"
 #include "tracking/Station.h"
 
-namespace app {
+namespace cli {
 
 // The transmit frequencies --frequency accepts, MHz: above 0, up to 300 GHz.
 inline constexpr double MaxFrequencyMHz = 300000.0;
@@ -36,4 +36,4 @@ Result<double> ParseFrequency(std::string_view text);
 // Check:  "10" gives 10; "-6" and "91" are refused.
 Result<double> ParseMinElevation(std::string_view text);
 
-}  // namespace app
+}  // namespace cli

@@ -12,7 +12,7 @@
 #include "cli/CommandLine.h"
 #include "cli/TleCommand.h"
 
-namespace app {
+namespace cli {
 
 // An instant as core::ParseInstant takes it, or YYYY-MM-DDThh (a whole
 // hour), or "now": the start of the current hour, UTC.
@@ -46,4 +46,4 @@ std::optional<std::string> CheckOutputs(const TleRequest& request);
 std::optional<std::string> CheckRequest(TleRequest& request, bool hasFromMinutes, bool hasToMinutes, bool hasStep,
                                         const std::vector<std::string_view>& operands);
 
-}  // namespace app
+}  // namespace cli

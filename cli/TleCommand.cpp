@@ -15,13 +15,14 @@
 #include "io/Error.h"
 #include "io/RuntimeError.h"
 #include "fitting/Spans.h"
-#include "cli/Subcommands.h"
+#include "tle/Subcommands.h"
+#include "feed/Serve.h"
 #include "io/TextSink.h"
 #include "core/Version.h"
 #include "cli/SiteArguments.h"
 #include "cli/TleArguments.h"
 
-namespace app {
+namespace cli {
 
 namespace {
 
@@ -36,7 +37,7 @@ TleParseResult Failure(std::string error)
 
 // The last line of a run that cannot go on; when even that fails, the exit
 // status still says it.
-void WriteLastWords(TextSink& errors, const char* line, const char* detail = nullptr) noexcept
+void WriteLastWords(io::TextSink& errors, const char* line, const char* detail = nullptr) noexcept
 {
     try {
         if (detail == nullptr) {
@@ -196,7 +197,7 @@ int ExitStatusOf(io::ErrorCategory category)
 
 // A console or file operation that failed: its line, when even that can be
 // written, and status 1.
-int ReportFailedOperation(TextSink& errors, const RuntimeError& error) noexcept
+int ReportFailedOperation(io::TextSink& errors, const io::RuntimeError& error) noexcept
 {
     try {
         errors.Write("moonkepler-tle: cannot " + error.Location + ": " + std::strerror(error.Code) + "\n");
@@ -208,14 +209,14 @@ int ReportFailedOperation(TextSink& errors, const RuntimeError& error) noexcept
 // The whole command on its two sinks, with the one handler of moonkepler-tle:
 // every error ends here in its documented exit status and one line, and
 // none escapes to std::terminate.
-int RunTleCommandOn(int argc, const char* const argv[], TextSink& output, TextSink& errors)
+int RunTleCommandOn(int argc, const char* const argv[], io::TextSink& output, io::TextSink& errors)
 {
     try {
         const TleParseResult parsed = ParseTleArguments(argc, argv);
         if (!parsed.Ok) {
             try {
                 errors.Write("moonkepler-tle: " + parsed.Error + "\n" + TleUsage());
-            } catch (const RuntimeError&) {
+            } catch (const io::RuntimeError&) {
                 // Nowhere left to report it; the status still says it.
             }
             return tle::ExitBadInput;
@@ -278,7 +279,7 @@ int RunTleCommandOn(int argc, const char* const argv[], TextSink& output, TextSi
             return tle::RunFit(options, output, errors);
         }
         case TleSubcommand::Serve: {
-            tle::ServeOptions options;
+            feed::ServeOptions options;
             options.Host = request.ListenHost;
             options.Port = request.ListenPort;
             options.SpanHours = request.ServeSpanHours;
@@ -294,19 +295,19 @@ int RunTleCommandOn(int argc, const char* const argv[], TextSink& output, TextSi
                 utcJulianDay = static_cast<double>(*instant);
                 return true;
             };
-            return tle::RunServe(options, errors);
+            return feed::RunServe(options, errors);
         }
         default:
             return tle::ExitBadInput;
         }
-    } catch (const RuntimeError& error) {
+    } catch (const io::RuntimeError& error) {
         return ReportFailedOperation(errors, error);
     } catch (const io::Error& error) {
         // A fault found in the work, before it wrote anything: its line.
         try {
             errors.Write(std::string("moonkepler-tle: ") + error.what() + "\n");
             return ExitStatusOf(error.Category());
-        } catch (const RuntimeError& failed) {
+        } catch (const io::RuntimeError& failed) {
             return ReportFailedOperation(errors, failed);
         } catch (...) {
             WriteLastWords(errors, "moonkepler-tle: out of memory\n");
@@ -330,8 +331,8 @@ int RunTleCommandOn(int argc, const char* const argv[], TextSink& output, TextSi
 int RunTleCommand(int argc, const char* const argv[], int outputFd, int errorFd)
 {
     try {
-        FileSink output(outputFd, "write standard output");
-        FileSink errors(errorFd, "write standard error");
+        io::FileSink output(outputFd, "write standard output");
+        io::FileSink errors(errorFd, "write standard error");
         return RunTleCommandOn(argc, argv, output, errors);
     } catch (...) {
         // Not even the sinks could be made (out of memory): the status says it.
@@ -339,4 +340,4 @@ int RunTleCommand(int argc, const char* const argv[], int outputFd, int errorFd)
     }
 }
 
-}  // namespace app
+}  // namespace cli

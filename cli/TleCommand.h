@@ -15,7 +15,7 @@
 #include "tracking/MoonTruthSource.h"
 #include "tracking/Station.h"
 
-namespace app {
+namespace cli {
 
 enum class TleSubcommand { None, Help, Version, Propagate, Check, Fit, Serve };
 
@@ -47,7 +47,7 @@ struct TleRequest {
     int Month = 0;     // 1..12, 0: the whole year
     int SpanHours = 0;  // 1..744, 0: calendar months
     bool HasSpan = false;
-    sgp4::TextFormat Format = sgp4::TextFormat::TwoLine;  // tle, amsat or omm
+    elements::TextFormat Format = elements::TextFormat::TwoLine;  // tle, amsat or omm
     long CatalogNumber = 99999;
     bool LeastSquaresOnly = false;  // no reweighting toward the smallest largest error
     int Threads = 0;                // 0: every core (check: the truth's nodes)
@@ -81,4 +81,4 @@ std::string TleUsage();
 // run. Returns one of the exit statuses of tle/Subcommands.h.
 int RunTleCommand(int argc, const char* const argv[], int outputFd, int errorFd);
 
-}  // namespace app
+}  // namespace cli

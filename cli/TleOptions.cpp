@@ -13,7 +13,7 @@
 #include "fitting/Spans.h"
 #include "cli/SiteArguments.h"
 
-namespace app {
+namespace cli {
 
 namespace {
 
@@ -140,7 +140,7 @@ std::optional<std::string> ApplyOption(const std::string& name, std::string_view
     } else if (name == "--step") {
         const std::optional<long double> minutes = ReadReal(value);
         if (!minutes) return what + ": not a plain decimal number of minutes";
-        if (!(*minutes > 0.0L) || *minutes > static_cast<long double>(sgp4::MaximumWindowMinutes))
+        if (!(*minutes > 0.0L) || *minutes > static_cast<long double>(elements::MaximumWindowMinutes))
             return what + ": the step must be above 0 and at most 1e9 minutes";
         (propagate ? request.StepMinutes : request.CheckStepMinutes) = static_cast<double>(*minutes);
         hasStep = true;
@@ -180,17 +180,17 @@ std::optional<std::string> ApplyOption(const std::string& name, std::string_view
         }
     } else if (name == "--format") {
         if (value == "tle") {
-            request.Format = sgp4::TextFormat::TwoLine;
+            request.Format = elements::TextFormat::TwoLine;
         } else if (value == "amsat") {
-            request.Format = sgp4::TextFormat::Amsat;
+            request.Format = elements::TextFormat::Amsat;
         } else if (value == "omm") {
-            request.Format = sgp4::TextFormat::Omm;
+            request.Format = elements::TextFormat::Omm;
         } else if (value == "json") {
-            request.Format = sgp4::TextFormat::OmmJson;
+            request.Format = elements::TextFormat::OmmJson;
         } else if (value == "csv") {
-            request.Format = sgp4::TextFormat::OmmCsv;
+            request.Format = elements::TextFormat::OmmCsv;
         } else if (value == "kvn") {
-            request.Format = sgp4::TextFormat::OmmKvn;
+            request.Format = elements::TextFormat::OmmKvn;
         } else {
             return what + ": the format is tle, amsat, omm, json, csv or kvn";
         }
@@ -216,4 +216,4 @@ std::optional<std::string> ApplyOption(const std::string& name, std::string_view
     return std::nullopt;
 }
 
-}  // namespace app
+}  // namespace cli

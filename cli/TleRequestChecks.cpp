@@ -10,7 +10,7 @@
 #include "cli/CommandLine.h"
 #include "sgp4/ElementSet.h"
 
-namespace app {
+namespace cli {
 
 // The outputs are two files, and neither is an input: an output written
 // over an element-set file would replace the user's sets.
@@ -44,10 +44,10 @@ std::optional<std::string> CheckRequest(TleRequest& request, bool hasFromMinutes
                 return "options --from, --to and --step go together";
             }
             // The limits a window in a file keeps as well.
-            const sgp4::PropagationWindow window{request.FromMinutes, request.ToMinutes, request.StepMinutes};
-            if (const std::optional<sgp4::WindowFault> fault = sgp4::CheckWindow(window)) {
-                const char* option = fault->Field == sgp4::WindowField::Start  ? "--from"
-                                     : fault->Field == sgp4::WindowField::Stop ? "--to"
+            const elements::PropagationWindow window{request.FromMinutes, request.ToMinutes, request.StepMinutes};
+            if (const std::optional<elements::WindowFault> fault = elements::CheckWindow(window)) {
+                const char* option = fault->Field == elements::WindowField::Start  ? "--from"
+                                     : fault->Field == elements::WindowField::Stop ? "--to"
                                                                                : "--step";
                 return std::string("option ") + option + ": " + fault->Reason;
             }
@@ -113,4 +113,4 @@ std::optional<std::string> CheckRequest(TleRequest& request, bool hasFromMinutes
     }
 }
 
-}  // namespace app
+}  // namespace cli

@@ -58,15 +58,3 @@ double CalendarToEpochDay(int year, int month, int day, std::int64_t microsecond
 
 }  // namespace core
 
-// The element-set code (namespace sgp4 and its texts) and the fits call the
-// calendar by these names.
-namespace sgp4 {
-using core::CalendarEpoch;
-using core::CalendarToEpochDay;
-using core::DayOfYear;
-using core::DaysInMonth;
-using core::DaysInYear;
-using core::EpochToCalendar;
-using core::IsLeapYear;
-using core::JulianDayAt0h;
-}  // namespace sgp4

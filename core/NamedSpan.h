@@ -28,10 +28,3 @@ inline double SpanLengthDays(const NamedSpan& span)
 
 }  // namespace core
 
-// The element-set code (namespace sgp4 and its texts) and the fits call the
-// span by these names.
-namespace sgp4 {
-using core::NamedSpan;
-using core::SpanLengthDays;
-using core::SpanStartDays;
-}  // namespace sgp4

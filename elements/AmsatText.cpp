@@ -26,9 +26,9 @@
 #include "core/Calendar.h"
 #include "elements/TextParsing.h"
 
-namespace sgp4 {
+namespace elements {
 
-namespace text {
+namespace detail {
 
 namespace {
 
@@ -212,11 +212,11 @@ std::string Row(const char* label, const std::string& value, const char* unit)
 
 }  // namespace
 
-}  // namespace text
+}  // namespace detail
 
-std::string WriteAmsat(const ElementSet& set)
+std::string WriteAmsat(const sgp4::ElementSet& set)
 {
-    using namespace text;
+    using namespace detail;
     CheckPrintableName(set.Name);
     if (set.CatalogNumber < 0 || set.CatalogNumber > 99999)
         throw std::invalid_argument("catalog number " + std::to_string(set.CatalogNumber) + " is outside 0..99999");
@@ -266,4 +266,4 @@ std::string WriteAmsat(const ElementSet& set)
     return out;
 }
 
-}  // namespace sgp4
+}  // namespace elements

@@ -11,15 +11,15 @@
 
 #include "elements/TextParsing.h"
 
-namespace sgp4 {
+namespace elements {
 
 namespace {
 
-using text::IsIgnorable;
-using text::Line;
-using text::LineSource;
-using text::StartsWith;
-using text::Trim;
+using detail::IsIgnorable;
+using detail::Line;
+using detail::LineSource;
+using detail::StartsWith;
+using detail::Trim;
 
 // The format from the first line that is no comment or blank: a line
 // "1 ..." as that line or the one right after it makes a two- or three-line
@@ -70,7 +70,7 @@ bool Detect(LineSource lines, TextFormat& format, Line& first)
 // Text that is no ASCII/UTF-8 line text at all: UTF-16 or UTF-32 (by its
 // byte order mark or the NUL bytes between ASCII characters), or lines
 // ended by CR alone. Whole-file faults: no line is named.
-void CheckEncoding(std::string_view input, const text::Place& place)
+void CheckEncoding(std::string_view input, const detail::Place& place)
 {
     const auto starts = [&](std::string_view prefix) { return StartsWith(input, prefix); };
     using namespace std::string_view_literals;
@@ -89,7 +89,7 @@ void CheckEncoding(std::string_view input, const text::Place& place)
 
 ReadResult ReadElementSets(const std::string& whole, const std::string& fileName, const ReadOptions& options)
 {
-    const text::Place place{fileName};
+    const detail::Place place{fileName};
     std::string_view input = whole;
     CheckEncoding(input, place);
     if (StartsWith(input, "\xEF\xBB\xBF")) input.remove_prefix(3);  // UTF-8 byte order mark, in every format
@@ -106,23 +106,23 @@ ReadResult ReadElementSets(const std::string& whole, const std::string& fileName
     }
     switch (format) {
     case TextFormat::TwoLine:
-        return text::ReadTwoLine(lines, place, options);
+        return detail::ReadTwoLine(lines, place, options);
     case TextFormat::Amsat:
-        return text::ReadAmsat(lines, place, options);
+        return detail::ReadAmsat(lines, place, options);
     case TextFormat::MonthlyElements:
-        return text::ReadMonthlyElements(lines, place);
+        return detail::ReadMonthlyElements(lines, place);
     case TextFormat::Omm:
     case TextFormat::OmmJson: {
         // The document starts at its first line; the comment lines before it
         // are passed over.
         const std::size_t offset = static_cast<std::size_t>(first.Text.data() - input.data());
-        if (format == TextFormat::Omm) return text::ReadOmm(input, offset, place);
-        return text::ReadOmmJson(input, offset, place);
+        if (format == TextFormat::Omm) return detail::ReadOmm(input, offset, place);
+        return detail::ReadOmmJson(input, offset, place);
     }
     case TextFormat::OmmCsv:
-        return text::ReadOmmCsv(lines, place);
+        return detail::ReadOmmCsv(lines, place);
     case TextFormat::OmmKvn:
-        return text::ReadOmmKvn(lines, place);
+        return detail::ReadOmmKvn(lines, place);
     }
     place.Fail(0, "content", "unknown format");
 }
@@ -188,19 +188,19 @@ ReadResult ReadElementSetFile(const std::string& path, const ReadOptions& option
 namespace {
 
 // The sets in one format; spans[i] heads the monthly block of sets[i].
-std::string WriteSets(const std::vector<ElementSet>& sets, const std::vector<std::optional<NamedSpan>>& spans,
+std::string WriteSets(const std::vector<sgp4::ElementSet>& sets, const std::vector<std::optional<core::NamedSpan>>& spans,
                       TextFormat format)
 {
     std::string text;
     switch (format) {
     case TextFormat::TwoLine:
-        for (const ElementSet& set : sets) text += WriteTwoLine(set);
+        for (const sgp4::ElementSet& set : sets) text += WriteTwoLine(set);
         return text;
     case TextFormat::Amsat:
-        for (const ElementSet& set : sets) text += WriteAmsat(set) + "\n";
+        for (const sgp4::ElementSet& set : sets) text += WriteAmsat(set) + "\n";
         return text;
     case TextFormat::MonthlyElements:
-        for (std::size_t i = 0; i < sets.size(); ++i) text += text::WriteMonthlyBlock(sets[i], spans[i]);
+        for (std::size_t i = 0; i < sets.size(); ++i) text += detail::WriteMonthlyBlock(sets[i], spans[i]);
         return text;
     case TextFormat::Omm:
         return WriteOmm(sets);
@@ -215,7 +215,7 @@ std::string WriteSets(const std::vector<ElementSet>& sets, const std::vector<std
 }
 
 // One set as the format prints it, for RoundToFormat.
-std::string PrintedSet(const ElementSet& set, const std::optional<NamedSpan>& span, TextFormat format)
+std::string PrintedSet(const sgp4::ElementSet& set, const std::optional<core::NamedSpan>& span, TextFormat format)
 {
     switch (format) {
     case TextFormat::TwoLine:
@@ -225,7 +225,7 @@ std::string PrintedSet(const ElementSet& set, const std::optional<NamedSpan>& sp
     case TextFormat::Omm:
         return WriteOmm({set});
     case TextFormat::MonthlyElements:
-        return text::WriteMonthlyBlock(set, span);
+        return detail::WriteMonthlyBlock(set, span);
     case TextFormat::OmmJson:
         return WriteOmmJson({set}, false);
     case TextFormat::OmmCsv:
@@ -238,25 +238,25 @@ std::string PrintedSet(const ElementSet& set, const std::optional<NamedSpan>& sp
 
 }  // namespace
 
-std::string WriteElementSets(const std::vector<ElementSet>& sets, TextFormat format)
+std::string WriteElementSets(const std::vector<sgp4::ElementSet>& sets, TextFormat format)
 {
-    return WriteSets(sets, std::vector<std::optional<NamedSpan>>(sets.size()), format);
+    return WriteSets(sets, std::vector<std::optional<core::NamedSpan>>(sets.size()), format);
 }
 
 std::string WriteElementSets(const std::vector<SetRecord>& records, TextFormat format)
 {
-    std::vector<std::optional<NamedSpan>> spans;
+    std::vector<std::optional<core::NamedSpan>> spans;
     for (const SetRecord& record : records) spans.push_back(record.Span);
-    return WriteSets(std::vector<ElementSet>(records.begin(), records.end()), spans, format);
+    return WriteSets(std::vector<sgp4::ElementSet>(records.begin(), records.end()), spans, format);
 }
 
 bool HasTwoDigitEpochYear(TextFormat format) { return format == TextFormat::TwoLine || format == TextFormat::Amsat; }
 
-ElementSet RoundToFormat(const ElementSet& set, TextFormat format)
+sgp4::ElementSet RoundToFormat(const sgp4::ElementSet& set, TextFormat format)
 {
     // The writers print only what their readers take back, so reading cannot
     // fail here.
-    ElementSet rounded = ReadElementSets(PrintedSet(set, std::nullopt, format), "(printed set)", ReadOptions{}).Sets.at(0);
+    sgp4::ElementSet rounded = ReadElementSets(PrintedSet(set, std::nullopt, format), "(printed set)", ReadOptions{}).Sets.at(0);
     // A block's name comes from its month heading, not its elements.
     if (format == TextFormat::MonthlyElements) rounded.Name = set.Name;
     return rounded;
@@ -277,4 +277,4 @@ SetRecord RoundToFormat(const SetRecord& record, TextFormat format)
     return rounded;
 }
 
-}  // namespace sgp4
+}  // namespace elements

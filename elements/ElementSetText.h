@@ -12,7 +12,7 @@
 #include "elements/SetRecord.h"
 #include "sgp4/ElementSet.h"
 
-namespace sgp4 {
+namespace elements {
 
 // Omm is the XML form; OmmJson, OmmCsv and OmmKvn are the keyword forms of
 // the same message as the public GP catalogues serve them.
@@ -69,12 +69,12 @@ ReadResult ReadElementSetFile(const std::string& path, const ReadOptions& option
 
 // Writers; every line ends with "\n". Two-line and AMSAT sets carry a
 // two-digit epoch year: they throw std::invalid_argument outside 1957-2056.
-std::string WriteTwoLine(const ElementSet& set);  // three-line form when Name is not empty
-std::string WriteAmsat(const ElementSet& set);
+std::string WriteTwoLine(const sgp4::ElementSet& set);  // three-line form when Name is not empty
+std::string WriteAmsat(const sgp4::ElementSet& set);
 // One XML document, dated (CREATION_DATE, UTC) now or, when the environment
 // sets it, at SOURCE_DATE_EPOCH; or at the given "yyyy-mm-ddThh:mm:ss".
-std::string WriteOmm(const std::vector<ElementSet>& sets);
-std::string WriteOmm(const std::vector<ElementSet>& sets, const std::string& creationDate);
+std::string WriteOmm(const std::vector<sgp4::ElementSet>& sets);
+std::string WriteOmm(const std::vector<sgp4::ElementSet>& sets, const std::string& creationDate);
 // The CREATION_DATE WriteOmm(sets) writes.
 std::string OmmCreationDate();
 // The keyword forms, in full precision (every real as the shortest decimal
@@ -82,17 +82,17 @@ std::string OmmCreationDate();
 // the keywords in the catalogues' order: a JSON array of objects (indented
 // when pretty), CSV with one header row, KVN with one message a set (dated
 // as WriteOmm dates its document). Throw std::invalid_argument as WriteOmm.
-std::string WriteOmmJson(const std::vector<ElementSet>& sets, bool pretty);
-std::string WriteOmmCsv(const std::vector<ElementSet>& sets);
-std::string WriteOmmKvn(const std::vector<ElementSet>& sets);
-std::string WriteOmmKvn(const std::vector<ElementSet>& sets, const std::string& creationDate);
+std::string WriteOmmJson(const std::vector<sgp4::ElementSet>& sets, bool pretty);
+std::string WriteOmmCsv(const std::vector<sgp4::ElementSet>& sets);
+std::string WriteOmmKvn(const std::vector<sgp4::ElementSet>& sets);
+std::string WriteOmmKvn(const std::vector<sgp4::ElementSet>& sets, const std::string& creationDate);
 
 // Sets in one format as a whole text: two-line sets one after another, AMSAT
 // sets each followed by an empty line, one document for each OMM form (JSON
 // indented), monthly blocks one after another. A monthly block is headed by
 // the month of the record's Span; the elements alone by their epoch's year
 // and January.
-std::string WriteElementSets(const std::vector<ElementSet>& sets, TextFormat format);
+std::string WriteElementSets(const std::vector<sgp4::ElementSet>& sets, TextFormat format);
 std::string WriteElementSets(const std::vector<SetRecord>& records, TextFormat format);
 // Two-line and AMSAT sets carry a two-digit epoch year (1957-2056).
 bool HasTwoDigitEpochYear(TextFormat format);
@@ -101,7 +101,7 @@ bool HasTwoDigitEpochYear(TextFormat format);
 // A record keeps its file, line and window; in the monthly form its name and
 // span too (a block's name and span come from its month heading), in the
 // others the span its printed name gives.
-ElementSet RoundToFormat(const ElementSet& set, TextFormat format);
+sgp4::ElementSet RoundToFormat(const sgp4::ElementSet& set, TextFormat format);
 SetRecord RoundToFormat(const SetRecord& record, TextFormat format);
 
-}  // namespace sgp4
+}  // namespace elements

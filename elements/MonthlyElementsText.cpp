@@ -28,7 +28,7 @@
 #include "core/Calendar.h"
 #include "elements/TextParsing.h"
 
-namespace sgp4::text {
+namespace elements::detail {
 
 namespace {
 
@@ -138,7 +138,7 @@ ReadResult ReadMonthlyElements(LineSource lines, const Place& place)
                 break;
             }
         }
-        set.Span = NamedSpan{static_cast<int>(year), month, 1, DaysInMonth(static_cast<int>(year), month)};
+        set.Span = core::NamedSpan{static_cast<int>(year), month, 1, core::DaysInMonth(static_cast<int>(year), month)};
         FinishSet(place, set.SourceLine, set);
         result.Sets.push_back(set);
         more = lines.NextContent(heading);
@@ -146,7 +146,7 @@ ReadResult ReadMonthlyElements(LineSource lines, const Place& place)
     return result;
 }
 
-std::string WriteMonthlyBlock(const ElementSet& set, const std::optional<NamedSpan>& span)
+std::string WriteMonthlyBlock(const sgp4::ElementSet& set, const std::optional<core::NamedSpan>& span)
 {
     // Only what the block reader takes back.
     if (set.EpochYear < FirstYear || set.EpochYear > LastYear)
@@ -156,7 +156,7 @@ std::string WriteMonthlyBlock(const ElementSet& set, const std::optional<NamedSp
         if (!std::isfinite(value) || std::fabs(value) >= 1e15)
             throw std::invalid_argument("an element is not finite or out of range");
     const double day = ReadBack(Fixed(set.EpochDay, 11));
-    if (day < 1.0 || day >= DaysInYear(set.EpochYear) + 1.0)
+    if (day < 1.0 || day >= core::DaysInYear(set.EpochYear) + 1.0)
         throw std::invalid_argument("epoch day is outside its year at 11 decimals");
     const double eccentricity = ReadBack(Fixed(set.Eccentricity, 4));
     if (!(eccentricity >= 0.0 && eccentricity < 1.0))
@@ -191,4 +191,4 @@ std::string WriteMonthlyBlock(const ElementSet& set, const std::optional<NamedSp
     return out;
 }
 
-}  // namespace sgp4::text
+}  // namespace elements::detail

@@ -11,9 +11,9 @@
 #include "core/Units.h"
 #include "elements/TextParsing.h"
 
-namespace sgp4 {
+namespace elements {
 
-namespace text {
+namespace detail {
 
 namespace {
 bool Digits(std::string_view text, std::size_t from, std::size_t count)
@@ -43,12 +43,12 @@ bool ParseEpoch(std::string_view text, int& year, double& epochDay)
     if (Digits(text, 5, 2) && text.size() > 7 && text[7] == '-' && Digits(text, 8, 2)) {
         const int month = Number(text, 5, 2);
         const int day = Number(text, 8, 2);
-        if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return false;
-        dayOfYear = DayOfYear(year, month, day);
+        if (month < 1 || month > 12 || day < 1 || day > core::DaysInMonth(year, month)) return false;
+        dayOfYear = core::DayOfYear(year, month, day);
         t = 10;
     } else if (Digits(text, 5, 3)) {
         dayOfYear = Number(text, 5, 3);
-        if (dayOfYear < 1 || dayOfYear > DaysInYear(year)) return false;
+        if (dayOfYear < 1 || dayOfYear > core::DaysInYear(year)) return false;
         t = 8;
     } else {
         return false;
@@ -141,7 +141,7 @@ void CheckOmmUnit(const Place& place, int line, std::string_view field, std::str
     place.Fail(line, std::string(field), "units '" + std::string(unit) + "' on a field without unit");
 }
 
-void CheckWritableOmmSet(const ElementSet& set)
+void CheckWritableOmmSet(const sgp4::ElementSet& set)
 {
     CheckPrintableName(set.Name);
     CheckPrintableName(set.InternationalDesignator);
@@ -155,9 +155,9 @@ void CheckWritableOmmSet(const ElementSet& set)
     if (set.RevolutionNumber < 0 || set.RevolutionNumber > 999999999)
         throw std::invalid_argument("revolution number is outside 0..999999999");
     if (set.EpochYear < 1 || set.EpochYear > 9999) throw std::invalid_argument("epoch year is outside 1..9999");
-    if (!std::isfinite(set.EpochDay) || set.EpochDay < 1.0 || set.EpochDay >= DaysInYear(set.EpochYear) + 1.0)
+    if (!std::isfinite(set.EpochDay) || set.EpochDay < 1.0 || set.EpochDay >= core::DaysInYear(set.EpochYear) + 1.0)
         throw std::invalid_argument("epoch day is outside its year");
-    const CalendarEpoch epoch = EpochToCalendar(set.EpochYear, set.EpochDay);
+    const core::CalendarEpoch epoch = core::EpochToCalendar(set.EpochYear, set.EpochDay);
     if (epoch.Year > 9999) throw std::invalid_argument("epoch year is outside 1..9999");
     if (!(set.Eccentricity >= 0.0 && set.Eccentricity < 1.0))
         throw std::invalid_argument("eccentricity is outside [0, 1)");
@@ -169,9 +169,9 @@ void CheckWritableOmmSet(const ElementSet& set)
     if (!(ReadBack(Fixed(set.MeanMotion, 8)) > 0.0)) throw std::invalid_argument("mean motion is not positive");
 }
 
-std::string OmmEpoch(const ElementSet& set)
+std::string OmmEpoch(const sgp4::ElementSet& set)
 {
-    const CalendarEpoch epoch = EpochToCalendar(set.EpochYear, set.EpochDay);
+    const core::CalendarEpoch epoch = core::EpochToCalendar(set.EpochYear, set.EpochDay);
     char epochText[64];
     const long long seconds = epoch.Microseconds / 1000000;
     std::snprintf(epochText, sizeof epochText, "%04d-%02d-%02dT%02lld:%02lld:%02lld.%06lld", epoch.Year, epoch.Month,
@@ -180,7 +180,7 @@ std::string OmmEpoch(const ElementSet& set)
     return epochText;
 }
 
-}  // namespace text
+}  // namespace detail
 
 std::string OmmCreationDate()
 {
@@ -199,4 +199,4 @@ std::string OmmCreationDate()
     return text;
 }
 
-}  // namespace sgp4
+}  // namespace elements

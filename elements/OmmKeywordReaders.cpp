@@ -25,9 +25,9 @@
 #include "elements/OmmKeywords.h"
 #include "elements/TextParsing.h"
 
-namespace sgp4 {
+namespace elements {
 
-namespace text {
+namespace detail {
 
 namespace {
 
@@ -339,6 +339,6 @@ ReadResult ReadOmmKvn(LineSource lines, const Place& place)
     return result;
 }
 
-}  // namespace text
+}  // namespace detail
 
-}  // namespace sgp4
+}  // namespace elements

@@ -16,9 +16,9 @@
 #include "elements/OmmKeywords.h"
 #include "elements/TextParsing.h"
 
-namespace sgp4 {
+namespace elements {
 
-namespace text {
+namespace detail {
 
 namespace {
 
@@ -33,7 +33,7 @@ std::string Shortest(double value, const char* field)
 
 // The keyword values of one set in the catalogues' order, as text; numbers
 // in full precision. Throws std::invalid_argument as WriteOmm does.
-std::vector<std::pair<const char*, std::string>> KeywordTexts(const ElementSet& set)
+std::vector<std::pair<const char*, std::string>> KeywordTexts(const sgp4::ElementSet& set)
 {
     CheckWritableOmmSet(set);
     return {
@@ -58,20 +58,20 @@ std::vector<std::pair<const char*, std::string>> KeywordTexts(const ElementSet& 
 }
 }  // namespace
 
-}  // namespace text
+}  // namespace detail
 
-std::string WriteOmmJson(const std::vector<ElementSet>& sets, bool pretty)
+std::string WriteOmmJson(const std::vector<sgp4::ElementSet>& sets, bool pretty)
 {
     nlohmann::ordered_json array = nlohmann::ordered_json::array();
-    for (const ElementSet& set : sets) {
+    for (const sgp4::ElementSet& set : sets) {
         nlohmann::ordered_json object = nlohmann::ordered_json::object();
-        for (const auto& [keyword, value] : text::KeywordTexts(set)) {
-            if (text::IsTextKeyword(keyword)) {
+        for (const auto& [keyword, value] : detail::KeywordTexts(set)) {
+            if (detail::IsTextKeyword(keyword)) {
                 object[keyword] = value;
             } else if (value.find_first_of(".eE") == std::string::npos) {
                 object[keyword] = std::stoll(value);
             } else {
-                object[keyword] = text::ReadBack(value);
+                object[keyword] = detail::ReadBack(value);
             }
         }
         array.push_back(std::move(object));
@@ -79,15 +79,15 @@ std::string WriteOmmJson(const std::vector<ElementSet>& sets, bool pretty)
     return array.dump(pretty ? 4 : -1) + "\n";
 }
 
-std::string WriteOmmCsv(const std::vector<ElementSet>& sets)
+std::string WriteOmmCsv(const std::vector<sgp4::ElementSet>& sets)
 {
     std::string out;
-    for (std::size_t k = 0; k < std::size(text::SetKeywords); ++k)
-        out += std::string(k ? "," : "") + text::SetKeywords[k];
+    for (std::size_t k = 0; k < std::size(detail::SetKeywords); ++k)
+        out += std::string(k ? "," : "") + detail::SetKeywords[k];
     out += "\n";
-    for (const ElementSet& set : sets) {
+    for (const sgp4::ElementSet& set : sets) {
         bool first = true;
-        for (const auto& [keyword, value] : text::KeywordTexts(set)) {
+        for (const auto& [keyword, value] : detail::KeywordTexts(set)) {
             if (!first) out += ",";
             first = false;
             if (value.find_first_of(",\"") == std::string::npos) {
@@ -103,9 +103,9 @@ std::string WriteOmmCsv(const std::vector<ElementSet>& sets)
     return out;
 }
 
-std::string WriteOmmKvn(const std::vector<ElementSet>& sets) { return WriteOmmKvn(sets, OmmCreationDate()); }
+std::string WriteOmmKvn(const std::vector<sgp4::ElementSet>& sets) { return WriteOmmKvn(sets, OmmCreationDate()); }
 
-std::string WriteOmmKvn(const std::vector<ElementSet>& sets, const std::string& creationDate)
+std::string WriteOmmKvn(const std::vector<sgp4::ElementSet>& sets, const std::string& creationDate)
 {
     std::string out;
     const auto line = [&out](const std::string& keyword, const std::string& value, const char* unit) {
@@ -113,18 +113,18 @@ std::string WriteOmmKvn(const std::vector<ElementSet>& sets, const std::string& 
         if (unit) out += std::string(" [") + unit + "]";
         out += "\n";
     };
-    for (const ElementSet& set : sets) {
-        const auto values = text::KeywordTexts(set);
+    for (const sgp4::ElementSet& set : sets) {
+        const auto values = detail::KeywordTexts(set);
         if (!out.empty()) out += "\n";
         line("CCSDS_OMM_VERS", "2.0", nullptr);
         line("CREATION_DATE", creationDate, nullptr);
         line("ORIGINATOR", "moonkepler", nullptr);
         line("OBJECT_NAME", values[0].second, nullptr);
         line("OBJECT_ID", values[1].second, nullptr);
-        for (const text::ExpectedValue& expected : text::ExpectedMetadata) line(expected.Keyword, expected.Value, nullptr);
-        for (std::size_t k = 2; k < values.size(); ++k) line(values[k].first, values[k].second, text::OmmUnit(values[k].first));
+        for (const detail::ExpectedValue& expected : detail::ExpectedMetadata) line(expected.Keyword, expected.Value, nullptr);
+        for (std::size_t k = 2; k < values.size(); ++k) line(values[k].first, values[k].second, detail::OmmUnit(values[k].first));
     }
     return out;
 }
 
-}  // namespace sgp4
+}  // namespace elements

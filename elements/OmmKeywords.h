@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace sgp4::text {
+namespace elements::detail {
 
 // The keywords of one set, in the catalogues' order.
 inline constexpr const char* SetKeywords[] = {
@@ -31,4 +31,4 @@ inline bool IsTextKeyword(std::string_view keyword)
     return keyword == "OBJECT_NAME" || keyword == "OBJECT_ID" || keyword == "EPOCH" || keyword == "CLASSIFICATION_TYPE";
 }
 
-}  // namespace sgp4::text
+}  // namespace elements::detail

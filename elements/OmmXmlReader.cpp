@@ -24,9 +24,9 @@
 #include "elements/ElementSetText.h"
 #include "elements/TextParsing.h"
 
-namespace sgp4 {
+namespace elements {
 
-namespace text {
+namespace detail {
 
 namespace {
 
@@ -253,6 +253,6 @@ ReadResult ReadOmm(std::string_view text, std::size_t start, const Place& place)
     return OmmReader(text, start, place).Read();
 }
 
-}  // namespace text
+}  // namespace detail
 
-}  // namespace sgp4
+}  // namespace elements

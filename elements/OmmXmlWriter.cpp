@@ -15,9 +15,9 @@
 #include "elements/ElementSetText.h"
 #include "elements/TextParsing.h"
 
-namespace sgp4 {
+namespace elements {
 
-namespace text {
+namespace detail {
 
 namespace {
 
@@ -31,13 +31,13 @@ std::string Significant5(double value, const char* field)
 
 }  // namespace
 
-}  // namespace text
+}  // namespace detail
 
-std::string WriteOmm(const std::vector<ElementSet>& sets) { return WriteOmm(sets, OmmCreationDate()); }
+std::string WriteOmm(const std::vector<sgp4::ElementSet>& sets) { return WriteOmm(sets, OmmCreationDate()); }
 
-std::string WriteOmm(const std::vector<ElementSet>& sets, const std::string& creationDate)
+std::string WriteOmm(const std::vector<sgp4::ElementSet>& sets, const std::string& creationDate)
 {
-    using namespace text;
+    using namespace detail;
     pugi::xml_document document;
     pugi::xml_node declaration = document.append_child(pugi::node_declaration);
     declaration.append_attribute("version") = "1.0";
@@ -56,7 +56,7 @@ std::string WriteOmm(const std::vector<ElementSet>& sets, const std::string& cre
     const auto add = [](pugi::xml_node parent, const char* name, const std::string& value) {
         parent.append_child(name).text() = value.c_str();
     };
-    for (const ElementSet& set : sets) {
+    for (const sgp4::ElementSet& set : sets) {
         CheckWritableOmmSet(set);
 
         pugi::xml_node segment = body.append_child("segment");
@@ -91,4 +91,4 @@ std::string WriteOmm(const std::vector<ElementSet>& sets, const std::string& cre
     return out.str();
 }
 
-}  // namespace sgp4
+}  // namespace elements

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace sgp4 {
+namespace elements {
 
 namespace {
 
@@ -82,4 +82,4 @@ std::vector<double> WindowMinutes(const PropagationWindow& window, bool withEpoc
     return minutes;
 }
 
-}  // namespace sgp4
+}  // namespace elements

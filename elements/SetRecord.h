@@ -11,7 +11,7 @@
 #include "core/NamedSpan.h"
 #include "sgp4/ElementSet.h"
 
-namespace sgp4 {
+namespace elements {
 
 // The start, stop and step (minutes from epoch) that a line 2 of the
 // verification file carries after column 69.
@@ -24,9 +24,9 @@ struct PropagationWindow {
 // The elements, and what is kept beside them. A record is an element set
 // (it derives from one), so that it goes wherever the elements alone are
 // taken: the propagator, the check, the writers.
-struct SetRecord : ElementSet {
+struct SetRecord : sgp4::ElementSet {
     std::optional<PropagationWindow> Window;  // verification-file sets only
-    std::optional<NamedSpan> Span;            // monthly blocks and fitted sets
+    std::optional<core::NamedSpan> Span;            // monthly blocks and fitted sets
 
     std::string SourceFile;  // where the set was read, for messages
     int SourceLine = 0;      // its first line there (1-based); 0 when not read
@@ -60,4 +60,4 @@ std::optional<WindowFault> CheckWindow(const PropagationWindow& window);
 // with it gives 0, -10, 0, 10.
 std::vector<double> WindowMinutes(const PropagationWindow& window, bool withEpoch);
 
-}  // namespace sgp4
+}  // namespace elements

@@ -9,7 +9,7 @@
 #include "core/Calendar.h"
 #include "elements/TextParsing.h"
 
-namespace sgp4 {
+namespace elements {
 
 std::string QuotedText(std::string_view text)
 {
@@ -52,7 +52,7 @@ ElementSetError::ElementSetError(std::string file, int line, std::string field, 
 {
 }
 
-namespace text {
+namespace detail {
 
 bool LineSource::Next(Line& line)
 {
@@ -169,9 +169,9 @@ int ExpandTwoDigitYear(int yy) { return yy >= 57 ? 1900 + yy : 2000 + yy; }
 
 void CheckEpochDay(const Place& place, int line, const std::string& field, int year, double day)
 {
-    if (!(day >= 1.0 && day < DaysInYear(year) + 1.0))
+    if (!(day >= 1.0 && day < core::DaysInYear(year) + 1.0))
         place.Fail(line, field,
-                   Fixed(day, 8) + " is outside day 1 .. " + std::to_string(DaysInYear(year) + 1) + " of " +
+                   Fixed(day, 8) + " is outside day 1 .. " + std::to_string(core::DaysInYear(year) + 1) + " of " +
                        std::to_string(year));
 }
 
@@ -179,7 +179,7 @@ namespace {
 
 // "MOON yyyy-mm-dd +Nd" (whole days from 0h UTC) or "MOON yyyy-mm-ddThh +Nh"
 // (whole hours from hour hh UTC): the span a fitted set is meant for.
-bool ParseSpanName(std::string_view name, NamedSpan& span, bool& looksLikeSpan)
+bool ParseSpanName(std::string_view name, core::NamedSpan& span, bool& looksLikeSpan)
 {
     looksLikeSpan = false;
     if (!StartsWith(name, "MOON ") || name.size() < 19) return false;
@@ -208,7 +208,7 @@ bool ParseSpanName(std::string_view name, NamedSpan& span, bool& looksLikeSpan)
     span.Days = hourly ? 0 : std::stoi(std::string(length));
     span.Hour = hourly ? std::stoi(std::string(hour)) : 0;
     span.Hours = hourly ? std::stoi(std::string(length)) : 0;
-    return span.Month >= 1 && span.Month <= 12 && span.Day >= 1 && span.Day <= DaysInMonth(span.Year, span.Month) &&
+    return span.Month >= 1 && span.Month <= 12 && span.Day >= 1 && span.Day <= core::DaysInMonth(span.Year, span.Month) &&
            span.Hour <= 23 && (hourly ? span.Hours >= 1 : span.Days >= 1);
 }
 
@@ -231,7 +231,7 @@ void FinishSet(const Place& place, int line, SetRecord& set)
         place.Fail(line, "name",
                    std::to_string(set.Name.size()) + " bytes; a set's name has at most " +
                        std::to_string(MaximumNameBytes));
-    NamedSpan span;
+    core::NamedSpan span;
     bool looksLikeSpan = false;
     if (ParseSpanName(set.Name, span, looksLikeSpan)) {
         set.Span = span;
@@ -261,13 +261,13 @@ void CheckPrintableName(const std::string& name)
     for (const char c : name)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
             throw std::invalid_argument("element set name holds a control character: cannot be written");
-    NamedSpan span;
+    core::NamedSpan span;
     bool looksLikeSpan = false;
     if (!ParseSpanName(Trim(name), span, looksLikeSpan) && looksLikeSpan)
         throw std::invalid_argument("element set name '" + name +
                                     "' names no valid span (MOON yyyy-mm-dd +Nd or MOON yyyy-mm-ddThh +Nh)");
 }
 
-}  // namespace text
+}  // namespace detail
 
-}  // namespace sgp4
+}  // namespace elements

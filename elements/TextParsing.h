@@ -10,7 +10,7 @@
 
 #include "elements/ElementSetText.h"
 
-namespace sgp4::text {
+namespace elements::detail {
 
 // One line of the input without its end (LF or CR LF) and, for the line
 // formats, without trailing blanks; Number counts from 1.
@@ -82,14 +82,14 @@ void CheckPrintableName(const std::string& name);  // std::invalid_argument on c
 // The two-digit-year epoch of the two-line and AMSAT forms: yy and the day
 // of the year with the given decimals (carrying into the next year when it
 // rounds to its 1 January); std::invalid_argument outside 1957-2056.
-void TwoDigitEpoch(const ElementSet& set, int decimals, int& yy, std::string& day);
+void TwoDigitEpoch(const sgp4::ElementSet& set, int decimals, int& yy, std::string& day);
 // An angle reduced to [0, 360) deg with 4 decimals.
 std::string TwoLineAngle(double degrees, const char* field);
 
 // One element block of the monthly element file (CR LF lines) holding the
 // set's elements, under the heading of the span's month (else its epoch's
 // year and January).
-std::string WriteMonthlyBlock(const ElementSet& set, const std::optional<NamedSpan>& span);
+std::string WriteMonthlyBlock(const sgp4::ElementSet& set, const std::optional<core::NamedSpan>& span);
 
 ReadResult ReadTwoLine(LineSource lines, const Place& place, const ReadOptions& options);
 ReadResult ReadAmsat(LineSource lines, const Place& place, const ReadOptions& options);
@@ -101,9 +101,9 @@ bool ParseEpoch(std::string_view text, int& year, double& epochDay);
 std::string DesignatorFromObjectId(std::string_view id);
 std::string ObjectIdFromDesignator(const std::string& designator);
 // std::invalid_argument when an OMM form cannot carry the set.
-void CheckWritableOmmSet(const ElementSet& set);
+void CheckWritableOmmSet(const sgp4::ElementSet& set);
 // The EPOCH text, to the microsecond.
-std::string OmmEpoch(const ElementSet& set);
+std::string OmmEpoch(const sgp4::ElementSet& set);
 // The unit of an OMM field (CCSDS spelling: "rev/day", "deg", "1/ER",
 // "rev/day**2", "rev/day**3"), nullptr for a field without unit.
 const char* OmmUnit(std::string_view field);
@@ -119,4 +119,4 @@ ReadResult ReadOmmJson(std::string_view text, std::size_t start, const Place& pl
 ReadResult ReadOmmCsv(LineSource lines, const Place& place);
 ReadResult ReadOmmKvn(LineSource lines, const Place& place);
 
-}  // namespace sgp4::text
+}  // namespace elements::detail

@@ -20,9 +20,9 @@
 #include "core/Calendar.h"
 #include "elements/TextParsing.h"
 
-namespace sgp4 {
+namespace elements {
 
-namespace text {
+namespace detail {
 
 namespace {
 
@@ -285,9 +285,9 @@ std::string Pad(const std::string& text, std::size_t width)  // right-justified
 
 // The epoch as two-digit year and day of year with 8 decimals; a day that
 // rounds to the next 1 January carries into the year.
-void TwoDigitEpoch(const ElementSet& set, int decimals, int& yy, std::string& day)
+void TwoDigitEpoch(const sgp4::ElementSet& set, int decimals, int& yy, std::string& day)
 {
-    if (!std::isfinite(set.EpochDay) || set.EpochDay < 1.0 || set.EpochDay >= DaysInYear(set.EpochYear) + 1.0)
+    if (!std::isfinite(set.EpochDay) || set.EpochDay < 1.0 || set.EpochDay >= core::DaysInYear(set.EpochYear) + 1.0)
         throw std::invalid_argument("epoch day " + Fixed(set.EpochDay, 8) + " is outside year " +
                                     std::to_string(set.EpochYear));
     if (set.EpochYear < 1956 || set.EpochYear > 2056)
@@ -295,8 +295,8 @@ void TwoDigitEpoch(const ElementSet& set, int decimals, int& yy, std::string& da
                                     " has no two-digit form (1957-2056)");
     int year = set.EpochYear;
     day = Fixed(set.EpochDay, decimals);
-    if (ReadBack(day) >= DaysInYear(year) + 1.0) {
-        day = Fixed(ReadBack(day) - DaysInYear(year), decimals);
+    if (ReadBack(day) >= core::DaysInYear(year) + 1.0) {
+        day = Fixed(ReadBack(day) - core::DaysInYear(year), decimals);
         ++year;
     }
     if (year < 1957 || year > 2056)
@@ -307,11 +307,11 @@ void TwoDigitEpoch(const ElementSet& set, int decimals, int& yy, std::string& da
 
 std::string TwoLineAngle(double degrees, const char* field) { return AngleText(degrees, field); }
 
-}  // namespace text
+}  // namespace detail
 
-std::string WriteTwoLine(const ElementSet& set)
+std::string WriteTwoLine(const sgp4::ElementSet& set)
 {
-    using namespace text;
+    using namespace detail;
     CheckPrintableName(set.Name);
     if (set.CatalogNumber < 0 || set.CatalogNumber > 99999)
         throw std::invalid_argument("catalog number " + std::to_string(set.CatalogNumber) + " is outside 0..99999");
@@ -383,4 +383,4 @@ std::string WriteTwoLine(const ElementSet& set)
     return out;
 }
 
-}  // namespace sgp4
+}  // namespace elements

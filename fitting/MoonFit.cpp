@@ -26,8 +26,8 @@ using core::Pi;
 void EpochOf(double utcJulianDay, int yearHint, int& year, double& day)
 {
     year = yearHint;
-    while (year < 9999 && utcJulianDay >= sgp4::JulianDayAt0h(year + 1, 1, 1)) ++year;
-    day = utcJulianDay - sgp4::JulianDayAt0h(year, 1, 1) + 1.0;
+    while (year < 9999 && utcJulianDay >= core::JulianDayAt0h(year + 1, 1, 1)) ++year;
+    day = utcJulianDay - core::JulianDayAt0h(year, 1, 1) + 1.0;
 }
 
 void CheckWeight(double value, const char* name)
@@ -168,10 +168,10 @@ FittedSet FitSpanSet(const FitSpan& span, const SpanTruth& truth, int elementSet
     // Each candidate as the format prints it, the monthly block under the
     // heading of the span's month.
     const auto printed = [&](const Eigen::VectorXd& parameters) -> sgp4::ElementSet {
-        sgp4::SetRecord record;
+        elements::SetRecord record;
         static_cast<sgp4::ElementSet&>(record) = problem.ToSet(parameters);
         record.Span = span.Span;
-        return sgp4::RoundToFormat(record, options.Format);
+        return elements::RoundToFormat(record, options.Format);
     };
 
     FittedSet result;

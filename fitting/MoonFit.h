@@ -57,7 +57,7 @@ inline constexpr double DefaultRangeRateWeightDegPerKmPerS = 50.0;
 FitObjective StationObjective(const FitSpan& span);
 
 struct FitOptions {
-    sgp4::TextFormat Format = sgp4::TextFormat::TwoLine;  // the digits the set is rounded to
+    elements::TextFormat Format = elements::TextFormat::TwoLine;  // the digits the set is rounded to
     long CatalogNumber = 99999;                           // 0..99999
     // After the least-squares fit, reweight the samples toward the largest
     // errors (Lawson's iteratively reweighted least squares, a step toward
@@ -144,7 +144,7 @@ struct FittedSet {
 //        0.0005 deg there.
 // Throws std::invalid_argument for bad options (CheckFitOptions), and
 // std::runtime_error when the starting set cannot be formed or the
-// propagator fails on the fitted set; sgp4::RoundToFormat's
+// propagator fails on the fitted set; elements::RoundToFormat's
 // std::invalid_argument when the format cannot print the set (two-line and
 // AMSAT epochs lie in 1957-2056).
 FittedSet FitSpanSet(const FitSpan& span, const SpanTruth& truth, int elementSetNumber, const FitOptions& options);

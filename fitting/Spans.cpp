@@ -78,9 +78,9 @@ FitSpan SpanFromHours(long long hour, int hours)
     const int firstHour = static_cast<int>(hour % 24);
     if (firstHour == 0 && hours % 24 == 0) return SpanFromDays(date.Year, date.Month, date.Day, hours / 24);
     FitSpan span;
-    span.Span = sgp4::NamedSpan{date.Year, date.Month, date.Day, 0, firstHour, hours};
-    span.FromUtcJulianDay = sgp4::JulianDayAt0h(date.Year, date.Month, date.Day) + sgp4::SpanStartDays(span.Span);
-    span.ToUtcJulianDay = span.FromUtcJulianDay + sgp4::SpanLengthDays(span.Span);
+    span.Span = core::NamedSpan{date.Year, date.Month, date.Day, 0, firstHour, hours};
+    span.FromUtcJulianDay = core::JulianDayAt0h(date.Year, date.Month, date.Day) + core::SpanStartDays(span.Span);
+    span.ToUtcJulianDay = span.FromUtcJulianDay + core::SpanLengthDays(span.Span);
     return span;
 }
 
@@ -118,7 +118,7 @@ std::vector<FitSpan> MakeSpansFrom(double fromUtcJulianDay, std::optional<double
         long long start = *from;
         int year = first.Year, month = first.Month;
         for (long long k = 0; k < months; ++k) {
-            long long length = 24LL * sgp4::DaysInMonth(year, month);
+            long long length = 24LL * core::DaysInMonth(year, month);
             if (to && start + length > *to) length = *to - start;
             spans.push_back(SpanFromHours(start, static_cast<int>(length)));
             start += length;
@@ -143,11 +143,11 @@ FitSpan SpanFromDays(int year, int month, int day, int days)
 {
     CheckRange("year", year, 1, 9999);
     CheckRange("month", month, 1, 12);
-    CheckRange("day", day, 1, sgp4::DaysInMonth(year, month));
+    CheckRange("day", day, 1, core::DaysInMonth(year, month));
     CheckRange("span days", days, 1, 366);
     FitSpan span;
-    span.Span = sgp4::NamedSpan{year, month, day, days};
-    span.FromUtcJulianDay = sgp4::JulianDayAt0h(year, month, day);
+    span.Span = core::NamedSpan{year, month, day, days};
+    span.FromUtcJulianDay = core::JulianDayAt0h(year, month, day);
     span.ToUtcJulianDay = span.FromUtcJulianDay + days;
     return span;
 }
@@ -163,15 +163,15 @@ std::vector<FitSpan> MakeSpans(int year, int month, int days)
     std::vector<FitSpan> spans;
     if (days == 0) {
         for (int m = firstMonth; m <= lastMonth; ++m) {
-            spans.push_back(SpanFromDays(year, m, 1, sgp4::DaysInMonth(year, m)));
+            spans.push_back(SpanFromDays(year, m, 1, core::DaysInMonth(year, m)));
         }
         return spans;
     }
     // Days of the year: the period's first, and the day after its last.
-    const int first = sgp4::DayOfYear(year, firstMonth, 1);
-    const int end = sgp4::DayOfYear(year, lastMonth, 1) + sgp4::DaysInMonth(year, lastMonth);
+    const int first = core::DayOfYear(year, firstMonth, 1);
+    const int end = core::DayOfYear(year, lastMonth, 1) + core::DaysInMonth(year, lastMonth);
     for (int start = first; start < end; start += days) {
-        const sgp4::CalendarEpoch date = sgp4::EpochToCalendar(year, start);
+        const core::CalendarEpoch date = core::EpochToCalendar(year, start);
         spans.push_back(SpanFromDays(year, date.Month, date.Day, std::min(days, end - start)));
     }
     return spans;
@@ -199,7 +199,7 @@ int ParseSpanLength(const std::string& text)
     return hours;
 }
 
-std::string SpanName(const sgp4::NamedSpan& span)
+std::string SpanName(const core::NamedSpan& span)
 {
     char text[64];
     if (span.Hours > 0) {

@@ -15,9 +15,9 @@
 namespace fitting {
 
 struct FitSpan {
-    sgp4::NamedSpan Span;           // first day (UTC 0h) and length in whole days, or first hour and length in hours
-    double FromUtcJulianDay = 0.0;  // the start: first day 0h UTC + sgp4::SpanStartDays
-    double ToUtcJulianDay = 0.0;    // From + sgp4::SpanLengthDays: the end
+    core::NamedSpan Span;           // first day (UTC 0h) and length in whole days, or first hour and length in hours
+    double FromUtcJulianDay = 0.0;  // the start: first day 0h UTC + core::SpanStartDays
+    double ToUtcJulianDay = 0.0;    // From + core::SpanLengthDays: the end
 };
 
 // The most spans one fit takes: the sets' element set numbers count them,
@@ -90,6 +90,6 @@ int ParseSpanLength(const std::string& text);
 // +Nh" (first hour, length in hours).
 // Check: {2025, 1, 1, 31} gives "MOON 2025-01-01 +31d";
 //        {2025, 3, 1, 0, 12, 12} gives "MOON 2025-03-01T12 +12h".
-std::string SpanName(const sgp4::NamedSpan& span);
+std::string SpanName(const core::NamedSpan& span);
 
 }  // namespace fitting

@@ -8,7 +8,7 @@
 
 #include "io/Error.h"
 
-namespace app {
+namespace io {
 
 // Error code of a year that is not a number.
 inline constexpr int InvalidNumberError = 106;
@@ -24,4 +24,4 @@ struct RuntimeError : io::Error {
     std::string Location;  // name of the operation that failed
 };
 
-}  // namespace app
+}  // namespace io

@@ -9,7 +9,7 @@
 
 #include "io/RuntimeError.h"
 
-namespace app {
+namespace io {
 
 namespace {
 
@@ -116,4 +116,4 @@ int ConsoleInput::Next()
     return static_cast<unsigned char>(data_[position_++]);
 }
 
-}  // namespace app
+}  // namespace io

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace app {
+namespace io {
 
 class TextSink {
 public:
@@ -119,4 +119,4 @@ private:
     bool ended_ = false;
 };
 
-}  // namespace app
+}  // namespace io

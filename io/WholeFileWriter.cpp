@@ -17,7 +17,7 @@
 
 #include "io/RuntimeError.h"
 
-namespace app {
+namespace io {
 
 namespace {
 
@@ -315,4 +315,4 @@ void WriteFileWhole(const std::string& path, std::string_view text, const std::s
     file.Commit();
 }
 
-}  // namespace app
+}  // namespace io

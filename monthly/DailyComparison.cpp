@@ -8,7 +8,7 @@
 #include "monthly/MonthlyFit.h"
 #include "monthly/TextOutput.h"
 
-namespace app {
+namespace monthly {
 
 namespace {
 
@@ -16,7 +16,7 @@ namespace {
 // rows of a shorter month belong to the next one.
 constexpr std::uint8_t LastDayOffset = DailyRowCount - 1;
 
-void WriteTableHeading(std::int16_t year, std::uint8_t month, TextSink& comparisonFile)
+void WriteTableHeading(std::int16_t year, std::uint8_t month, io::TextSink& comparisonFile)
 {
     comparisonFile.WriteLine("Errors " + std::string(astro::MonthNames[month]) + "  " + FormatInteger(year, 0));
     comparisonFile.WriteLine("Day               Error Rekta      Error Dekli       Total error (G.gggg) ");
@@ -40,7 +40,7 @@ std::string DayRowText(int dayNumber, long double a, long double b, long double 
 }
 
 void WriteDailyComparison(std::int16_t year, std::uint8_t month, const MoonPlace& atJD1,
-                          const kepler::KeplerElementSet& elements, TextSink& comparisonFile, DailyPlaces& places)
+                          const kepler::KeplerElementSet& elements, io::TextSink& comparisonFile, DailyPlaces& places)
 {
     const astro::JulianDay JD1 = atJD1.Instant;
     const astro::JulianCenturies T1 = astro::CenturiesSince1900(JD1);
@@ -67,7 +67,7 @@ void WriteDailyComparison(std::int16_t year, std::uint8_t month, const MoonPlace
 }
 
 void WriteDailyComparison(std::int16_t year, std::uint8_t month, astro::JulianDay JD1,
-                          const kepler::KeplerElementSet& elements, TextSink& comparisonFile)
+                          const kepler::KeplerElementSet& elements, io::TextSink& comparisonFile)
 {
     DailyPlaces places{};
     WriteDailyComparison(year, month, MoonPlaceAt(JD1), elements, comparisonFile, places);
@@ -81,4 +81,4 @@ MoonPlace PlaceFromRowsOrEvaluate(astro::JulianDay t, const DailyPlaces& places)
     return MoonPlaceAt(t);
 }
 
-}  // namespace app
+}  // namespace monthly

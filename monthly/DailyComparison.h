@@ -10,7 +10,7 @@
 #include "monthly/MonthlyFit.h"
 #include "io/TextSink.h"
 
-namespace app {
+namespace monthly {
 
 // The error x - y (rad) brought into (-pi, pi]: a difference across 0h of
 // right ascension is small, not near 2pi.
@@ -33,14 +33,14 @@ using DailyPlaces = std::array<MoonPlace, DailyRowCount>;
 // Writes the month's 36-line table into comparisonFile and the Moon of every
 // row into places.
 void WriteDailyComparison(std::int16_t year, std::uint8_t month, const MoonPlace& atJD1,
-                          const kepler::KeplerElementSet& elements, TextSink& comparisonFile, DailyPlaces& places);
+                          const kepler::KeplerElementSet& elements, io::TextSink& comparisonFile, DailyPlaces& places);
 
 // The same with the Moon at JD1 evaluated here.
 void WriteDailyComparison(std::int16_t year, std::uint8_t month, astro::JulianDay JD1,
-                          const kepler::KeplerElementSet& elements, TextSink& comparisonFile);
+                          const kepler::KeplerElementSet& elements, io::TextSink& comparisonFile);
 
 // The Moon at the instant t: the row of places at t where there is one (a
 // shorter month's table runs into the next month), else MoonPlaceAt(t).
 MoonPlace PlaceFromRowsOrEvaluate(astro::JulianDay t, const DailyPlaces& places);
 
-}  // namespace app
+}  // namespace monthly

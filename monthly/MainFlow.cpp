@@ -13,7 +13,7 @@
 #include "io/RuntimeError.h"
 #include "monthly/TextOutput.h"
 
-namespace app {
+namespace monthly {
 
 namespace {
 
@@ -42,7 +42,7 @@ int DigitValue(int c, bool hexadecimal)
     return -1;
 }
 
-void WriteMonthHeadings(std::int16_t year, std::uint8_t month, TextSink& console, TextSink& elementFile)
+void WriteMonthHeadings(std::int16_t year, std::uint8_t month, io::TextSink& console, io::TextSink& elementFile)
 {
     const std::string yearText = FormatInteger(year, 0);
     elementFile.WriteLine();
@@ -64,13 +64,13 @@ void StartModules()
     for (int month = 1; month <= 12; ++month) astro::MonthNames[month] = names[month - 1];
 }
 
-std::int16_t ReadYear(ConsoleInput& input)
+std::int16_t ReadYear(io::ConsoleInput& input)
 {
     int c = input.Next();
     while (c >= 0 && c != EndOfFileCharacter && IsSeparator(c)) c = input.Next();
     if (c < 0 || c == EndOfFileCharacter) return 0;
 
-    const RuntimeError notANumber{InvalidNumberError, "ReadYear"};
+    const io::RuntimeError notANumber{io::InvalidNumberError, "ReadYear"};
     bool negative = false;
     if (c == '+' || c == '-') {
         negative = c == '-';
@@ -98,7 +98,7 @@ std::int16_t ReadYear(ConsoleInput& input)
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(number) & 0xFFFFU));
 }
 
-void WriteElementFileHeader(std::int16_t year, TextSink& elementFile)
+void WriteElementFileHeader(std::int16_t year, io::TextSink& elementFile)
 {
     elementFile.WriteLine("Kepler-elements of the moon by QORVAL ");
     elementFile.WriteLine("Year:  " + FormatInteger(year, 0));
@@ -107,7 +107,7 @@ void WriteElementFileHeader(std::int16_t year, TextSink& elementFile)
     elementFile.WriteLine();
 }
 
-void WriteMonths(std::int16_t year, TextSink& console, TextSink& elementFile, TextSink& comparisonFile)
+void WriteMonths(std::int16_t year, io::TextSink& console, io::TextSink& elementFile, io::TextSink& comparisonFile)
 {
     kepler::KeplerElementSet elements{};
     // The Moon at the first of the month serves the fit's searches and the
@@ -125,18 +125,18 @@ void WriteMonths(std::int16_t year, TextSink& console, TextSink& elementFile, Te
 
 int RunMoonKepler(int inputFd, int outputFd)
 {
-    FileSink console(outputFd, "WriteConsole");
+    io::FileSink console(outputFd, "WriteConsole");
     try {
         StartModules();
         for (const auto line : Banner) console.WriteLine(line);
         console.Write(Prompt);
-        ConsoleInput input(inputFd, "ReadYear");
+        io::ConsoleInput input(inputFd, "ReadYear");
         const std::int16_t year = ReadYear(input);
 
         const std::string baseName = FormatInteger(year, 0);
-        FileSink elementFile =
-            FileSink::Create(baseName + ".mon", "CreateElementFile", "WriteElementFile", "CloseElementFile");
-        FileSink comparisonFile = FileSink::Create(baseName + ".vgl", "CreateComparisonFile",
+        io::FileSink elementFile =
+            io::FileSink::Create(baseName + ".mon", "CreateElementFile", "WriteElementFile", "CloseElementFile");
+        io::FileSink comparisonFile = io::FileSink::Create(baseName + ".vgl", "CreateComparisonFile",
                                                    "WriteComparisonFile", "CloseComparisonFile");
         WriteElementFileHeader(year, elementFile);
         for (int i = 0; i < 3; ++i) console.WriteLine();
@@ -146,8 +146,8 @@ int RunMoonKepler(int inputFd, int outputFd)
         console.WriteLine();
         console.WriteLine();
         return 0;
-    } catch (const RuntimeError& error) {
-        const std::string line = RuntimeErrorText(error) + "\r\n";
+    } catch (const io::RuntimeError& error) {
+        const std::string line = io::RuntimeErrorText(error) + "\r\n";
         // The report goes to the console; where the console itself failed, to
         // the error stream, so that it is not lost.
         if (error.Location == "WriteConsole" || ::write(outputFd, line.data(), line.size()) < 0) {
@@ -159,4 +159,4 @@ int RunMoonKepler(int inputFd, int outputFd)
     }
 }
 
-}  // namespace app
+}  // namespace monthly

@@ -5,7 +5,7 @@
 
 #include "io/TextSink.h"
 
-namespace app {
+namespace monthly {
 
 // Module start-ups in their order (math, ephemeris, Kepler prediction), then
 // the month names.
@@ -16,15 +16,15 @@ void StartModules();
 // 0; the token must be [+|-] then decimal digits or "$" and hexadecimal
 // digits, within the signed 32-bit range, else RuntimeError 106. The year
 // keeps the low 16 bits.
-std::int16_t ReadYear(ConsoleInput& input);
+std::int16_t ReadYear(io::ConsoleInput& input);
 
 // The header of the element file.
-void WriteElementFileHeader(std::int16_t year, TextSink& elementFile);
+void WriteElementFileHeader(std::int16_t year, io::TextSink& elementFile);
 
 // The month loop: headings, progress lines, element blocks and tables.
-void WriteMonths(std::int16_t year, TextSink& console, TextSink& elementFile, TextSink& comparisonFile);
+void WriteMonths(std::int16_t year, io::TextSink& console, io::TextSink& elementFile, io::TextSink& comparisonFile);
 
 // The whole program on the given descriptors; returns the exit status.
 int RunMoonKepler(int inputFd, int outputFd);
 
-}  // namespace app
+}  // namespace monthly

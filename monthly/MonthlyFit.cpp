@@ -10,7 +10,7 @@
 #include "planets/Planets.h"
 #include "monthly/TextOutput.h"
 
-namespace app {
+namespace monthly {
 
 using astro::AstroConstants;
 
@@ -38,7 +38,7 @@ EpochOfElements DescribeEpoch(astro::JulianDay tE)
     return epoch;
 }
 
-void WriteEpochLines(const EpochOfElements& epoch, TextSink& elementFile)
+void WriteEpochLines(const EpochOfElements& epoch, io::TextSink& elementFile)
 {
     elementFile.WriteLine("Epoche of the elements(dd.mm.yyyy): " + FormatInteger(epoch.Day, 0) + "." +
                           FormatInteger(epoch.Month, 0) + "." + FormatInteger(epoch.Year, 0) + " at " +
@@ -53,7 +53,7 @@ void WriteEpochLines(const EpochOfElements& epoch, TextSink& elementFile)
 
 namespace {
 
-void WriteAngleLine(const char* label, long double radians, TextSink& elementFile)
+void WriteAngleLine(const char* label, long double radians, io::TextSink& elementFile)
 {
     elementFile.WriteLine(std::string(label) + FormatReal(astro::RadToDeg(radians), 10, 4));
 }
@@ -81,7 +81,7 @@ namespace {
 // inclination of the loop's month, with lines 7 to 10 of the block. The
 // inclination takes the obliquity of date that the evaluation at tE left (its
 // solar computation writes it), so no ephemeris call may come between the two.
-void FitAtEpoch(astro::JulianDay tE, long double e1, astro::JulianDay J15, TextSink& elementFile,
+void FitAtEpoch(astro::JulianDay tE, long double e1, astro::JulianDay J15, io::TextSink& elementFile,
                 kepler::KeplerElementSet& elements)
 {
     using ephemeris::Moon;
@@ -105,7 +105,7 @@ void FitAtEpoch(astro::JulianDay tE, long double e1, astro::JulianDay J15, TextS
 }
 
 // The eccentricity: mean of the apsides after the 15th and one anomalistic month later; line 11.
-void FitEccentricity(astro::JulianDay J15, TextSink& elementFile, kepler::KeplerElementSet& elements)
+void FitEccentricity(astro::JulianDay J15, io::TextSink& elementFile, kepler::KeplerElementSet& elements)
 {
     const long double ea = ApsidalEccentricity(J15);
     const long double eb = ApsidalEccentricity(J15 + AnomalisticMonth);
@@ -115,7 +115,7 @@ void FitEccentricity(astro::JulianDay J15, TextSink& elementFile, kepler::Kepler
 
 }  // namespace
 
-void FitMonthlyElements(std::int16_t year, std::uint8_t month, const MoonPlace& atJD1, TextSink& elementFile,
+void FitMonthlyElements(std::int16_t year, std::uint8_t month, const MoonPlace& atJD1, io::TextSink& elementFile,
                         kepler::KeplerElementSet& elements)
 {
     const long double e1 = ApsidalEccentricity(atJD1);
@@ -135,7 +135,7 @@ void FitMonthlyElements(std::int16_t year, std::uint8_t month, const MoonPlace& 
     elementFile.WriteLine("Mean motion        :       " + FormatReal(elements.MeanMotion, 14, 12));
 }
 
-void FitMonthlyElements(std::int16_t year, std::uint8_t month, astro::JulianDay JD1, TextSink& elementFile,
+void FitMonthlyElements(std::int16_t year, std::uint8_t month, astro::JulianDay JD1, io::TextSink& elementFile,
                         kepler::KeplerElementSet& elements)
 {
     FitMonthlyElements(year, month, MoonPlaceAt(JD1), elementFile, elements);
@@ -195,4 +195,4 @@ long double LunarInclination(astro::JulianDay J, long double epsilon)
            std::cos(AstroConstants.TwoPi * (J - Jref) / NodalPeriod) * astro::DegToRad(InclinationAmplitude);
 }
 
-}  // namespace app
+}  // namespace monthly

@@ -9,7 +9,7 @@
 #include "kepler/Kepler.h"
 #include "io/TextSink.h"
 
-namespace app {
+namespace monthly {
 
 inline constexpr long double ApsisTolerance = 1e-05L;         // rad of mean anomaly, stop test of the apsis searches
 inline constexpr long double SearchPeriod = 26.5L;            // days, step scale of all searches
@@ -67,16 +67,16 @@ struct EpochOfElements {
 EpochOfElements DescribeEpoch(astro::JulianDay tE);
 
 // Lines 1 to 6 of the element block: the epoch line, year, day and the three fixed lines.
-void WriteEpochLines(const EpochOfElements& epoch, TextSink& elementFile);
+void WriteEpochLines(const EpochOfElements& epoch, io::TextSink& elementFile);
 
 // year and month of the loop; JD1 = 0h UT of the first of the month, atJD1
 // the Moon there (MoonPlaceAt(JD1)). Writes the element block into
 // elementFile and fills elements.
-void FitMonthlyElements(std::int16_t year, std::uint8_t month, const MoonPlace& atJD1, TextSink& elementFile,
+void FitMonthlyElements(std::int16_t year, std::uint8_t month, const MoonPlace& atJD1, io::TextSink& elementFile,
                         kepler::KeplerElementSet& elements);
 
 // The same with the Moon at JD1 evaluated here.
-void FitMonthlyElements(std::int16_t year, std::uint8_t month, astro::JulianDay JD1, TextSink& elementFile,
+void FitMonthlyElements(std::int16_t year, std::uint8_t month, astro::JulianDay JD1, io::TextSink& elementFile,
                         kepler::KeplerElementSet& elements);
 
 // (ra - rp) / (ra + rp) from the Moon's distances at the last perigee at or
@@ -98,4 +98,4 @@ long double TrueAnomalyFromEccentric(long double E, long double e);
 // 6785.5055-day cycle counted from 30 November 1987 0h UT.
 long double LunarInclination(astro::JulianDay J, long double epsilon);
 
-}  // namespace app
+}  // namespace monthly

@@ -8,7 +8,7 @@
 
 #include "ephemeris/Ephemeris.h"
 
-namespace app {
+namespace monthly {
 
 namespace {
 
@@ -120,4 +120,4 @@ NodeSearchResult SearchNodeEpoch(const MoonPlace& atT0)
 
 astro::JulianDay FindNodeEpoch(astro::JulianDay t0) { return SearchNodeEpoch(t0).Epoch; }
 
-}  // namespace app
+}  // namespace monthly

@@ -6,7 +6,7 @@
 #include "astro/Calendar.h"
 #include "monthly/MonthlyFit.h"
 
-namespace app {
+namespace monthly {
 
 inline constexpr long double NodeTolerance = 1e-05L;          // rad of declination, stop test of the node search
 
@@ -33,4 +33,4 @@ NodeSearchResult SearchNodeEpoch(const MoonPlace& atT0);
 // The epoch of SearchNodeEpoch.
 astro::JulianDay FindNodeEpoch(astro::JulianDay t0);
 
-}  // namespace app
+}  // namespace monthly

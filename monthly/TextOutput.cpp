@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace app {
+namespace monthly {
 
 namespace {
 
@@ -143,4 +143,4 @@ std::string FormatReal(long double value, int width, int decimals)
     return PadLeft(std::move(digits), width);
 }
 
-}  // namespace app
+}  // namespace monthly

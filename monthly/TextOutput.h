@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace app {
+namespace monthly {
 
 // Decimal digits, "-" for a negative value, padded with blanks to width.
 std::string FormatInteger(long long value, int width);
@@ -15,4 +15,4 @@ std::string FormatInteger(long long value, int width);
 // Infinities and NaN are written "Inf", "-Inf" and "NaN".
 std::string FormatReal(long double value, int width, int decimals);
 
-}  // namespace app
+}  // namespace monthly

@@ -15,7 +15,7 @@ SplitJulianDay EpochJulianDay(const ElementSet& set)
 {
     const double wholeDay = std::floor(set.EpochDay);
     SplitJulianDay jd;
-    jd.Day = JulianDayAt0h(set.EpochYear, 1, 1) + (wholeDay - 1.0);
+    jd.Day = core::JulianDayAt0h(set.EpochYear, 1, 1) + (wholeDay - 1.0);
     jd.Fraction = set.EpochDay - wholeDay;
     return jd;
 }

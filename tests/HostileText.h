@@ -57,9 +57,9 @@ inline void ExpectRefused(const std::vector<Hostile>& cases)
     for (const Hostile& c : cases) {
         SCOPED_TRACE(c.What);
         try {
-            const auto result = sgp4::ReadElementSets(c.Text, "in.txt", sgp4::ReadOptions{c.IgnoreChecksums});
+            const auto result = elements::ReadElementSets(c.Text, "in.txt", elements::ReadOptions{c.IgnoreChecksums});
             ADD_FAILURE() << "no error, " << result.Sets.size() << " sets";
-        } catch (const sgp4::ElementSetError& error) {
+        } catch (const elements::ElementSetError& error) {
             const std::string message = error.what();
             EXPECT_EQ(error.File(), "in.txt");
             EXPECT_EQ(error.Line(), c.Line) << message;

@@ -16,8 +16,8 @@ inline const std::string VerificationSetFile = std::string(SGP4_VERIFICATION_DIR
 // when the file holds none. The file is read once.
 inline sgp4::ElementSet VerificationSet(long catalogNumber)
 {
-    static const std::vector<sgp4::SetRecord> sets =
-        sgp4::ReadElementSetFile(VerificationSetFile, sgp4::ReadOptions{true}).Sets;
+    static const std::vector<elements::SetRecord> sets =
+        elements::ReadElementSetFile(VerificationSetFile, elements::ReadOptions{true}).Sets;
     for (const sgp4::ElementSet& set : sets)
         if (set.CatalogNumber == catalogNumber) return set;
     throw std::logic_error("no set " + std::to_string(catalogNumber) + " in " + VerificationSetFile);

@@ -20,20 +20,20 @@ namespace {
 // or "refused: reason", or "help".
 std::vector<std::string> Lex(std::vector<const char*> words, bool valueOnFlagIsUnknown = false)
 {
-    const std::vector<app::CommandOption> table = {
+    const std::vector<cli::CommandOption> table = {
         {"--flag", false, true, false, "a value"},
         {"--value", true, true, false, "a number"},
         {"--many", true, true, true, "a value"},
         {"--elsewhere", false, false, false, "a value"},
     };
-    app::CommandLineSyntax syntax;
+    cli::CommandLineSyntax syntax;
     syntax.Context = "check";
     syntax.ValueOnFlagIsUnknown = valueOnFlagIsUnknown;
     words.insert(words.begin(), "tool");
     std::vector<std::string> seen;
-    const app::Result<app::CommandLineEnd> lexed = app::LexCommandLine(
+    const cli::Result<cli::CommandLineEnd> lexed = cli::LexCommandLine(
         static_cast<int>(words.size()), words.data(), 1, table, syntax,
-        [&](const app::CommandOption& option, std::string_view value) -> std::optional<std::string> {
+        [&](const cli::CommandOption& option, std::string_view value) -> std::optional<std::string> {
             if (value == "bad") return "option " + std::string(option.Name) + ": bad value";
             seen.push_back(std::string(option.Name) + "=" + std::string(value));
             return std::nullopt;
@@ -44,7 +44,7 @@ std::vector<std::string> Lex(std::vector<const char*> words, bool valueOnFlagIsU
             return std::nullopt;
         });
     if (!lexed) seen.push_back("refused: " + lexed.Reason());
-    if (lexed && *lexed == app::CommandLineEnd::Help) seen.push_back("help");
+    if (lexed && *lexed == cli::CommandLineEnd::Help) seen.push_back("help");
     return seen;
 }
 
@@ -92,13 +92,13 @@ TEST(CommandLineLexer, RefusesWithOneLineAtTheFirstFault)
 
 TEST(ErrorCategories, EachErrorKeepsItsTextAndNamesItsCategory)
 {
-    const app::RuntimeError full(28, "WriteElementFile");
+    const io::RuntimeError full(28, "WriteElementFile");
     EXPECT_STREQ(full.what(), "Runtime error 28 at WriteElementFile.");
-    EXPECT_EQ(app::RuntimeErrorText(full), "Runtime error 28 at WriteElementFile.");
+    EXPECT_EQ(io::RuntimeErrorText(full), "Runtime error 28 at WriteElementFile.");
     EXPECT_EQ(full.Category(), io::ErrorCategory::OutputFailed);
-    EXPECT_EQ(app::RuntimeError(app::InvalidNumberError, "ReadYear").Category(), io::ErrorCategory::BadInput);
+    EXPECT_EQ(io::RuntimeError(io::InvalidNumberError, "ReadYear").Category(), io::ErrorCategory::BadInput);
 
-    const sgp4::ElementSetError bad("a.tle", 3, "inclination", "not a number");
+    const elements::ElementSetError bad("a.tle", 3, "inclination", "not a number");
     EXPECT_STREQ(bad.what(), "a.tle:3: inclination: not a number");
     EXPECT_EQ(bad.Category(), io::ErrorCategory::BadInput);
     EXPECT_EQ(bad.Line(), 3);

@@ -41,9 +41,9 @@ TEST_F(EphemCommand, DegreesLinesMatchTheLibraryForEveryBody)
                            {Uranus, "Uranus"},   {Neptune, "Neptune"}, {Moon, "Moon"}};
     std::string expected = Header + "\n";
     for (const Body& b : bodies) {
-        auto degrees = [](long double radians) { return app::FormatReal(astro::RadToDeg(radians), 0, 6); };
+        auto degrees = [](long double radians) { return monthly::FormatReal(astro::RadToDeg(radians), 0, 6); };
         expected += "2448724.500000 " + std::string(b.Name) + " " + degrees(GeoLongitude[b.Index]) + " " +
-                    degrees(GeoLatitude[b.Index]) + " " + app::FormatReal(GeoDistance[b.Index], 0, 9) + " " +
+                    degrees(GeoLatitude[b.Index]) + " " + monthly::FormatReal(GeoDistance[b.Index], 0, 9) + " " +
                     degrees(RightAscension[b.Index]) + " " + degrees(Declination[b.Index]) + "\n";
     }
     EXPECT_EQ(result.Output, expected);

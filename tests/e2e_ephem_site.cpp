@@ -82,7 +82,7 @@ TEST_F(EphemCommand, SiteLinesMatchTheLibrary)
             SCOPED_TRACE(lines[4 + k]);
             const std::vector<std::string> f = Fields(lines[4 + k]);
             ASSERT_EQ(f.size(), 7u);
-            const tracking::TopocentricView view = app::MoonFromSite(instants[k], station, theory);
+            const tracking::TopocentricView view = cli::MoonFromSite(instants[k], station, theory);
             EXPECT_EQ(std::strtod(f[0].c_str(), nullptr), instants[k]);
             EXPECT_NEAR(std::strtod(f[2].c_str(), nullptr), view.AzimuthDeg * RadiansPerDegree, 1e-15);  // rad
             EXPECT_NEAR(std::strtod(f[3].c_str(), nullptr), view.ElevationDeg * RadiansPerDegree, 1e-15);

@@ -177,13 +177,13 @@ TEST(FitFromInstants, TheCommandLineTakesTheFormsOfCheckAndNow)
     for (const auto& c : good) {
         SCOPED_TRACE(c.Text);
         const char* argv[] = {"moonkepler-tle", "fit", "--from", c.Text, "--span", "1h"};
-        const app::TleParseResult parsed = app::ParseTleArguments(6, argv);
+        const cli::TleParseResult parsed = cli::ParseTleArguments(6, argv);
         ASSERT_TRUE(parsed.Ok) << parsed.Error;
         EXPECT_NEAR(static_cast<double>(parsed.Request.FromUtc), static_cast<double>(c.JulianDay), 1e-9);
     }
     const std::time_t before = std::time(nullptr);
     const char* nowArgv[] = {"moonkepler-tle", "fit", "--from", "now", "--span", "1h"};
-    const app::TleParseResult now = app::ParseTleArguments(6, nowArgv);
+    const cli::TleParseResult now = cli::ParseTleArguments(6, nowArgv);
     const std::time_t after = std::time(nullptr);
     ASSERT_TRUE(now.Ok) << now.Error;
     const double hours = (static_cast<double>(now.Request.FromUtc) - 2440587.5) * 24.0;
@@ -211,17 +211,17 @@ TEST(FitFromInstants, TheCommandLineTakesTheFormsOfCheckAndNow)
     for (const auto& c : bad) {
         SCOPED_TRACE(c.Text);
         const char* argv[] = {"moonkepler-tle", "fit", "--from", c.Text, "--span", "1h"};
-        const app::TleParseResult parsed = app::ParseTleArguments(6, argv);
+        const cli::TleParseResult parsed = cli::ParseTleArguments(6, argv);
         EXPECT_FALSE(parsed.Ok);
         EXPECT_NE(parsed.Error.find("--from"), std::string::npos) << parsed.Error;
         EXPECT_NE(parsed.Error.find(c.Reason), std::string::npos) << parsed.Error;
     }
     // check takes the same forms, minutes included.
     const char* checkArgv[] = {"moonkepler-tle", "check", "--from", "now", "--to", "2025-03-01T12:30", "x.tle"};
-    EXPECT_FALSE(app::ParseTleArguments(7, checkArgv).Ok);  // --to before now
+    EXPECT_FALSE(cli::ParseTleArguments(7, checkArgv).Ok);  // --to before now
     const char* checkHour[] = {"moonkepler-tle", "check", "--from", "2025-03-01T12", "--to", "2025-03-01T12:30",
                                "x.tle"};
-    const app::TleParseResult checked = app::ParseTleArguments(7, checkHour);
+    const cli::TleParseResult checked = cli::ParseTleArguments(7, checkHour);
     ASSERT_TRUE(checked.Ok) << checked.Error;
     EXPECT_NEAR(static_cast<double>(checked.Request.ToUtc), 2460736.0 + 0.5 / 24.0, 1e-9);
 }

@@ -49,11 +49,11 @@ TEST(Amsat, PublishedSetsReadWithTheirChecksums)
 {
     for (const Published& p : Sets) {
         SCOPED_TRACE(p.Name);
-        const auto result = sgp4::ReadElementSets(p.Text, "amsat.txt", {});
-        ASSERT_EQ(result.Format, sgp4::TextFormat::Amsat);
+        const auto result = elements::ReadElementSets(p.Text, "amsat.txt", {});
+        ASSERT_EQ(result.Format, elements::TextFormat::Amsat);
         ASSERT_EQ(result.Sets.size(), 1u);
         EXPECT_TRUE(result.Warnings.empty());
-        const sgp4::SetRecord& set = result.Sets[0];
+        const elements::SetRecord& set = result.Sets[0];
         EXPECT_EQ(set.Name, p.Name);
         EXPECT_EQ(set.CatalogNumber, p.Catalog);
         EXPECT_EQ(set.EpochYear, p.Year);
@@ -76,11 +76,11 @@ TEST(Amsat, WriterGivesThePublishedChecksums)
 {
     for (const Published& p : Sets) {
         SCOPED_TRACE(p.Name);
-        const ElementSet set = sgp4::ReadElementSets(p.Text, "amsat.txt", {}).Sets[0];
-        const std::string text = sgp4::WriteAmsat(set);
+        const ElementSet set = elements::ReadElementSets(p.Text, "amsat.txt", {}).Sets[0];
+        const std::string text = elements::WriteAmsat(set);
         const std::string last = text.substr(text.rfind("Checksum:"));
         EXPECT_EQ(last.substr(last.find_first_not_of(' ', 9)), std::to_string(p.Checksum) + "\n");
-        const ElementSet back = sgp4::ReadElementSets(text, "w.txt", {}).Sets[0];
+        const ElementSet back = elements::ReadElementSets(text, "w.txt", {}).Sets[0];
         EXPECT_EQ(back.MeanMotionDot, set.MeanMotionDot);
         EXPECT_EQ(back.EpochDay, set.EpochDay);
         EXPECT_EQ(back.MeanMotion, set.MeanMotion);
@@ -89,8 +89,8 @@ TEST(Amsat, WriterGivesThePublishedChecksums)
 
 TEST(Amsat, ExactLayout)
 {
-    const ElementSet set = sgp4::ReadElementSets(Sets[1].Text, "amsat.txt", {}).Sets[0];
-    EXPECT_EQ(sgp4::WriteAmsat(set),
+    const ElementSet set = elements::ReadElementSets(Sets[1].Text, "amsat.txt", {}).Sets[0];
+    EXPECT_EQ(elements::WriteAmsat(set),
               "Satellite: AO-07\n"
               "Catalog number:          07530\n"
               "Epoch time:     12256.61218065\n"
@@ -125,17 +125,17 @@ TEST(Amsat, ChecksumCountsSignsAndUnits)
         std::string text = iss;
         text.replace(text.find(c.From), c.From.size(), c.To);
         if (c.Tallies) {
-            EXPECT_NO_THROW(sgp4::ReadElementSets(text, "a.txt", {}));
+            EXPECT_NO_THROW(elements::ReadElementSets(text, "a.txt", {}));
             continue;
         }
         try {
-            sgp4::ReadElementSets(text, "a.txt", {});
+            elements::ReadElementSets(text, "a.txt", {});
             ADD_FAILURE() << "no error";
-        } catch (const sgp4::ElementSetError& error) {
+        } catch (const elements::ElementSetError& error) {
             EXPECT_EQ(error.Line(), 13);
             EXPECT_EQ(error.Field(), "checksum");
         }
-        const auto result = sgp4::ReadElementSets(text, "a.txt", sgp4::ReadOptions{true});
+        const auto result = elements::ReadElementSets(text, "a.txt", elements::ReadOptions{true});
         ASSERT_EQ(result.Warnings.size(), 1u);
         EXPECT_EQ(result.Warnings[0].rfind("a.txt:13: checksum: ", 0), 0u);
     }
@@ -144,7 +144,7 @@ TEST(Amsat, ChecksumCountsSignsAndUnits)
 TEST(Amsat, SeveralSetsWithBlankLinesAndComments)
 {
     const std::string text = std::string("# two sets\n") + Sets[0].Text + "\n\n" + Sets[1].Text;
-    const auto result = sgp4::ReadElementSets(text, "two.txt", {});
+    const auto result = elements::ReadElementSets(text, "two.txt", {});
     ASSERT_EQ(result.Sets.size(), 2u);
     EXPECT_EQ(result.Sets[0].SourceLine, 2);
     EXPECT_EQ(result.Sets[1].SourceLine, 17);

@@ -56,9 +56,9 @@ TEST(ElementSetErrors, NameFileLineAndField)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
         try {
-            const auto result = sgp4::ReadElementSets(c.Text, "in.txt", {});
+            const auto result = elements::ReadElementSets(c.Text, "in.txt", {});
             ADD_FAILURE() << "no error, " << result.Sets.size() << " sets";
-        } catch (const sgp4::ElementSetError& error) {
+        } catch (const elements::ElementSetError& error) {
             EXPECT_EQ(error.File(), "in.txt");
             EXPECT_EQ(error.Line(), c.Line) << error.what();
             EXPECT_EQ(error.Field(), c.Field) << error.what();
@@ -77,9 +77,9 @@ TEST(ElementSetErrors, FilesThatCannotBeRead)
     for (const std::string& path : {directory.File("missing.tle"), directory.Path()}) {
         SCOPED_TRACE(path);
         try {
-            sgp4::ReadElementSetFile(path, {});
+            elements::ReadElementSetFile(path, {});
             ADD_FAILURE() << "no error";
-        } catch (const sgp4::ElementSetError& error) {
+        } catch (const elements::ElementSetError& error) {
             EXPECT_EQ(error.File(), path);
             EXPECT_EQ(error.Line(), 0);
             EXPECT_EQ(error.Field(), "file");
@@ -92,8 +92,8 @@ TEST(ElementSetErrors, FormatIsTakenFromContentNotName)
     TemporaryDirectory directory;
     const std::string path = directory.File("elements.xml");  // a two-line set under an XML name
     WriteFile(path, IssLine1 + "\n" + IssLine2 + "\n");
-    const auto result = sgp4::ReadElementSetFile(path, {});
-    EXPECT_EQ(result.Format, sgp4::TextFormat::TwoLine);
+    const auto result = elements::ReadElementSetFile(path, {});
+    EXPECT_EQ(result.Format, elements::TextFormat::TwoLine);
     EXPECT_EQ(result.Sets.at(0).SourceFile, path);
 }
 

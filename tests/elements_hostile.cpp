@@ -16,7 +16,7 @@
 
 namespace {
 
-using sgp4::ReadOptions;
+using elements::ReadOptions;
 
 TEST(HostileTwoLine, BlanksInsideExponentFieldsAndBytesInBlankColumns)
 {
@@ -53,7 +53,7 @@ TEST(HostileTwoLine, BlanksInsideExponentFieldsAndBytesInBlankColumns)
 TEST(HostileTwoLine, LeadingBlanksOfAnExponentFieldStandForZeros)
 {
     const auto set =
-        sgp4::ReadElementSets(Edit(IssLine1, 54, "  2809-4") + "\n" + IssLine2 + "\n", "in.tle", {}).Sets.at(0);
+        elements::ReadElementSets(Edit(IssLine1, 54, "  2809-4") + "\n" + IssLine2 + "\n", "in.tle", {}).Sets.at(0);
     EXPECT_EQ(set.BStar, 0.02809e-4);
 }
 
@@ -72,8 +72,8 @@ TEST(HostileTwoLine, NameLinesOfAnyTextAndAByteOrderMark)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
-        const auto result = sgp4::ReadElementSets(c.Text, "in.tle", {});
-        EXPECT_EQ(result.Format, sgp4::TextFormat::TwoLine);
+        const auto result = elements::ReadElementSets(c.Text, "in.tle", {});
+        EXPECT_EQ(result.Format, elements::TextFormat::TwoLine);
         ASSERT_EQ(result.Sets.size(), 1u);
         EXPECT_EQ(result.Sets[0].Name, c.Name);
         EXPECT_EQ(result.Sets[0].CatalogNumber, 25544);
@@ -84,20 +84,20 @@ TEST(HostileTwoLine, NameLinesOfAnyTextAndAByteOrderMark)
 // gigabytes): refused in every form, naming the field; the longest is taken.
 TEST(HostileNames, ANameBeyondTheLongestIsRefusedInEveryForm)
 {
-    const std::string longest(sgp4::MaximumNameBytes, 'M');
+    const std::string longest(elements::MaximumNameBytes, 'M');
     const std::string tooLong = longest + "M";
-    const auto read = sgp4::ReadElementSets(longest + "\n" + IssLine1 + "\n" + IssLine2 + "\n", "in.tle", {});
+    const auto read = elements::ReadElementSets(longest + "\n" + IssLine1 + "\n" + IssLine2 + "\n", "in.tle", {});
     ASSERT_EQ(read.Sets.size(), 1u);
     EXPECT_EQ(read.Sets[0].Name, longest);
     sgp4::ElementSet named = read.Sets[0];
     named.Name = tooLong;
-    const std::string forms[] = {tooLong + "\n" + IssLine1 + "\n" + IssLine2 + "\n", sgp4::WriteOmm({named}),
-                                 sgp4::WriteOmmJson({named}, false), sgp4::WriteOmmCsv({named})};
+    const std::string forms[] = {tooLong + "\n" + IssLine1 + "\n" + IssLine2 + "\n", elements::WriteOmm({named}),
+                                 elements::WriteOmmJson({named}, false), elements::WriteOmmCsv({named})};
     for (const std::string& text : forms) {
         try {
-            sgp4::ReadElementSets(text, "in", {});
+            elements::ReadElementSets(text, "in", {});
             ADD_FAILURE() << "read without error: " << text.substr(0, 200);
-        } catch (const sgp4::ElementSetError& error) {
+        } catch (const elements::ElementSetError& error) {
             EXPECT_EQ(error.Field(), "name");
             EXPECT_NE(std::string(error.what()).find("129 bytes; a set's name has at most 128"), std::string::npos)
                 << error.what();
@@ -164,7 +164,7 @@ TEST(HostileOmm, SplitTextIsReadWhole)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
-        const auto set = sgp4::ReadElementSets(c.Text, "in.xml", {}).Sets.at(0);
+        const auto set = elements::ReadElementSets(c.Text, "in.xml", {}).Sets.at(0);
         EXPECT_EQ(set.MeanMotion, 10.84869164);
     }
 }

@@ -20,15 +20,15 @@
 
 namespace {
 
-using sgp4::ReadOptions;
+using elements::ReadOptions;
 
 // A fault of the whole file: "FILE: reason", no line.
 void ExpectFileFault(const std::string& text, const std::string& piece)
 {
     try {
-        sgp4::ReadElementSets(text, "in.txt", {});
+        elements::ReadElementSets(text, "in.txt", {});
         ADD_FAILURE() << "no error";
-    } catch (const sgp4::ElementSetError& error) {
+    } catch (const elements::ElementSetError& error) {
         const std::string message = error.what();
         EXPECT_EQ(error.Line(), 0);
         EXPECT_EQ(message.rfind("in.txt: ", 0), 0u) << message;
@@ -62,20 +62,20 @@ TEST(HostileFiles, ControlBytesInMessagesAreQuoted)
 {
     // File name and field contents both come from outside.
     try {
-        sgp4::ReadElementSets(Edit(IssLine1, 8, "\x1b") + "\n" + IssLine2 + "\n", "bad\x1b[2J.tle", {});
+        elements::ReadElementSets(Edit(IssLine1, 8, "\x1b") + "\n" + IssLine2 + "\n", "bad\x1b[2J.tle", {});
         ADD_FAILURE() << "no error";
-    } catch (const sgp4::ElementSetError& error) {
+    } catch (const elements::ElementSetError& error) {
         EXPECT_EQ(std::string(error.what()), "bad\\x1b[2J.tle:1: classification: '\\x1b' is none of U, C, S");
         EXPECT_EQ(error.File(), "bad\x1b[2J.tle");
     }
     // A warning too: a checksum column holding ESC.
     std::string line1 = IssLine1;
     line1[68] = '\x1b';
-    const auto result = sgp4::ReadElementSets(line1 + "\n" + IssLine2 + "\n", "in.tle", ReadOptions{true});
+    const auto result = elements::ReadElementSets(line1 + "\n" + IssLine2 + "\n", "in.tle", ReadOptions{true});
     ASSERT_EQ(result.Warnings.size(), 1u);
     EXPECT_FALSE(HasControlBytes(result.Warnings[0])) << result.Warnings[0];
     EXPECT_NE(result.Warnings[0].find("'\\x1b'"), std::string::npos) << result.Warnings[0];
-    EXPECT_EQ(sgp4::QuotedText("a\\b\x7f\xC2\x9B" "c\xC3\xA9"), "a\\x5cb\\x7f\\xc2\\x9bc\xC3\xA9");
+    EXPECT_EQ(elements::QuotedText("a\\b\x7f\xC2\x9B" "c\xC3\xA9"), "a\\x5cb\\x7f\\xc2\\x9bc\xC3\xA9");
 }
 
 TEST(HostileFiles, MissingDirectoryAndOversizedFilesNameNoLine)
@@ -86,7 +86,7 @@ TEST(HostileFiles, MissingDirectoryAndOversizedFilesNameNoLine)
         // Sparse: no disk space used.
         const int fd = ::open(big.c_str(), O_WRONLY | O_CREAT, 0644);
         ASSERT_GE(fd, 0);
-        ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(sgp4::MaximumTextBytes) + 1), 0);
+        ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(elements::MaximumTextBytes) + 1), 0);
         ::close(fd);
     }
     struct Case {
@@ -101,9 +101,9 @@ TEST(HostileFiles, MissingDirectoryAndOversizedFilesNameNoLine)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Path);
         try {
-            sgp4::ReadElementSetFile(c.Path, {});
+            elements::ReadElementSetFile(c.Path, {});
             ADD_FAILURE() << "no error";
-        } catch (const sgp4::ElementSetError& error) {
+        } catch (const elements::ElementSetError& error) {
             const std::string message = error.what();
             EXPECT_EQ(error.Line(), 0);
             EXPECT_EQ(message.rfind(c.Path + ": ", 0), 0u) << message;
@@ -137,7 +137,7 @@ TEST(HostileFiles, StandardInputIsReadForDashAndDevStdin)
     for (const std::string name : {"-", "/dev/stdin"}) {
         SCOPED_TRACE(name);
         WithStandardInput("ISS\n" + IssLine1 + "\n" + IssLine2 + "\n", [&] {
-            const auto result = sgp4::ReadElementSetFile(name, {});
+            const auto result = elements::ReadElementSetFile(name, {});
             ASSERT_EQ(result.Sets.size(), 1u);
             EXPECT_EQ(result.Sets[0].Name, "ISS");
             EXPECT_EQ(result.Sets[0].SourceFile, name == "-" ? "(standard input)" : name);
@@ -160,7 +160,7 @@ TEST(HostileFiles, ManyEmptyLinesCostNoMemoryPerLine)
         limit.rlim_cur = rlim_t{320} << 20;
         ::setrlimit(RLIMIT_AS, &limit);
         try {
-            const auto result = sgp4::ReadElementSets(text, "in.tle", {});
+            const auto result = elements::ReadElementSets(text, "in.tle", {});
             ::_exit(result.Sets.size() == 1 && result.Sets[0].SourceLine == 20'000'001 ? 0 : 1);
         } catch (...) {
             ::_exit(2);

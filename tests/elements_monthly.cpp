@@ -18,12 +18,12 @@ TEST(MonthlyElements, ReadsEveryBlockOfAYear)
     const char* const months[12] = {"January", "February", "March",     "April",   "May",      "June",
                                     "July",    "August",   "September", "October", "November", "December"};
     const int days2024[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const auto result = sgp4::ReadElementSetFile(Mon2024, {});
-    ASSERT_EQ(result.Format, sgp4::TextFormat::MonthlyElements);
+    const auto result = elements::ReadElementSetFile(Mon2024, {});
+    ASSERT_EQ(result.Format, elements::TextFormat::MonthlyElements);
     ASSERT_EQ(result.Sets.size(), 12u);
     for (int m = 0; m < 12; ++m) {
         SCOPED_TRACE(months[m]);
-        const sgp4::SetRecord& set = result.Sets[m];
+        const elements::SetRecord& set = result.Sets[m];
         EXPECT_EQ(set.Name, std::string("MOON ") + months[m] + " 2024");
         ASSERT_TRUE(set.Span.has_value());
         EXPECT_EQ(set.Span->Year, 2024);
@@ -38,7 +38,7 @@ TEST(MonthlyElements, ReadsEveryBlockOfAYear)
         EXPECT_EQ(set.SourceLine, 8 + 16 * m);
     }
     // January 2024 as the file prints it.
-    const sgp4::SetRecord& january = result.Sets[0];
+    const elements::SetRecord& january = result.Sets[0];
     EXPECT_EQ(january.EpochYear, 2023);
     EXPECT_EQ(january.EpochDay, 354.22099301017);
     EXPECT_EQ(january.MeanAnomaly, 22.2701);
@@ -48,7 +48,7 @@ TEST(MonthlyElements, ReadsEveryBlockOfAYear)
     EXPECT_EQ(january.Eccentricity, 0.0580);
     EXPECT_EQ(january.SourceFile, Mon2024);
 
-    const auto year1995 = sgp4::ReadElementSetFile(Mon1995, {});
+    const auto year1995 = elements::ReadElementSetFile(Mon1995, {});
     ASSERT_EQ(year1995.Sets.size(), 12u);
     EXPECT_EQ(year1995.Sets[1].Name, "MOON February 1995");
     EXPECT_EQ(year1995.Sets[1].Span->Days, 28);
@@ -79,9 +79,9 @@ TEST(MonthlyElements, CutAndAlteredBlocks)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Field);
         try {
-            sgp4::ReadElementSets(c.Text, "cut.mon", {});
+            elements::ReadElementSets(c.Text, "cut.mon", {});
             ADD_FAILURE() << "no error";
-        } catch (const sgp4::ElementSetError& error) {
+        } catch (const elements::ElementSetError& error) {
             EXPECT_EQ(error.Line(), c.Line) << error.what();
             EXPECT_EQ(error.Field(), c.Field) << error.what();
         }

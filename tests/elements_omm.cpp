@@ -41,10 +41,10 @@ const std::string Declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 TEST(Omm, CatalogueFormOneMessagePerSet)
 {
     const std::string text = Declaration + "<ndm>\n" + Omm(Segment("VANGUARD 1")) + Omm(Segment("VANGUARD 2")) + "</ndm>\n";
-    const auto result = sgp4::ReadElementSets(text, "cat.xml", {});
-    ASSERT_EQ(result.Format, sgp4::TextFormat::Omm);
+    const auto result = elements::ReadElementSets(text, "cat.xml", {});
+    ASSERT_EQ(result.Format, elements::TextFormat::Omm);
     ASSERT_EQ(result.Sets.size(), 2u);
-    const sgp4::SetRecord& set = result.Sets[0];
+    const elements::SetRecord& set = result.Sets[0];
     EXPECT_EQ(set.Name, "VANGUARD 1");
     EXPECT_EQ(result.Sets[1].Name, "VANGUARD 2");
     EXPECT_EQ(set.InternationalDesignator, "58002B");
@@ -70,7 +70,7 @@ TEST(Omm, CatalogueFormOneMessagePerSet)
 TEST(Omm, OneMessageWithSegmentsAndABareOmmRoot)
 {
     const auto result =
-        sgp4::ReadElementSets("# fitted sets\n" + Omm(Segment("A") + "\n" + Segment("MOON 2025-01-06 +7d")), "seg.xml", {});
+        elements::ReadElementSets("# fitted sets\n" + Omm(Segment("A") + "\n" + Segment("MOON 2025-01-06 +7d")), "seg.xml", {});
     ASSERT_EQ(result.Sets.size(), 2u);
     EXPECT_EQ(result.Sets[0].SourceLine, 3);
     ASSERT_TRUE(result.Sets[1].Span.has_value());
@@ -94,9 +94,9 @@ TEST(Omm, RefusesOtherTheoriesFramesAndTimeSystems)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Field);
         try {
-            sgp4::ReadElementSets(Declaration + "<ndm>\n" + Omm(c.Segment) + "</ndm>\n", "bad.xml", {});
+            elements::ReadElementSets(Declaration + "<ndm>\n" + Omm(c.Segment) + "</ndm>\n", "bad.xml", {});
             ADD_FAILURE() << "no error";
-        } catch (const sgp4::ElementSetError& error) {
+        } catch (const elements::ElementSetError& error) {
             EXPECT_EQ(error.Field(), c.Field);
             EXPECT_EQ(error.Line(), c.Line);
             EXPECT_EQ(std::string(error.what()).rfind("bad.xml:" + std::to_string(c.Line) + ": " + c.Field + ": '", 0), 0u)
@@ -132,9 +132,9 @@ TEST(Omm, MalformedAndIncompleteDocuments)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Text);
         try {
-            sgp4::ReadElementSets(c.Text, "bad.xml", {});
+            elements::ReadElementSets(c.Text, "bad.xml", {});
             ADD_FAILURE() << "no error";
-        } catch (const sgp4::ElementSetError& error) {
+        } catch (const elements::ElementSetError& error) {
             EXPECT_EQ(error.Field(), c.Field) << error.what();
             EXPECT_EQ(error.Line(), c.Line) << error.what();
         }
@@ -143,31 +143,31 @@ TEST(Omm, MalformedAndIncompleteDocuments)
 
 TEST(Omm, WriterEscapesAndKeepsTheMicroseconds)
 {
-    ElementSet set = sgp4::ReadElementSets(Omm(Segment("A &amp; B &lt;C&gt;")), "a.xml", {}).Sets[0];
+    ElementSet set = elements::ReadElementSets(Omm(Segment("A &amp; B &lt;C&gt;")), "a.xml", {}).Sets[0];
     ASSERT_EQ(set.Name, "A & B <C>");
-    const std::string text = sgp4::WriteOmm({set, set});
+    const std::string text = elements::WriteOmm({set, set});
     EXPECT_NE(text.find("<OBJECT_NAME>A &amp; B &lt;C&gt;</OBJECT_NAME>"), std::string::npos) << text;
     EXPECT_NE(text.find("<EPOCH>2020-10-13T04:52:48.472320</EPOCH>"), std::string::npos) << text;
     EXPECT_NE(text.find("<OBJECT_ID>1958-002B</OBJECT_ID>"), std::string::npos) << text;
     EXPECT_NE(text.find("<MEAN_ELEMENT_THEORY>SGP4</MEAN_ELEMENT_THEORY>"), std::string::npos) << text;
-    const auto back = sgp4::ReadElementSets(text, "w.xml", {});
+    const auto back = elements::ReadElementSets(text, "w.xml", {});
     ASSERT_EQ(back.Sets.size(), 2u);
     EXPECT_EQ(back.Sets[1].Name, "A & B <C>");
     EXPECT_NEAR(back.Sets[1].EpochDay, set.EpochDay, 0.5e-6 / 86400.0 + 1e-13);  // microseconds printed
     EXPECT_EQ(back.Sets[1].BStar, set.BStar);
     // No designator: OBJECT_ID UNKNOWN, read back as none.
     set.InternationalDesignator.clear();
-    const std::string unknown = sgp4::WriteOmm({set});
+    const std::string unknown = elements::WriteOmm({set});
     EXPECT_NE(unknown.find("<OBJECT_ID>UNKNOWN</OBJECT_ID>"), std::string::npos);
-    EXPECT_EQ(sgp4::ReadElementSets(unknown, "u.xml", {}).Sets[0].InternationalDesignator, "");
+    EXPECT_EQ(elements::ReadElementSets(unknown, "u.xml", {}).Sets[0].InternationalDesignator, "");
     // The header's CREATION_DATE, which the message must carry: the given
     // instant, SOURCE_DATE_EPOCH for a reproducible output, or now.
-    EXPECT_NE(sgp4::WriteOmm({set}, "2025-01-02T03:04:05").find("<CREATION_DATE>2025-01-02T03:04:05</CREATION_DATE>"),
+    EXPECT_NE(elements::WriteOmm({set}, "2025-01-02T03:04:05").find("<CREATION_DATE>2025-01-02T03:04:05</CREATION_DATE>"),
               std::string::npos);
     ASSERT_EQ(setenv("SOURCE_DATE_EPOCH", "86401", 1), 0);
-    EXPECT_NE(sgp4::WriteOmm({set}).find("<CREATION_DATE>1970-01-02T00:00:01</CREATION_DATE>"), std::string::npos);
+    EXPECT_NE(elements::WriteOmm({set}).find("<CREATION_DATE>1970-01-02T00:00:01</CREATION_DATE>"), std::string::npos);
     unsetenv("SOURCE_DATE_EPOCH");
-    const std::string now = sgp4::OmmCreationDate();
+    const std::string now = elements::OmmCreationDate();
     ASSERT_EQ(now.size(), 19u) << now;
     EXPECT_EQ(now.substr(0, 2), "20");
 }
@@ -176,7 +176,7 @@ TEST(Omm, DayOfYearEpochForm)
 {
     std::string text = Omm(Segment("X"));
     text.replace(text.find("2020-10-13T"), 11, "2020-287T");
-    const ElementSet set = sgp4::ReadElementSets(text, "doy.xml", {}).Sets[0];
+    const ElementSet set = elements::ReadElementSets(text, "doy.xml", {}).Sets[0];
     EXPECT_NEAR(set.EpochDay, 287.0 + 17568.47232 / 86400.0, 1e-12);
 }
 

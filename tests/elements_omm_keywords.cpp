@@ -12,7 +12,7 @@
 namespace {
 
 using sgp4::ElementSet;
-using sgp4::TextFormat;
+using elements::TextFormat;
 
 // A catalogue's JSON: numbers as numbers, compact, one object a set.
 const std::string CatalogueJson =
@@ -125,7 +125,7 @@ TEST(OmmKeywords, ReadsWhatTheCataloguesServe)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.File);
-        const sgp4::ReadResult result = sgp4::ReadElementSets(c.Text, c.File, {});
+        const elements::ReadResult result = elements::ReadElementSets(c.Text, c.File, {});
         EXPECT_EQ(result.Format, c.Format);
         ASSERT_EQ(result.Sets.size(), 1u);
         ExpectVanguard(result.Sets[0]);
@@ -159,14 +159,14 @@ TEST(OmmKeywords, WrittenInFullPrecisionAndReadBackBitForBit)
         std::string Text;
         TextFormat Format;
     } forms[] = {
-        {"json", sgp4::WriteOmmJson(sets, false), TextFormat::OmmJson},
-        {"json-pretty", sgp4::WriteOmmJson(sets, true), TextFormat::OmmJson},
-        {"csv", sgp4::WriteOmmCsv(sets), TextFormat::OmmCsv},
-        {"kvn", sgp4::WriteOmmKvn(sets, "2025-01-02T03:04:05"), TextFormat::OmmKvn},
+        {"json", elements::WriteOmmJson(sets, false), TextFormat::OmmJson},
+        {"json-pretty", elements::WriteOmmJson(sets, true), TextFormat::OmmJson},
+        {"csv", elements::WriteOmmCsv(sets), TextFormat::OmmCsv},
+        {"kvn", elements::WriteOmmKvn(sets, "2025-01-02T03:04:05"), TextFormat::OmmKvn},
     };
     for (const auto& form : forms) {
         SCOPED_TRACE(form.Kind);
-        const sgp4::ReadResult read = sgp4::ReadElementSets(form.Text, form.Kind, {});
+        const elements::ReadResult read = elements::ReadElementSets(form.Text, form.Kind, {});
         EXPECT_EQ(read.Format, form.Format);
         ASSERT_EQ(read.Sets.size(), 2u) << form.Text;
         for (std::size_t i = 0; i < 2; ++i) {
@@ -188,12 +188,12 @@ TEST(OmmKeywords, WrittenInFullPrecisionAndReadBackBitForBit)
         EXPECT_EQ(read.Sets[0].Span->Days, 1);
     }
     // The catalogues' keyword order, units in KVN.
-    EXPECT_EQ(sgp4::WriteOmmCsv({moon}).substr(0, 43), "OBJECT_NAME,OBJECT_ID,EPOCH,MEAN_MOTION,ECC");
-    EXPECT_NE(sgp4::WriteOmmKvn({moon}).find("MEAN_MOTION_DOT     = 1e-300 [rev/day**2]\n"), std::string::npos);
-    EXPECT_EQ(sgp4::RoundToFormat(moon, TextFormat::OmmJson).MeanAnomaly, moon.MeanAnomaly);
+    EXPECT_EQ(elements::WriteOmmCsv({moon}).substr(0, 43), "OBJECT_NAME,OBJECT_ID,EPOCH,MEAN_MOTION,ECC");
+    EXPECT_NE(elements::WriteOmmKvn({moon}).find("MEAN_MOTION_DOT     = 1e-300 [rev/day**2]\n"), std::string::npos);
+    EXPECT_EQ(elements::RoundToFormat(moon, TextFormat::OmmJson).MeanAnomaly, moon.MeanAnomaly);
     ElementSet bad = moon;
     bad.Eccentricity = 1.5;
-    EXPECT_THROW(sgp4::WriteOmmCsv({bad}), std::invalid_argument);
+    EXPECT_THROW(elements::WriteOmmCsv({bad}), std::invalid_argument);
 }
 
 std::string Replace(std::string text, const std::string& from, const std::string& to)
@@ -238,9 +238,9 @@ TEST(OmmKeywords, FaultsNamedByLineAndKeyword)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
         try {
-            sgp4::ReadElementSets(c.Text, "f", {});
+            elements::ReadElementSets(c.Text, "f", {});
             ADD_FAILURE() << "read without error";
-        } catch (const sgp4::ElementSetError& error) {
+        } catch (const elements::ElementSetError& error) {
             EXPECT_EQ(std::string(error.what()).substr(0, c.Message.size()), c.Message) << error.what();
         }
     }

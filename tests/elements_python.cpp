@@ -94,10 +94,10 @@ TEST(PythonSgp4, ReadsTheTwoLineAndOmmTextsWeWrite)
 {
     std::vector<ElementSet> sets;
     for (const ElementSet& set :
-         sgp4::ReadElementSetFile(VerificationSetFile, sgp4::ReadOptions{true}).Sets)
+         elements::ReadElementSetFile(VerificationSetFile, elements::ReadOptions{true}).Sets)
         sets.push_back(set);
-    for (const ElementSet& set : sgp4::ReadElementSetFile(std::string(MOONKEPLER_TEST_DATA) + "/2024.mon", {}).Sets)
-        sets.push_back(sgp4::RoundToFormat(set, sgp4::TextFormat::TwoLine));
+    for (const ElementSet& set : elements::ReadElementSetFile(std::string(MOONKEPLER_TEST_DATA) + "/2024.mon", {}).Sets)
+        sets.push_back(elements::RoundToFormat(set, elements::TextFormat::TwoLine));
     ElementSet fitted = sets.back();
     fitted.Name = "MOON 2025-01-06 +7d";
     fitted.BStar = -1.2345e-5;
@@ -108,11 +108,11 @@ TEST(PythonSgp4, ReadsTheTwoLineAndOmmTextsWeWrite)
 
     TemporaryDirectory directory;
     std::string tle;
-    for (const ElementSet& set : sets) tle += sgp4::WriteTwoLine(set);
+    for (const ElementSet& set : sets) tle += elements::WriteTwoLine(set);
     WriteFile(directory.File("sets.tle"), tle);
-    WriteFile(directory.File("sets.xml"), sgp4::WriteOmm(sets));
-    WriteFile(directory.File("sets.csv"), sgp4::WriteOmmCsv(sets));
-    WriteFile(directory.File("sets.json"), sgp4::WriteOmmJson(sets, true));
+    WriteFile(directory.File("sets.xml"), elements::WriteOmm(sets));
+    WriteFile(directory.File("sets.csv"), elements::WriteOmmCsv(sets));
+    WriteFile(directory.File("sets.json"), elements::WriteOmmJson(sets, true));
     const ProcessResult run = RunProcess("/usr/bin/python3",
                                          {"-c", Script, "sets.tle", "sets.xml", "sets.csv", "sets.json"}, "",
                                          directory.Path());
@@ -127,12 +127,12 @@ TEST(PythonSgp4, ReadsTheTwoLineAndOmmTextsWeWrite)
         read[kind].push_back(p);
     for (const char* kind : {"tle", "omm", "csv", "json"}) ASSERT_EQ(read[kind].size(), sets.size()) << kind << run.Output;
 
-    const auto tleRead = sgp4::ReadElementSets(tle, "sets.tle", {});
-    const auto ommRead = sgp4::ReadElementSets(sgp4::WriteOmm(sets), "sets.xml", {});
-    const auto csvRead = sgp4::ReadElementSets(ReadFile(directory.File("sets.csv")), "sets.csv", {});
-    const auto jsonRead = sgp4::ReadElementSets(ReadFile(directory.File("sets.json")), "sets.json", {});
-    ASSERT_EQ(csvRead.Format, sgp4::TextFormat::OmmCsv);
-    ASSERT_EQ(jsonRead.Format, sgp4::TextFormat::OmmJson);
+    const auto tleRead = elements::ReadElementSets(tle, "sets.tle", {});
+    const auto ommRead = elements::ReadElementSets(elements::WriteOmm(sets), "sets.xml", {});
+    const auto csvRead = elements::ReadElementSets(ReadFile(directory.File("sets.csv")), "sets.csv", {});
+    const auto jsonRead = elements::ReadElementSets(ReadFile(directory.File("sets.json")), "sets.json", {});
+    ASSERT_EQ(csvRead.Format, elements::TextFormat::OmmCsv);
+    ASSERT_EQ(jsonRead.Format, elements::TextFormat::OmmJson);
     for (std::size_t i = 0; i < sets.size(); ++i) {
         SCOPED_TRACE(sets[i].CatalogNumber);
         SCOPED_TRACE(sets[i].Name);

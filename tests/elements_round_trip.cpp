@@ -12,12 +12,12 @@
 namespace {
 
 using sgp4::ElementSet;
-using sgp4::TextFormat;
+using elements::TextFormat;
 
 // A fitted Moon set with more digits than any format keeps.
-sgp4::SetRecord FittedMoon()
+elements::SetRecord FittedMoon()
 {
-    sgp4::SetRecord set;
+    elements::SetRecord set;
     set.Name = "MOON 2025-01-06 +7d";
     set.CatalogNumber = 99999;
     set.InternationalDesignator = "";
@@ -34,7 +34,7 @@ sgp4::SetRecord FittedMoon()
     set.MeanAnomaly = -0.0012345;  // a hair below 0, as the lunar theory can give
     set.MeanMotion = 0.0366009961234;
     set.RevolutionNumber = 12;
-    set.Window = sgp4::PropagationWindow{0.0, 10080.0, 60.0};
+    set.Window = elements::PropagationWindow{0.0, 10080.0, 60.0};
     return set;
 }
 
@@ -57,19 +57,19 @@ TEST(RoundTrip, EveryFormatKeepsItsDigits)
         {TextFormat::Omm, "OMM", 0.5e-4, 0.5e-7, 0.5e-8, 0.5e-6},
         {TextFormat::MonthlyElements, "monthly", 0.5e-4, 0.5e-4, 0.5e-12, 0.5e-11 * 86400.0},
     };
-    const sgp4::SetRecord set = FittedMoon();
+    const elements::SetRecord set = FittedMoon();
     for (const Digits& d : formats) {
         SCOPED_TRACE(d.Name);
         std::string printed;
-        if (d.Format == TextFormat::TwoLine) printed = sgp4::WriteTwoLine(set);
-        if (d.Format == TextFormat::Amsat) printed = sgp4::WriteAmsat(set);
-        if (d.Format == TextFormat::Omm) printed = sgp4::WriteOmm({set});
-        const sgp4::SetRecord rounded = sgp4::RoundToFormat(set, d.Format);
+        if (d.Format == TextFormat::TwoLine) printed = elements::WriteTwoLine(set);
+        if (d.Format == TextFormat::Amsat) printed = elements::WriteAmsat(set);
+        if (d.Format == TextFormat::Omm) printed = elements::WriteOmm({set});
+        const elements::SetRecord rounded = elements::RoundToFormat(set, d.Format);
         if (!printed.empty()) {
-            const auto read = sgp4::ReadElementSets(printed, "printed", {});
+            const auto read = elements::ReadElementSets(printed, "printed", {});
             ASSERT_EQ(read.Format, d.Format);
             ASSERT_EQ(read.Sets.size(), 1u);
-            const sgp4::SetRecord& back = read.Sets[0];
+            const elements::SetRecord& back = read.Sets[0];
             // What is measured is what is printed: the reader's numbers, exactly.
             EXPECT_EQ(back.EpochYear, rounded.EpochYear);
             EXPECT_EQ(back.EpochDay, rounded.EpochDay);
@@ -100,7 +100,7 @@ TEST(RoundTrip, EveryFormatKeepsItsDigits)
         EXPECT_EQ(rounded.Window.has_value(), true);
         EXPECT_EQ(rounded.Name, set.Name);
         // Rounding twice changes nothing.
-        const ElementSet twice = sgp4::RoundToFormat(rounded, d.Format);
+        const ElementSet twice = elements::RoundToFormat(rounded, d.Format);
         EXPECT_EQ(twice.EpochDay, rounded.EpochDay);
         EXPECT_EQ(twice.MeanAnomaly, rounded.MeanAnomaly);
         EXPECT_EQ(twice.BStar, rounded.BStar);
@@ -110,23 +110,23 @@ TEST(RoundTrip, EveryFormatKeepsItsDigits)
 TEST(RoundTrip, WhatEachFormatCarries)
 {
     const ElementSet set = FittedMoon();
-    const ElementSet tle = sgp4::RoundToFormat(set, TextFormat::TwoLine);
+    const ElementSet tle = elements::RoundToFormat(set, TextFormat::TwoLine);
     EXPECT_EQ(tle.BStar, 0.34568e-4);
     EXPECT_EQ(tle.MeanMotionDdot, -0.23457e-8);
     EXPECT_EQ(tle.MeanMotionDot, 0.00000123);
     EXPECT_EQ(tle.RightAscension, 0.0);
     EXPECT_EQ(tle.MeanAnomaly, 359.9988);
     // AMSAT has no B* and no nddot: a tracker that reads it gets zero.
-    const ElementSet amsat = sgp4::RoundToFormat(set, TextFormat::Amsat);
+    const ElementSet amsat = elements::RoundToFormat(set, TextFormat::Amsat);
     EXPECT_EQ(amsat.BStar, 0.0);
     EXPECT_EQ(amsat.MeanMotionDdot, 0.0);
     EXPECT_EQ(amsat.MeanMotionDot, 0.00000123);  // decay rate 1.23e-06, the ndot/2 field's digits
     // OMM keeps the sign of a small negative angle as printed.
-    const ElementSet omm = sgp4::RoundToFormat(set, TextFormat::Omm);
+    const ElementSet omm = elements::RoundToFormat(set, TextFormat::Omm);
     EXPECT_EQ(omm.MeanAnomaly, -0.0012);
     EXPECT_EQ(omm.BStar, 3.4568e-5);
     // The monthly block: 4-decimal eccentricity, no drag terms, catalogue 99999.
-    const ElementSet monthly = sgp4::RoundToFormat(set, TextFormat::MonthlyElements);
+    const ElementSet monthly = elements::RoundToFormat(set, TextFormat::MonthlyElements);
     EXPECT_EQ(monthly.Eccentricity, 0.0549);
     EXPECT_EQ(monthly.BStar, 0.0);
     EXPECT_EQ(monthly.MeanMotion, 0.036600996123);
@@ -138,19 +138,19 @@ TEST(RoundTrip, SetsAFormatCannotPrint)
     ElementSet set = FittedMoon();
     set.EpochYear = 2023;
     set.EpochDay = 365.9999999999999;  // a monthly block's 11 decimals give day 366 of a 365-day year
-    EXPECT_THROW(sgp4::RoundToFormat(set, TextFormat::MonthlyElements), std::invalid_argument);
-    EXPECT_EQ(sgp4::RoundToFormat(set, TextFormat::TwoLine).EpochYear, 2024);  // the two-line form carries the year
+    EXPECT_THROW(elements::RoundToFormat(set, TextFormat::MonthlyElements), std::invalid_argument);
+    EXPECT_EQ(elements::RoundToFormat(set, TextFormat::TwoLine).EpochYear, 2024);  // the two-line form carries the year
     set = FittedMoon();
     set.Eccentricity = 0.99999996;  // 1.0000000 at 7 decimals
-    EXPECT_THROW(sgp4::RoundToFormat(set, TextFormat::TwoLine), std::invalid_argument);
-    EXPECT_THROW(sgp4::RoundToFormat(set, TextFormat::Omm), std::invalid_argument);
+    EXPECT_THROW(elements::RoundToFormat(set, TextFormat::TwoLine), std::invalid_argument);
+    EXPECT_THROW(elements::RoundToFormat(set, TextFormat::Omm), std::invalid_argument);
     set = FittedMoon();
     set.Name = "MOON 2025-02-30 +7d";  // claims a span that does not exist
-    EXPECT_THROW(sgp4::WriteOmm({set}), std::invalid_argument);
+    EXPECT_THROW(elements::WriteOmm({set}), std::invalid_argument);
     set = FittedMoon();
     set.EpochYear = 2147483647;
-    EXPECT_THROW(sgp4::WriteOmm({set}), std::invalid_argument);
-    EXPECT_THROW(sgp4::WriteAmsat(set), std::invalid_argument);
+    EXPECT_THROW(elements::WriteOmm({set}), std::invalid_argument);
+    EXPECT_THROW(elements::WriteAmsat(set), std::invalid_argument);
 }
 
 TEST(EpochText, CalendarConversions)
@@ -170,19 +170,19 @@ TEST(EpochText, CalendarConversions)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Day);
-        const sgp4::CalendarEpoch epoch = sgp4::EpochToCalendar(c.Year, c.Day);
+        const core::CalendarEpoch epoch = core::EpochToCalendar(c.Year, c.Day);
         EXPECT_EQ(epoch.Month, c.Month);
         EXPECT_EQ(epoch.Day, c.DayOfMonth);
         EXPECT_EQ(epoch.Microseconds, c.Microseconds);
         if (c.Month != 1) {
             // Back to the day of the year to well within a microsecond (1.2e-11 day).
-            EXPECT_NEAR(sgp4::CalendarToEpochDay(epoch.Year, epoch.Month, epoch.Day, epoch.Microseconds), c.Day, 1e-11);
+            EXPECT_NEAR(core::CalendarToEpochDay(epoch.Year, epoch.Month, epoch.Day, epoch.Microseconds), c.Day, 1e-11);
         }
     }
-    EXPECT_EQ(sgp4::EpochToCalendar(2023, 365.9999999999999).Year, 2024);
-    EXPECT_EQ(sgp4::DayOfYear(2024, 12, 31), 366);
-    EXPECT_EQ(sgp4::DaysInMonth(1900, 2), 28);
-    EXPECT_EQ(sgp4::DaysInMonth(2000, 2), 29);
+    EXPECT_EQ(core::EpochToCalendar(2023, 365.9999999999999).Year, 2024);
+    EXPECT_EQ(core::DayOfYear(2024, 12, 31), 366);
+    EXPECT_EQ(core::DaysInMonth(1900, 2), 28);
+    EXPECT_EQ(core::DaysInMonth(2000, 2), 29);
 }
 
 }  // namespace

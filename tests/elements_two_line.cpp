@@ -14,8 +14,8 @@
 namespace {
 
 using sgp4::ElementSet;
-using sgp4::ReadElementSets;
-using sgp4::ReadOptions;
+using elements::ReadElementSets;
+using elements::ReadOptions;
 
 // A published ISS set with correct checksums.
 const std::string IssName = "ISS (ZARYA)";
@@ -23,9 +23,9 @@ const std::string IssName = "ISS (ZARYA)";
 TEST(TwoLine, ReadsEveryFieldOfAThreeLineSet)
 {
     const auto result = ReadElementSets(IssName + "\n" + IssLine1 + "\n" + IssLine2 + "\n", "iss.tle", {});
-    ASSERT_EQ(result.Format, sgp4::TextFormat::TwoLine);
+    ASSERT_EQ(result.Format, elements::TextFormat::TwoLine);
     ASSERT_EQ(result.Sets.size(), 1u);
-    const sgp4::SetRecord& set = result.Sets[0];
+    const elements::SetRecord& set = result.Sets[0];
     EXPECT_EQ(set.Name, "ISS (ZARYA)");
     EXPECT_EQ(set.CatalogNumber, 25544);
     EXPECT_EQ(set.Classification, 'U');
@@ -53,9 +53,9 @@ TEST(TwoLine, ReadsEveryFieldOfAThreeLineSet)
 TEST(TwoLine, WritesTheSameColumnsAndChecksums)
 {
     ElementSet set = ReadElementSets(IssName + "\r\n" + IssLine1 + "\r\n" + IssLine2 + "\r\n", "iss.tle", {}).Sets[0];
-    EXPECT_EQ(sgp4::WriteTwoLine(set), IssName + "\n" + IssLine1 + "\n" + IssLine2 + "\n");
+    EXPECT_EQ(elements::WriteTwoLine(set), IssName + "\n" + IssLine1 + "\n" + IssLine2 + "\n");
     set.Name.clear();
-    EXPECT_EQ(sgp4::WriteTwoLine(set), IssLine1 + "\n" + IssLine2 + "\n");
+    EXPECT_EQ(elements::WriteTwoLine(set), IssLine1 + "\n" + IssLine2 + "\n");
 }
 
 TEST(TwoLine, TwoDigitYears)
@@ -75,7 +75,7 @@ TEST(TwoLine, TwoDigitYears)
         line1[68] = static_cast<char>('0' + sum % 10);
         const ElementSet set = ReadElementSets(line1 + "\n" + IssLine2 + "\n", "y.tle", {}).Sets[0];
         EXPECT_EQ(set.EpochYear, c.Year);
-        EXPECT_EQ(sgp4::WriteTwoLine(set), line1 + "\n" + IssLine2 + "\n");
+        EXPECT_EQ(elements::WriteTwoLine(set), line1 + "\n" + IssLine2 + "\n");
     }
 }
 
@@ -85,13 +85,13 @@ TEST(TwoLine, WriterRefusesYearsWithoutTwoDigitForm)
     for (const int year : {1956, 2057, 1000, 2100}) {
         SCOPED_TRACE(year);
         set.EpochYear = year;
-        EXPECT_THROW(sgp4::WriteTwoLine(set), std::invalid_argument);
-        EXPECT_THROW(sgp4::WriteAmsat(set), std::invalid_argument);
+        EXPECT_THROW(elements::WriteTwoLine(set), std::invalid_argument);
+        EXPECT_THROW(elements::WriteAmsat(set), std::invalid_argument);
     }
     // 31 December 2056 23:59:59.9999999 rounds to 1 January 2057.
     set.EpochYear = 2056;
     set.EpochDay = 366.999999999;
-    EXPECT_THROW(sgp4::WriteTwoLine(set), std::invalid_argument);
+    EXPECT_THROW(elements::WriteTwoLine(set), std::invalid_argument);
 }
 
 TEST(TwoLine, EpochDayThatRoundsToNewYearCarries)
@@ -99,9 +99,9 @@ TEST(TwoLine, EpochDayThatRoundsToNewYearCarries)
     ElementSet set = ReadElementSets(IssLine1 + "\n" + IssLine2 + "\n", "iss.tle", {}).Sets[0];
     set.EpochYear = 2023;
     set.EpochDay = 365.999999999;  // 0.09 ms before 1 January 2024
-    const std::string text = sgp4::WriteTwoLine(set);
+    const std::string text = elements::WriteTwoLine(set);
     EXPECT_EQ(text.substr(18, 14), "24001.00000000");
-    const ElementSet rounded = sgp4::RoundToFormat(set, sgp4::TextFormat::TwoLine);
+    const ElementSet rounded = elements::RoundToFormat(set, elements::TextFormat::TwoLine);
     EXPECT_EQ(rounded.EpochYear, 2024);
     EXPECT_EQ(rounded.EpochDay, 1.0);
 }
@@ -128,15 +128,15 @@ TEST(TwoLine, ImpliedDecimalAndExponentFields)
         set.MeanMotionDot = c.NdotHalf;
         set.MeanMotionDdot = c.NddotSixth;
         set.BStar = c.BStar;
-        const std::string text = sgp4::WriteTwoLine(set);
+        const std::string text = elements::WriteTwoLine(set);
         EXPECT_EQ(text.substr(33, 28), c.Columns34To61);
         const ElementSet back = ReadElementSets(text, "w.tle", {}).Sets[0];
-        const ElementSet rounded = sgp4::RoundToFormat(set, sgp4::TextFormat::TwoLine);
+        const ElementSet rounded = elements::RoundToFormat(set, elements::TextFormat::TwoLine);
         EXPECT_EQ(back.BStar, rounded.BStar);
         EXPECT_EQ(back.MeanMotionDdot, rounded.MeanMotionDdot);
         EXPECT_NEAR(back.BStar, c.BStar, 0.5e-4 * std::abs(c.BStar) + 1e-14);  // half a unit of 5 digits; 1e-14 the smallest step
     }
-    EXPECT_THROW((set.MeanMotionDot = 1.0, sgp4::WriteTwoLine(set)), std::invalid_argument);
+    EXPECT_THROW((set.MeanMotionDot = 1.0, elements::WriteTwoLine(set)), std::invalid_argument);
 }
 
 TEST(TwoLine, NameLineForms)
@@ -159,16 +159,16 @@ TEST(TwoLine, NameLineForms)
     // A name that would read as a set line is written with the "0 " prefix.
     ElementSet set = ReadElementSets(IssLine1 + "\n" + IssLine2 + "\n", "iss.tle", {}).Sets[0];
     set.Name = "1 ODD NAME";
-    const std::string text = sgp4::WriteTwoLine(set);
+    const std::string text = elements::WriteTwoLine(set);
     EXPECT_EQ(text.substr(0, 13), "0 1 ODD NAME\n");
     EXPECT_EQ(ReadElementSets(text, "w.tle", {}).Sets[0].Name, "1 ODD NAME");
     set.Name = "BAD\nNAME";
-    EXPECT_THROW(sgp4::WriteTwoLine(set), std::invalid_argument);
+    EXPECT_THROW(elements::WriteTwoLine(set), std::invalid_argument);
 }
 
 TEST(TwoLine, SpanFromAFittedSetsName)
 {
-    const sgp4::SetRecord set =
+    const elements::SetRecord set =
         ReadElementSets("MOON 2024-02-26 +14d\n" + IssLine1 + "\n" + IssLine2 + "\n", "f.tle", {}).Sets[0];
     ASSERT_TRUE(set.Span.has_value());
     EXPECT_EQ(set.Span->Year, 2024);
@@ -188,7 +188,7 @@ TEST(TwoLine, SpanFromAFittedSetsName)
         try {
             ReadElementSets(std::string(name) + "\n" + IssLine1 + "\n" + IssLine2 + "\n", "f.tle", {});
             ADD_FAILURE() << "no error";
-        } catch (const sgp4::ElementSetError& error) {
+        } catch (const elements::ElementSetError& error) {
             EXPECT_EQ(error.Line(), 1);
             EXPECT_EQ(error.Field(), "name");
         }
@@ -207,7 +207,7 @@ TEST(TwoLine, SpanOfHoursFromAFittedSetsName)
     };
     for (const auto& c : good) {
         SCOPED_TRACE(c.Name);
-        const sgp4::SetRecord set =
+        const elements::SetRecord set =
             ReadElementSets(std::string(c.Name) + "\n" + IssLine1 + "\n" + IssLine2 + "\n", "f.tle", {}).Sets[0];
         ASSERT_TRUE(set.Span.has_value());
         EXPECT_EQ(set.Span->Year, c.Year);
@@ -231,7 +231,7 @@ TEST(TwoLine, SpanOfHoursFromAFittedSetsName)
         try {
             ReadElementSets(std::string(name) + "\n" + IssLine1 + "\n" + IssLine2 + "\n", "f.tle", {});
             ADD_FAILURE() << "no error";
-        } catch (const sgp4::ElementSetError& error) {
+        } catch (const elements::ElementSetError& error) {
             EXPECT_EQ(error.Line(), 1);
             EXPECT_EQ(error.Field(), "name");
         }
@@ -240,7 +240,7 @@ TEST(TwoLine, SpanOfHoursFromAFittedSetsName)
 
 TEST(TwoLine, VerificationFileReadsWithChecksumsIgnored)
 {
-    const auto result = sgp4::ReadElementSetFile(VerificationSetFile, ReadOptions{true});
+    const auto result = elements::ReadElementSetFile(VerificationSetFile, ReadOptions{true});
     ASSERT_EQ(result.Sets.size(), 33u);
     // The last objects' lines do not tally: one warning per such line.
     ASSERT_EQ(result.Warnings.size(), 5u);
@@ -269,7 +269,7 @@ TEST(TwoLine, VerificationFileReadsWithChecksumsIgnored)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Catalog);
-        const sgp4::SetRecord& set = result.Sets.at(c.Index);
+        const elements::SetRecord& set = result.Sets.at(c.Index);
         EXPECT_EQ(set.CatalogNumber, c.Catalog);
         EXPECT_EQ(set.InternationalDesignator, c.Designator);
         EXPECT_EQ(set.ElementSetNumber, c.ElementNumber);
@@ -287,7 +287,7 @@ TEST(TwoLine, VerificationFileReadsWithChecksumsIgnored)
     // digits are the format's).
     for (const ElementSet& set : result.Sets) {
         SCOPED_TRACE(set.CatalogNumber);
-        const ElementSet back = ReadElementSets(sgp4::WriteTwoLine(set), "w.tle", {}).Sets[0];
+        const ElementSet back = ReadElementSets(elements::WriteTwoLine(set), "w.tle", {}).Sets[0];
         EXPECT_EQ(back.EpochDay, set.EpochDay);
         EXPECT_EQ(back.MeanMotionDot, set.MeanMotionDot);
         EXPECT_EQ(back.MeanMotionDdot, set.MeanMotionDdot);
@@ -302,9 +302,9 @@ TEST(TwoLine, VerificationFileReadsWithChecksumsIgnored)
 TEST(TwoLine, VerificationFileStopsAtTheFirstMismatchedChecksum)
 {
     try {
-        sgp4::ReadElementSetFile(VerificationSetFile, ReadOptions{});
+        elements::ReadElementSetFile(VerificationSetFile, ReadOptions{});
         FAIL() << "no error";
-    } catch (const sgp4::ElementSetError& error) {
+    } catch (const elements::ElementSetError& error) {
         EXPECT_EQ(error.File(), VerificationSetFile);
         EXPECT_EQ(error.Line(), 100);
         EXPECT_EQ(error.Field(), "checksum");

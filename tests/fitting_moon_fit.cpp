@@ -72,7 +72,7 @@ TEST_F(FittingMoonFit, SetsPointWithinBoundsByAnIndependentPropagatorAndMoon)
 
     TemporaryDirectory work;
     std::string text;
-    for (const fitting::FittedSet& fitted : sets) text += sgp4::WriteTwoLine(fitted.Set);
+    for (const fitting::FittedSet& fitted : sets) text += elements::WriteTwoLine(fitted.Set);
     WriteFile(work.File("sets.tle"), text);
     const ProcessResult run = RunProcess("/usr/bin/python3", {FIT_ACCURACY_SCRIPT, "sets.tle"}, "", work.Path());
     ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
@@ -133,7 +133,7 @@ TEST_F(FittingMoonFit, SetsDoNotDependOnTheNumberOfThreads)
     ASSERT_EQ(a.size(), b.size());
     for (std::size_t i = 0; i < a.size(); ++i) {
         SCOPED_TRACE(a[i].Set.Name);
-        EXPECT_EQ(sgp4::WriteTwoLine(a[i].Set), sgp4::WriteTwoLine(b[i].Set));
+        EXPECT_EQ(elements::WriteTwoLine(a[i].Set), elements::WriteTwoLine(b[i].Set));
         for (double sgp4::ElementSet::*field : {&sgp4::ElementSet::MeanMotion, &sgp4::ElementSet::Eccentricity,
                                                   &sgp4::ElementSet::Inclination, &sgp4::ElementSet::RightAscension,
                                                   &sgp4::ElementSet::ArgumentOfPerigee, &sgp4::ElementSet::MeanAnomaly,
@@ -187,12 +187,12 @@ TEST_F(FittingMoonFit, BadOptionsAreRejectedBeforeAnyFit)
 TEST_F(FittingMoonFit, SetsAreRoundedToTheOutputFormat)
 {
     const std::vector<fitting::FitSpan> spans = {fitting::SpanFromDays(2025, 6, 2, 7)};
-    for (sgp4::TextFormat format : {sgp4::TextFormat::TwoLine, sgp4::TextFormat::Amsat, sgp4::TextFormat::Omm}) {
+    for (elements::TextFormat format : {elements::TextFormat::TwoLine, elements::TextFormat::Amsat, elements::TextFormat::Omm}) {
         SCOPED_TRACE(static_cast<int>(format));
         fitting::FitOptions options;
         options.Format = format;
         const fitting::FittedSet fitted = fitting::FitSets(spans, options).front();
-        const sgp4::ElementSet again = sgp4::RoundToFormat(fitted.Set, format);
+        const sgp4::ElementSet again = elements::RoundToFormat(fitted.Set, format);
         EXPECT_EQ(again.MeanMotion, fitted.Set.MeanMotion);
         EXPECT_EQ(again.Eccentricity, fitted.Set.Eccentricity);
         EXPECT_EQ(again.MeanAnomaly, fitted.Set.MeanAnomaly);

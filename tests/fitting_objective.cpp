@@ -124,7 +124,7 @@ TEST_F(FittingObjective, SetsOfEveryObjectiveDoNotDependOnTheThreads)
         const std::vector<fitting::FittedSet> b = fitting::FitSets(periods, many);
         ASSERT_EQ(a.size(), b.size());
         for (std::size_t i = 0; i < a.size(); ++i) {
-            EXPECT_EQ(sgp4::WriteTwoLine(a[i].Set), sgp4::WriteTwoLine(b[i].Set));
+            EXPECT_EQ(elements::WriteTwoLine(a[i].Set), elements::WriteTwoLine(b[i].Set));
             EXPECT_EQ(a[i].Figures.MaxDirectionErrorDeg, b[i].Figures.MaxDirectionErrorDeg);
             EXPECT_EQ(a[i].Figures.MaxAbsRangeRateErrorKmPerS, b[i].Figures.MaxAbsRangeRateErrorKmPerS);
             EXPECT_EQ(a[i].Propagations, b[i].Propagations);

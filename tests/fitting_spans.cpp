@@ -49,7 +49,7 @@ TEST(FittingSpans, CoverThePeriodWithoutGapsAndEndWithIt)
             const FitSpan& span = spans[i];
             EXPECT_EQ(span.ToUtcJulianDay - span.FromUtcJulianDay, span.Span.Days);
             EXPECT_EQ(span.FromUtcJulianDay,
-                      sgp4::JulianDayAt0h(span.Span.Year, span.Span.Month, span.Span.Day));
+                      core::JulianDayAt0h(span.Span.Year, span.Span.Month, span.Span.Day));
             if (i > 0) {
                 EXPECT_EQ(span.FromUtcJulianDay, spans[i - 1].ToUtcJulianDay) << "gap before span " << i;
             }
@@ -66,7 +66,7 @@ TEST(FittingSpans, CoverThePeriodWithoutGapsAndEndWithIt)
 TEST(FittingSpans, NamesGiveFirstDayAndLengthInAtMost24Characters)
 {
     const struct {
-        sgp4::NamedSpan Span;
+        core::NamedSpan Span;
         const char* Name;
     } cases[] = {
         {{2025, 1, 1, 31}, "MOON 2025-01-01 +31d"},
@@ -127,7 +127,7 @@ TEST(FittingSpans, SpanArgumentIsMonthOrOneHourToThirtyOneDays)
 TEST(FittingSpans, HourSpansAreNamedByTheirFirstHourInAtMost24Characters)
 {
     const struct {
-        sgp4::NamedSpan Span;
+        core::NamedSpan Span;
         const char* Name;
     } cases[] = {
         {{2025, 3, 1, 0, 12, 12}, "MOON 2025-03-01T12 +12h"},
@@ -180,9 +180,9 @@ TEST(FittingSpans, SpansFromAnHourRunUntilTheEndAndTheLastIsCutThere)
             const FitSpan& span = spans[i];
             EXPECT_EQ(fitting::SpanName(span.Span), c.Names[i]);
             // The window a check takes from the name is the fit's, to the bit.
-            EXPECT_EQ(span.FromUtcJulianDay, sgp4::JulianDayAt0h(span.Span.Year, span.Span.Month, span.Span.Day) +
-                                                 sgp4::SpanStartDays(span.Span));
-            EXPECT_EQ(span.ToUtcJulianDay, span.FromUtcJulianDay + sgp4::SpanLengthDays(span.Span));
+            EXPECT_EQ(span.FromUtcJulianDay, core::JulianDayAt0h(span.Span.Year, span.Span.Month, span.Span.Day) +
+                                                 core::SpanStartDays(span.Span));
+            EXPECT_EQ(span.ToUtcJulianDay, span.FromUtcJulianDay + core::SpanLengthDays(span.Span));
             if (i > 0) {
                 EXPECT_NEAR(span.FromUtcJulianDay, spans[i - 1].ToUtcJulianDay, 1e-9) << "gap before " << i;
             }

@@ -1,4 +1,4 @@
-// The output-file writer (app::WriteFileWhole): what the user set up on the
+// The output-file writer (io::WriteFileWhole): what the user set up on the
 // name written stays as it was (mode, owner, links, descriptors), a file the
 // user may not write is refused, the temporary never outlives the write,
 // and every failure names what could not be done. Every file lives in the
@@ -58,9 +58,9 @@ struct Outcome {
 Outcome Write(const std::string& path, const std::string& text)
 {
     try {
-        app::WriteFileWhole(path, text, "write " + path);
+        io::WriteFileWhole(path, text, "write " + path);
         return {};
-    } catch (const app::RuntimeError& error) {
+    } catch (const io::RuntimeError& error) {
         return {error.Code, error.Location};
     }
 }

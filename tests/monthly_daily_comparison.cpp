@@ -20,7 +20,7 @@ namespace {
 
 TEST(DailyComparisonRow, ColumnsAndSigns)
 {
-    app::StartModules();
+    monthly::StartModules();
     const struct {
         const char* name;
         int day;
@@ -40,10 +40,10 @@ TEST(DailyComparisonRow, ColumnsAndSigns)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string row =
-            app::DayRowText(c.day, astro::DegToRad(c.a), astro::DegToRad(c.b), astro::DegToRad(c.s));
+            monthly::DayRowText(c.day, astro::DegToRad(c.a), astro::DegToRad(c.b), astro::DegToRad(c.s));
         EXPECT_EQ(row, c.expected);
     }
-    EXPECT_EQ(app::DayRowText(1, 0.0L, 0.0L, 0.0L).size(), 61u);
+    EXPECT_EQ(monthly::DayRowText(1, 0.0L, 0.0L, 0.0L).size(), 61u);
 }
 
 }  // namespace
@@ -52,7 +52,7 @@ namespace {
 
 TEST(DailyComparisonErrors, DifferencesLieInMinusPiToPi)
 {
-    app::StartModules();
+    monthly::StartModules();
     const long double twoPi = astro::AstroConstants.TwoPi;
     const struct {
         const char* name;
@@ -67,20 +67,20 @@ TEST(DailyComparisonErrors, DifferencesLieInMinusPiToPi)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // Rounding of 2pi-sized sums only.
-        EXPECT_LD_NEAR(app::SignedDifference(c.x, c.y), c.expected, 1e-17L);
+        EXPECT_LD_NEAR(monthly::SignedDifference(c.x, c.y), c.expected, 1e-17L);
     }
 }
 
 class DailyComparisonTable : public ::testing::Test {
 protected:
-    void SetUp() override { app::StartModules(); }
+    void SetUp() override { monthly::StartModules(); }
 
     static std::vector<std::string> Table(std::int16_t year, std::uint8_t month, kepler::KeplerElementSet& elements)
     {
         const astro::JulianDay JD1 = astro::DateToJulianDay(1, month, year);
-        app::StringSink elementFile, comparisonFile;
-        app::FitMonthlyElements(year, month, JD1, elementFile, elements);
-        app::WriteDailyComparison(year, month, JD1, elements, comparisonFile);
+        io::StringSink elementFile, comparisonFile;
+        monthly::FitMonthlyElements(year, month, JD1, elementFile, elements);
+        monthly::WriteDailyComparison(year, month, JD1, elements, comparisonFile);
         return SplitLines(comparisonFile.Text());
     }
 
@@ -98,13 +98,13 @@ protected:
     {
         kepler::OrbitState state{};
         kepler::SetUpOrbit(astro::CenturiesSince1900(astro::DateToJulianDay(1, month, year)), elements, state);
-        app::EvaluateMoon(t);
+        monthly::EvaluateMoon(t);
         const long double alpha = ephemeris::RightAscension[ephemeris::Moon];
         const long double delta = ephemeris::Declination[ephemeris::Moon];
         kepler::PredictedPosition p{};
         kepler::PredictPosition(astro::CenturiesSince1900(t), elements, state, p);
-        return app::DayRowText(dayNumber, app::SignedDifference(alpha, p.RightAscension),
-                               app::SignedDifference(delta, p.Declination),
+        return monthly::DayRowText(dayNumber, monthly::SignedDifference(alpha, p.RightAscension),
+                               monthly::SignedDifference(delta, p.Declination),
                                astro::AngularDistance(alpha, delta, p.RightAscension, p.Declination));
     }
 };
@@ -160,23 +160,23 @@ TEST_F(DailyComparisonTable, RowsHandTheNextFirstOverBitForBit)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         kepler::KeplerElementSet elements{};
-        const app::MoonPlace atJD1 = app::MoonPlaceAt(astro::DateToJulianDay(1, c.month, c.year));
-        app::StringSink elementFile, comparisonFile, reference;
-        app::FitMonthlyElements(c.year, c.month, atJD1, elementFile, elements);
-        app::DailyPlaces rows{};
-        app::WriteDailyComparison(c.year, c.month, atJD1, elements, comparisonFile, rows);
+        const monthly::MoonPlace atJD1 = monthly::MoonPlaceAt(astro::DateToJulianDay(1, c.month, c.year));
+        io::StringSink elementFile, comparisonFile, reference;
+        monthly::FitMonthlyElements(c.year, c.month, atJD1, elementFile, elements);
+        monthly::DailyPlaces rows{};
+        monthly::WriteDailyComparison(c.year, c.month, atJD1, elements, comparisonFile, rows);
         // The same table as with the first evaluated inside.
-        app::WriteDailyComparison(c.year, c.month, atJD1.Instant, elements, reference);
+        monthly::WriteDailyComparison(c.year, c.month, atJD1.Instant, elements, reference);
         EXPECT_EQ(comparisonFile.Text(), reference.Text());
-        for (int d = 0; d < app::DailyRowCount; ++d) EXPECT_EQ(rows[d].Instant, atJD1.Instant + d) << "row " << d;
+        for (int d = 0; d < monthly::DailyRowCount; ++d) EXPECT_EQ(rows[d].Instant, atJD1.Instant + d) << "row " << d;
 
         const astro::JulianDay nextFirst = astro::DateToJulianDay(1, c.month + 1, c.year);
         bool inTable = false;
-        for (const app::MoonPlace& row : rows) inTable = inTable || row.Instant == nextFirst;
+        for (const monthly::MoonPlace& row : rows) inTable = inTable || row.Instant == nextFirst;
         EXPECT_EQ(inTable, c.nextFirstInTable);
-        const app::MoonPlace handedOver = app::PlaceFromRowsOrEvaluate(nextFirst, rows);
+        const monthly::MoonPlace handedOver = monthly::PlaceFromRowsOrEvaluate(nextFirst, rows);
         ephemeris::ComputeAllBodies(astro::CenturiesSince1900(nextFirst - 3.0L), true);  // another instant's tables
-        const app::MoonPlace evaluated = app::MoonPlaceAt(nextFirst);
+        const monthly::MoonPlace evaluated = monthly::MoonPlaceAt(nextFirst);
         EXPECT_EQ(handedOver.Instant, nextFirst);
         EXPECT_EQ(handedOver.MeanAnomaly, evaluated.MeanAnomaly);
         EXPECT_EQ(handedOver.Distance, evaluated.Distance);

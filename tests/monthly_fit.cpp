@@ -23,15 +23,15 @@ using astro::AstroConstants;
 
 class MonthlyFitPieces : public ::testing::Test {
 protected:
-    void SetUp() override { app::StartModules(); }
+    void SetUp() override { monthly::StartModules(); }
 };
 
 TEST_F(MonthlyFitPieces, EpochLineWritesDateAndTimeWithoutLeadingZeros)
 {
     // 5 January 1995, 3 h 7 min 30 s.
     const astro::JulianDay tE = astro::DateToJulianDay(5, 1, 1995) + (3.0L + 7.5L / 60.0L) / 24.0L;
-    app::StringSink sink;
-    app::WriteEpochLines(app::DescribeEpoch(tE), sink);
+    io::StringSink sink;
+    monthly::WriteEpochLines(monthly::DescribeEpoch(tE), sink);
     EXPECT_EQ(sink.Text(),
               "Epoche of the elements(dd.mm.yyyy): 5.1.1995 at 3h7 UT. Day of the year: 5\r\n"
               "Epoch-Year         :       1995\r\n"
@@ -70,16 +70,16 @@ TEST_F(MonthlyFitPieces, EpochFieldsCutMinutesAndCountTheDayOfTheYear)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const app::EpochOfElements epoch =
-            app::DescribeEpoch(astro::DateToJulianDay(c.day, c.month, c.year) + c.hours / 24.0L);
+        const monthly::EpochOfElements epoch =
+            monthly::DescribeEpoch(astro::DateToJulianDay(c.day, c.month, c.year) + c.hours / 24.0L);
         EXPECT_EQ(epoch.Day, c.day);
         EXPECT_EQ(epoch.Month, c.month);
         EXPECT_EQ(epoch.Year, c.year);
         EXPECT_EQ(epoch.Hour, c.hour);
         EXPECT_EQ(epoch.Minute, c.minute);
         EXPECT_EQ(epoch.DayOfYear, c.dayOfYear);
-        app::StringSink sink;
-        app::WriteEpochLines(epoch, sink);
+        io::StringSink sink;
+        monthly::WriteEpochLines(epoch, sink);
         EXPECT_NE(sink.Text().find("Epoch-Day          :       " + std::string(c.epochDayText) + "\r\n"),
                   std::string::npos)
             << sink.Text();
@@ -114,38 +114,38 @@ TEST_F(MonthlyFitPieces, EpochsBeforeTheCalendarReformAreGregorianDates)
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "month " << int(c.month) << " of " << c.year);
         kepler::KeplerElementSet elements{};
-        app::StringSink sink;
+        io::StringSink sink;
         const astro::JulianDay JD1 = astro::DateToJulianDay(1, c.month, c.year);
-        app::FitMonthlyElements(c.year, c.month, JD1, sink, elements);
+        monthly::FitMonthlyElements(c.year, c.month, JD1, sink, elements);
         EXPECT_EQ(sink.Text().substr(0, std::string(c.lines).size()), c.lines);
         // The set still holds the instant of the node.
-        EXPECT_LD_NEAR(astro::DateToJulianDay(0, 1, elements.EpochYear) + elements.EpochDay, app::FindNodeEpoch(JD1),
+        EXPECT_LD_NEAR(astro::DateToJulianDay(0, 1, elements.EpochYear) + elements.EpochDay, monthly::FindNodeEpoch(JD1),
                        1e-9L);
     }
 }
 
 TEST_F(MonthlyFitPieces, SolveKeplerEquation)
 {
-    EXPECT_EQ(app::SolveKeplerEquation(0.0L, 0.055L, app::KeplerTolerance), 0.0L);
-    EXPECT_EQ(app::SolveKeplerEquation(0.0001L, 0.055L, app::KeplerTolerance), 0.0001L);    // |M| <= tol: no round
-    EXPECT_EQ(app::SolveKeplerEquation(-0.00005L, 0.055L, app::KeplerTolerance), -0.00005L);
+    EXPECT_EQ(monthly::SolveKeplerEquation(0.0L, 0.055L, monthly::KeplerTolerance), 0.0L);
+    EXPECT_EQ(monthly::SolveKeplerEquation(0.0001L, 0.055L, monthly::KeplerTolerance), 0.0001L);    // |M| <= tol: no round
+    EXPECT_EQ(monthly::SolveKeplerEquation(-0.00005L, 0.055L, monthly::KeplerTolerance), -0.00005L);
     for (const long double M : {0.5L, 2.0L, astro::Pi, 5.5L}) {
         SCOPED_TRACE(static_cast<double>(M));
-        const long double E = app::SolveKeplerEquation(M, 0.055L, app::KeplerTolerance);
+        const long double E = monthly::SolveKeplerEquation(M, 0.055L, monthly::KeplerTolerance);
         // Contraction by e: the residual is at most e times the last change (0.055 * 1e-4).
-        EXPECT_LD_NEAR(E - 0.055L * std::sin(E), M, 0.055L * app::KeplerTolerance);
+        EXPECT_LD_NEAR(E - 0.055L * std::sin(E), M, 0.055L * monthly::KeplerTolerance);
     }
 }
 
 TEST_F(MonthlyFitPieces, TrueAnomalyFromEccentric)
 {
-    EXPECT_EQ(app::TrueAnomalyFromEccentric(0.0L, 0.055L), 0.0L);
+    EXPECT_EQ(monthly::TrueAnomalyFromEccentric(0.0L, 0.055L), 0.0L);
     // Past apocentre the arc tangent is negative and is brought into [0, 2pi).
-    const long double v = app::TrueAnomalyFromEccentric(4.0L, 0.055L);
+    const long double v = monthly::TrueAnomalyFromEccentric(4.0L, 0.055L);
     EXPECT_GT(v, astro::Pi);
     EXPECT_LT(v, 4.0L);  // the true anomaly runs behind E in the second half
     // At E = pi the guard of Tan gives exactly the arc tangent of its stand-in.
-    EXPECT_EQ(app::TrueAnomalyFromEccentric(astro::Pi, 0.055L), 2.0L * std::atan(9.999999999e999L));
+    EXPECT_EQ(monthly::TrueAnomalyFromEccentric(astro::Pi, 0.055L), 2.0L * std::atan(9.999999999e999L));
 }
 
 TEST_F(MonthlyFitPieces, LunarInclinationSwingsAroundTheObliquity)
@@ -153,10 +153,10 @@ TEST_F(MonthlyFitPieces, LunarInclinationSwingsAroundTheObliquity)
     const long double epsilon = 0.409092804L;
     const astro::JulianDay reference = 2447129.5L;  // 30 November 1987
     const long double amplitude = 0.0898844564777L;  // 5.15 deg, given to 13 decimals
-    EXPECT_LD_NEAR(app::LunarInclination(reference, epsilon), epsilon + amplitude, 1e-13L);
+    EXPECT_LD_NEAR(monthly::LunarInclination(reference, epsilon), epsilon + amplitude, 1e-13L);
     // Half a nodal period later the smallest value.
-    EXPECT_LD_NEAR(app::LunarInclination(reference + app::NodalPeriod / 2.0L, epsilon), epsilon - amplitude, 1e-13L);
-    EXPECT_LD_NEAR(app::LunarInclination(reference + app::NodalPeriod, epsilon), epsilon + amplitude, 1e-13L);
+    EXPECT_LD_NEAR(monthly::LunarInclination(reference + monthly::NodalPeriod / 2.0L, epsilon), epsilon - amplitude, 1e-13L);
+    EXPECT_LD_NEAR(monthly::LunarInclination(reference + monthly::NodalPeriod, epsilon), epsilon + amplitude, 1e-13L);
 }
 
 TEST_F(MonthlyFitPieces, ElementBlockHasTwelveLabelledLines)
@@ -182,8 +182,8 @@ TEST_F(MonthlyFitPieces, ElementBlockHasTwelveLabelledLines)
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "month " << int(c.month) << " of " << c.year);
         kepler::KeplerElementSet elements{};
-        app::StringSink sink;
-        app::FitMonthlyElements(c.year, c.month, astro::DateToJulianDay(1, c.month, c.year), sink, elements);
+        io::StringSink sink;
+        monthly::FitMonthlyElements(c.year, c.month, astro::DateToJulianDay(1, c.month, c.year), sink, elements);
         std::vector<std::string> lines;
         const std::string& text = sink.Text();
         for (std::size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
@@ -204,7 +204,7 @@ TEST_F(MonthlyFitPieces, ElementBlockHasTwelveLabelledLines)
 
         // The set behind the text: Moon-like and consistent with what is written.
         EXPECT_EQ(elements.DecayRate, 0.0L);
-        EXPECT_EQ(elements.MeanMotion, app::LunarMeanMotion);
+        EXPECT_EQ(elements.MeanMotion, monthly::LunarMeanMotion);
         EXPECT_GT(elements.PerigeeArgument, 0.0L);
         EXPECT_LE(elements.PerigeeArgument, AstroConstants.TwoPi);
         EXPECT_GT(elements.Eccentricity, 0.03L);
@@ -216,11 +216,11 @@ TEST_F(MonthlyFitPieces, ElementBlockHasTwelveLabelledLines)
         // bit: not that of a later apsis search (a month's drift, 4e-8 rad,
         // would not show in the text).
         const astro::JulianDay tE = astro::DateToJulianDay(0, 1, elements.EpochYear) + elements.EpochDay;
-        app::EvaluateMoon(app::FindNodeEpoch(astro::DateToJulianDay(1, c.month, c.year)));
+        monthly::EvaluateMoon(monthly::FindNodeEpoch(astro::DateToJulianDay(1, c.month, c.year)));
         const long double epsilonAtEpoch = AstroConstants.Obliquity;
         EXPECT_EQ(elements.Inclination,
-                  app::LunarInclination(astro::DateToJulianDay(15, c.month, c.year), epsilonAtEpoch));
-        EXPECT_LD_NEAR(tE, app::FindNodeEpoch(astro::DateToJulianDay(1, c.month, c.year)), 1e-9L);  // EpochDay's rounding
+                  monthly::LunarInclination(astro::DateToJulianDay(15, c.month, c.year), epsilonAtEpoch));
+        EXPECT_LD_NEAR(tE, monthly::FindNodeEpoch(astro::DateToJulianDay(1, c.month, c.year)), 1e-9L);  // EpochDay's rounding
         // At the node the argument of latitude is zero: perigee and true
         // anomaly add up to a full turn, and the true anomaly is near M.
         const long double v = AstroConstants.TwoPi - elements.PerigeeArgument;
@@ -259,7 +259,7 @@ TEST_F(MonthlyFitPieces, MoonAloneGivesEveryEntryTheFitReadsBitForBit)
         // Another instant's planets and conversions stay in the tables.
         ComputeAllBodies(astro::CenturiesSince1900(c.t + 1234.5L), true);
         ConvertAllToEquatorial();
-        app::EvaluateMoon(c.t);
+        monthly::EvaluateMoon(c.t);
         const long double alone[] = {RightAscension[Moon], Declination[Moon], MeanAnomaly[Moon],
                                      GeoDistance[Moon],    GeoLongitude[Moon], GeoLatitude[Moon],
                                      AstroConstants.Obliquity};

@@ -74,30 +74,30 @@ double ErfaNorthwardCrossingNear(double jd)
 astro::JulianDay PlainNodeIteration(astro::JulianDay t0)
 {
     astro::JulianDay t = t0;
-    app::EvaluateMoon(t);
+    monthly::EvaluateMoon(t);
     long double delta = ephemeris::Declination[ephemeris::Moon];
-    if (delta < 0.0L) t = t - app::SearchPeriod / 2.0L;
-    for (long round = 0; std::fabs(delta) > app::NodeTolerance; ++round) {
+    if (delta < 0.0L) t = t - monthly::SearchPeriod / 2.0L;
+    for (long round = 0; std::fabs(delta) > monthly::NodeTolerance; ++round) {
         if (round > 1000000) {
             ADD_FAILURE() << "plain iteration does not end";
             break;
         }
-        app::EvaluateMoon(t);
+        monthly::EvaluateMoon(t);
         delta = ephemeris::Declination[ephemeris::Moon];
-        t = t - delta * app::SearchPeriod / 1.6L;
+        t = t - delta * monthly::SearchPeriod / 1.6L;
     }
     return t;
 }
 
 class NodeEpoch : public ::testing::Test {
 protected:
-    void SetUp() override { app::StartModules(); }
+    void SetUp() override { monthly::StartModules(); }
 
     static kepler::KeplerElementSet Fit(std::int16_t year, std::uint8_t month, std::string& text)
     {
         kepler::KeplerElementSet elements{};
-        app::StringSink sink;
-        app::FitMonthlyElements(year, month, astro::DateToJulianDay(1, month, year), sink, elements);
+        io::StringSink sink;
+        monthly::FitMonthlyElements(year, month, astro::DateToJulianDay(1, month, year), sink, elements);
         text = sink.Text();
         return elements;
     }
@@ -145,22 +145,22 @@ TEST_F(NodeEpoch, January1995StartsOn10December1994)
 
 TEST_F(NodeEpoch, March2024EndsAtTheCrossingOf12February)
 {
-    const app::NodeSearchResult result = app::SearchNodeEpoch(astro::DateToJulianDay(1, 3, 2024));
+    const monthly::NodeSearchResult result = monthly::SearchNodeEpoch(astro::DateToJulianDay(1, 3, 2024));
     EXPECT_TRUE(result.FallbackUsed);
-    EXPECT_LE(result.Rounds, app::NodeRoundLimit);
+    EXPECT_LE(result.Rounds, monthly::NodeRoundLimit);
     // 12 February 2024 near 18h05 UT.
     EXPECT_LD_NEAR(result.Epoch, astro::DateToJulianDay(12, 2, 2024) + (18.0L + 5.0L / 60.0L) / 24.0L, 2.0L * Minute);
     EXPECT_LD_NEAR(result.Epoch, static_cast<long double>(ErfaNorthwardCrossingNear(result.Epoch)), 2.0L * Minute);
     // Same stop test as the iteration: the declination there is within the
     // tolerance's reach (2 arcseconds, and the last step adds at most 0.1 of it).
-    app::EvaluateMoon(result.Epoch);
-    EXPECT_LD_NEAR(ephemeris::Declination[ephemeris::Moon], 0.0L, 2.0L * app::NodeTolerance);
+    monthly::EvaluateMoon(result.Epoch);
+    EXPECT_LD_NEAR(ephemeris::Declination[ephemeris::Moon], 0.0L, 2.0L * monthly::NodeTolerance);
 }
 
 TEST_F(NodeEpoch, August2024ConvergesSlowlyAndKeepsTheClassicResult)
 {
     const astro::JulianDay JD1 = astro::DateToJulianDay(1, 8, 2024);
-    const app::NodeSearchResult result = app::SearchNodeEpoch(JD1);
+    const monthly::NodeSearchResult result = monthly::SearchNodeEpoch(JD1);
     EXPECT_FALSE(result.FallbackUsed);
     EXPECT_GT(result.Rounds, 1000);  // about 1,900 rounds
     EXPECT_LT(result.Rounds, 3000);
@@ -179,7 +179,7 @@ TEST_F(NodeEpoch, OnlyTheCyclingMonthsOf2024And2025UseTheFallback)
         for (std::uint8_t month = 1; month <= 12; ++month) {
             SCOPED_TRACE(::testing::Message() << "month " << int(month) << " of " << year);
             const astro::JulianDay JD1 = astro::DateToJulianDay(1, month, year);
-            const app::NodeSearchResult result = app::SearchNodeEpoch(JD1);
+            const monthly::NodeSearchResult result = monthly::SearchNodeEpoch(JD1);
             EXPECT_EQ(result.FallbackUsed, cycling.count({year, int(month)}) == 1);
             if (!result.FallbackUsed) {
                 EXPECT_EQ(result.Epoch, PlainNodeIteration(JD1));
@@ -195,14 +195,14 @@ TEST_F(NodeEpoch, March1874EndsByTheRoundLimit)
     // The iteration wanders for about 33,000 rounds before it settles into a
     // cycle of two instants, so the round limit ends it first.
     const astro::JulianDay JD1 = astro::DateToJulianDay(1, 3, 1874);
-    const app::NodeSearchResult result = app::SearchNodeEpoch(JD1);
+    const monthly::NodeSearchResult result = monthly::SearchNodeEpoch(JD1);
     EXPECT_TRUE(result.FallbackUsed);
-    EXPECT_EQ(result.Rounds, app::NodeRoundLimit);
+    EXPECT_EQ(result.Rounds, monthly::NodeRoundLimit);
     EXPECT_GT(result.Epoch, JD1 - 28.0L);
     EXPECT_LT(result.Epoch, JD1);
-    app::EvaluateMoon(result.Epoch);
-    EXPECT_LD_NEAR(ephemeris::Declination[ephemeris::Moon], 0.0L, 2.0L * app::NodeTolerance);
-    app::EvaluateMoon(result.Epoch - 0.01L);
+    monthly::EvaluateMoon(result.Epoch);
+    EXPECT_LD_NEAR(ephemeris::Declination[ephemeris::Moon], 0.0L, 2.0L * monthly::NodeTolerance);
+    monthly::EvaluateMoon(result.Epoch - 0.01L);
     EXPECT_LT(ephemeris::Declination[ephemeris::Moon], 0.0L);  // northward
 }
 
@@ -213,16 +213,16 @@ TEST_F(NodeEpoch, AStartJustSouthOfTheEquatorStillFindsACrossing)
     // there without a round, at no crossing. The search now takes its rounds
     // from there and ends on a northward crossing.
     const astro::JulianDay JD1 = astro::DateToJulianDay(1, 3, 2082);
-    app::EvaluateMoon(JD1);
+    monthly::EvaluateMoon(JD1);
     ASSERT_LT(ephemeris::Declination[ephemeris::Moon], 0.0L);
-    ASSERT_LE(std::fabs(ephemeris::Declination[ephemeris::Moon]), app::NodeTolerance);
-    const app::NodeSearchResult result = app::SearchNodeEpoch(JD1);
+    ASSERT_LE(std::fabs(ephemeris::Declination[ephemeris::Moon]), monthly::NodeTolerance);
+    const monthly::NodeSearchResult result = monthly::SearchNodeEpoch(JD1);
     EXPECT_GT(result.Rounds, 0);
     EXPECT_NE(result.Epoch, JD1 - 13.25L);
     EXPECT_GT(result.Epoch, JD1 - 28.0L);
     EXPECT_LT(result.Epoch, JD1 + 1.5L);
-    app::EvaluateMoon(result.Epoch);
-    EXPECT_LD_NEAR(ephemeris::Declination[ephemeris::Moon], 0.0L, 2.0L * app::NodeTolerance);
+    monthly::EvaluateMoon(result.Epoch);
+    EXPECT_LD_NEAR(ephemeris::Declination[ephemeris::Moon], 0.0L, 2.0L * monthly::NodeTolerance);
     EXPECT_LD_NEAR(result.Epoch, static_cast<long double>(ErfaNorthwardCrossingNear(result.Epoch)), 2.0L * Minute);
 }
 
@@ -233,11 +233,11 @@ TEST_F(NodeEpoch, LongCyclesEndWithoutTheRoundLimit)
     // hundred rounds (about 4,100 in January), long before the round limit.
     for (std::uint8_t month = 1; month <= 12; ++month) {
         SCOPED_TRACE(::testing::Message() << "month " << int(month) << " of -6220");
-        const app::NodeSearchResult result = app::SearchNodeEpoch(astro::DateToJulianDay(1, month, -6220));
+        const monthly::NodeSearchResult result = monthly::SearchNodeEpoch(astro::DateToJulianDay(1, month, -6220));
         EXPECT_LT(result.Rounds, 5000);
-        app::EvaluateMoon(result.Epoch);
-        EXPECT_LD_NEAR(ephemeris::Declination[ephemeris::Moon], 0.0L, 2.0L * app::NodeTolerance);
-        app::EvaluateMoon(result.Epoch - 0.01L);
+        monthly::EvaluateMoon(result.Epoch);
+        EXPECT_LD_NEAR(ephemeris::Declination[ephemeris::Moon], 0.0L, 2.0L * monthly::NodeTolerance);
+        monthly::EvaluateMoon(result.Epoch - 0.01L);
         EXPECT_LT(ephemeris::Declination[ephemeris::Moon], 0.0L);  // northward
     }
 }
@@ -256,19 +256,19 @@ TEST_F(NodeEpoch, DISABLED_NodeSearchSurvey1800To2200)
             const std::string name = std::to_string(month) + "/" + std::to_string(year);
             const astro::JulianDay JD1 =
                 astro::DateToJulianDay(1, static_cast<std::uint8_t>(month), static_cast<std::int16_t>(year));
-            const app::NodeSearchResult result = app::SearchNodeEpoch(JD1);
+            const monthly::NodeSearchResult result = monthly::SearchNodeEpoch(JD1);
             ++months;
             if (result.FallbackUsed) {
                 ++wayOut;
-                if (result.Rounds == app::NodeRoundLimit) ++byRoundLimit;
+                if (result.Rounds == monthly::NodeRoundLimit) ++byRoundLimit;
             } else if (result.Rounds > slowestRounds) {
                 slowestRounds = result.Rounds;
                 slowestMonth = name;
             }
             if (result.Epoch - JD1 > latestAfterJD1) latestAfterJD1 = result.Epoch - JD1;
             EXPECT_GT(result.Epoch, JD1 - 28.0L) << name;
-            app::EvaluateMoon(result.Epoch);
-            EXPECT_LT(std::fabs(ephemeris::Declination[ephemeris::Moon]), 2.0L * app::NodeTolerance) << name;
+            monthly::EvaluateMoon(result.Epoch);
+            EXPECT_LT(std::fabs(ephemeris::Declination[ephemeris::Moon]), 2.0L * monthly::NodeTolerance) << name;
         }
     }
     std::printf("%d months, %d need the way out (%d by the round limit); slowest converging month: %ld rounds (%s); "
@@ -277,7 +277,7 @@ TEST_F(NodeEpoch, DISABLED_NodeSearchSurvey1800To2200)
     EXPECT_EQ(months, 4812);
     EXPECT_EQ(wayOut, 175);      // as measured independently
     EXPECT_EQ(byRoundLimit, 1);  // March 1874; all others are exact cycles
-    EXPECT_LT(slowestRounds, app::NodeRoundLimit);  // the limit cuts off no converging month
+    EXPECT_LT(slowestRounds, monthly::NodeRoundLimit);  // the limit cuts off no converging month
     // The classic iteration may settle on the crossing after the first:
     // measured up to about 1.4 days later.
     EXPECT_LT(latestAfterJD1, 1.5L);

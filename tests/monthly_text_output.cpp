@@ -8,8 +8,8 @@
 
 #include "monthly/TextOutput.h"
 
-using app::FormatInteger;
-using app::FormatReal;
+using monthly::FormatInteger;
+using monthly::FormatReal;
 
 namespace {
 

@@ -43,15 +43,15 @@ std::ostream& operator<<(std::ostream& out, const SampleYear& sample) { return o
 
 class YearSample : public ::testing::TestWithParam<SampleYear> {
 protected:
-    void SetUp() override { app::StartModules(); }
+    void SetUp() override { monthly::StartModules(); }
 };
 
 TEST_P(YearSample, GivesCompleteReports)
 {
     const auto year = static_cast<std::int16_t>(GetParam().Year);
-    app::StringSink console, elementFile, comparisonFile;
-    app::WriteElementFileHeader(year, elementFile);
-    app::WriteMonths(year, console, elementFile, comparisonFile);
+    io::StringSink console, elementFile, comparisonFile;
+    monthly::WriteElementFileHeader(year, elementFile);
+    monthly::WriteMonths(year, console, elementFile, comparisonFile);
 
     for (const std::string* text : {&elementFile.Text(), &comparisonFile.Text()}) {
         ASSERT_GE(text->size(), 2u);

@@ -28,15 +28,15 @@ constexpr double Tolerance = 2.0e-7;
 
 // Regenerates the run as the verification driver does: every time of the
 // window until the first error.
-std::vector<VerificationObject> RunSets(const std::vector<sgp4::SetRecord>& sets, std::vector<VerificationStop>& stops)
+std::vector<VerificationObject> RunSets(const std::vector<elements::SetRecord>& sets, std::vector<VerificationStop>& stops)
 {
     std::vector<VerificationObject> run;
     for (std::size_t i = 0; i < sets.size(); ++i) {
-        const sgp4::SetRecord& set = sets[i];
+        const elements::SetRecord& set = sets[i];
         const sgp4::Sgp4Propagator propagator(set);
         VerificationObject object;
         object.CatalogNumber = set.CatalogNumber;
-        for (double t : sgp4::WindowMinutes(set.Window.value(), true)) {
+        for (double t : elements::WindowMinutes(set.Window.value(), true)) {
             const sgp4::StateVector state = propagator.Propagate(t);
             if (state.Error != sgp4::NoError) {
                 stops.push_back({static_cast<int>(i), set.CatalogNumber, t, state.Error});
@@ -67,12 +67,12 @@ TEST(Sgp4Verification, ReferenceFilesArePresent)
 
 TEST(Sgp4Verification, PublishedRunIsReproduced)
 {
-    std::vector<sgp4::SetRecord> sets;
+    std::vector<elements::SetRecord> sets;
     std::vector<VerificationObject> reference;
     try {
-        sgp4::ReadOptions options;
+        elements::ReadOptions options;
         options.IgnoreChecksums = true;  // its last objects were edited by hand
-        sets = sgp4::ReadElementSetFile(ElementFile, options).Sets;
+        sets = elements::ReadElementSetFile(ElementFile, options).Sets;
         reference = ReadVerificationRun(OutputFile);
     } catch (const std::exception& error) {
         FAIL() << error.what() << " (is python3-sgp4 installed?)";

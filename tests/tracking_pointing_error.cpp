@@ -167,13 +167,13 @@ TEST(SetCheck, DefaultWindowIsTheNamedSpanElseAWeekFromEpoch)
 {
     struct Case {
         const char* What;
-        std::optional<sgp4::NamedSpan> Span;
+        std::optional<core::NamedSpan> Span;
         double From, To;
     };
     const Case cases[] = {
-        {"a fitted set's span", sgp4::NamedSpan{2025, 3, 1, 7}, 2460735.5, 2460742.5},
-        {"a fitted set's span of hours", sgp4::NamedSpan{2025, 3, 1, 0, 12, 12}, 2460736.0, 2460736.5},
-        {"a monthly block: February of a leap year", sgp4::NamedSpan{2024, 2, 1, 29}, 2460341.5, 2460370.5},
+        {"a fitted set's span", core::NamedSpan{2025, 3, 1, 7}, 2460735.5, 2460742.5},
+        {"a fitted set's span of hours", core::NamedSpan{2025, 3, 1, 0, 12, 12}, 2460736.0, 2460736.5},
+        {"a monthly block: February of a leap year", core::NamedSpan{2024, 2, 1, 29}, 2460341.5, 2460370.5},
         {"no span: seven days from the epoch", std::nullopt, 2451722.5 + 0.78495062, 2451729.5 + 0.78495062},
     };
     for (const Case& c : cases) {
@@ -188,8 +188,8 @@ TEST(SetCheck, DefaultWindowIsTheNamedSpanElseAWeekFromEpoch)
 
 TEST(SetCheck, DefaultWindowRefusesSpansThatAreNoDates)
 {
-    const sgp4::NamedSpan spans[] = {{2025, 13, 1, 7}, {2025, 2, 30, 7}, {2025, 3, 1, 0}};
-    for (const sgp4::NamedSpan& span : spans) {
+    const core::NamedSpan spans[] = {{2025, 13, 1, 7}, {2025, 2, 30, 7}, {2025, 3, 1, 0}};
+    for (const core::NamedSpan& span : spans) {
         SCOPED_TRACE(std::to_string(span.Month) + "-" + std::to_string(span.Day) + " +" + std::to_string(span.Days));
         const sgp4::ElementSet set = Set00005();
         double from = 0.0, to = 0.0;

@@ -93,7 +93,7 @@ TEST(StationPyEphem, AzimuthAndElevationAgreeWithPyEphem)
     std::vector<Sample> samples;
     for (std::size_t n = 0; n < std::size(Sets); ++n) {
         const SetCase& c = Sets[n];
-        const sgp4::ReadResult read = sgp4::ReadElementSets(c.Text, "case", {});
+        const elements::ReadResult read = elements::ReadElementSets(c.Text, "case", {});
         ASSERT_EQ(read.Sets.size(), 1u) << c.Text;
         const sgp4::ElementSet& set = read.Sets[0];
         const sgp4::Sgp4Propagator propagator(set);

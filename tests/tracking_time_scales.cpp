@@ -16,7 +16,7 @@ using tracking::DeltaTModelSeconds;
 using tracking::TtMinusUtcSeconds;
 using tracking::UtcToTtJulianDay;
 
-using sgp4::JulianDayAt0h;
+using core::JulianDayAt0h;
 
 TEST(TimeScales, TheCasesDatesAreTheirJulianDays)
 {

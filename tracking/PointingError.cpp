@@ -67,19 +67,19 @@ SetCheckResult CheckSet(const sgp4::ElementSet& set, const std::vector<MoonSampl
     return result;
 }
 
-void DefaultCheckWindow(const sgp4::ElementSet& set, const std::optional<sgp4::NamedSpan>& namedSpan,
+void DefaultCheckWindow(const sgp4::ElementSet& set, const std::optional<core::NamedSpan>& namedSpan,
                         double& fromUtcJulianDay, double& toUtcJulianDay)
 {
     if (namedSpan) {
-        const sgp4::NamedSpan& span = *namedSpan;
+        const core::NamedSpan& span = *namedSpan;
         double djm0, djm;
         if ((span.Days < 1 && span.Hours < 1) || eraCal2jd(span.Year, span.Month, span.Day, &djm0, &djm) != 0) {
             throw std::invalid_argument("check window: no such span " + std::to_string(span.Year) + "-" +
                                         std::to_string(span.Month) + "-" + std::to_string(span.Day) + " +" +
                                         std::to_string(span.Days) + "d");
         }
-        fromUtcJulianDay = djm0 + djm + sgp4::SpanStartDays(span);
-        toUtcJulianDay = fromUtcJulianDay + sgp4::SpanLengthDays(span);
+        fromUtcJulianDay = djm0 + djm + core::SpanStartDays(span);
+        toUtcJulianDay = fromUtcJulianDay + core::SpanLengthDays(span);
         return;
     }
     const sgp4::SplitJulianDay epoch = sgp4::EpochJulianDay(set);

@@ -56,7 +56,7 @@ SetCheckResult CheckSet(const sgp4::ElementSet& set, const std::vector<MoonSampl
 // hours), else seven days from the set's epoch. Julian Days, UTC. Throws
 // std::invalid_argument for a span that is no calendar date or has neither
 // Days nor Hours >= 1.
-void DefaultCheckWindow(const sgp4::ElementSet& set, const std::optional<sgp4::NamedSpan>& span,
+void DefaultCheckWindow(const sgp4::ElementSet& set, const std::optional<core::NamedSpan>& span,
                         double& fromUtcJulianDay, double& toUtcJulianDay);
 
 }  // namespace tracking

@@ -37,18 +37,18 @@ bool SameElements(const sgp4::ElementSet& a, const sgp4::ElementSet& b)
            a.RevolutionNumber == b.RevolutionNumber;
 }
 
-void CheckFormat(const sgp4::ElementSet& set, sgp4::TextFormat format)
+void CheckFormat(const sgp4::ElementSet& set, elements::TextFormat format)
 {
     sgp4::ElementSet once;
     try {
-        once = sgp4::RoundToFormat(set, format);
+        once = elements::RoundToFormat(set, format);
     } catch (const std::invalid_argument&) {
         return;  // outside what the format can print
     } catch (...) {
         std::abort();  // printed text that does not read back
     }
     try {
-        const sgp4::ElementSet twice = sgp4::RoundToFormat(once, format);
+        const sgp4::ElementSet twice = elements::RoundToFormat(once, format);
         if (!SameElements(once, twice)) std::abort();
     } catch (...) {
         std::abort();
@@ -61,17 +61,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
     for (const bool ignore : {false, true}) {
-        sgp4::ReadResult result;
+        elements::ReadResult result;
         try {
-            result = sgp4::ReadElementSets(text, "fuzz", sgp4::ReadOptions{ignore});
-        } catch (const sgp4::ElementSetError& error) {
+            result = elements::ReadElementSets(text, "fuzz", elements::ReadOptions{ignore});
+        } catch (const elements::ElementSetError& error) {
             if (error.File() != "fuzz" || error.Field().empty() || !Printable(error.what())) std::abort();
             continue;
         }
         if (result.Sets.empty()) std::abort();
         for (const std::string& warning : result.Warnings)
             if (!Printable(warning)) std::abort();
-        for (const sgp4::SetRecord& set : result.Sets) {
+        for (const elements::SetRecord& set : result.Sets) {
             if (!(set.Eccentricity >= 0.0 && set.Eccentricity < 1.0) || !(set.MeanMotion > 0.0)) std::abort();
             if (set.SourceLine < 1 || set.SourceFile != "fuzz") std::abort();
             if (set.Span && (set.Span->Days < 1 || set.Span->Month < 1 || set.Span->Month > 12)) std::abort();
@@ -82,8 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     for (int i = 0; i < 3; ++i)
                         if (!std::isfinite(state.Position[i]) || !std::isfinite(state.Velocity[i])) std::abort();
             }
-            for (const auto format : {sgp4::TextFormat::TwoLine, sgp4::TextFormat::Amsat, sgp4::TextFormat::Omm,
-                                      sgp4::TextFormat::MonthlyElements})
+            for (const auto format : {elements::TextFormat::TwoLine, elements::TextFormat::Amsat, elements::TextFormat::Omm,
+                                      elements::TextFormat::MonthlyElements})
                 CheckFormat(set, format);
         }
     }

@@ -14,7 +14,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const bool started = [] {
-        app::StartModules();
+        monthly::StartModules();
         return true;
     }();
     (void)started;
@@ -34,25 +34,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& argument : arguments) argv.push_back(argument.c_str());
     argv.push_back(nullptr);
 
-    const app::EphemParseResult result = app::ParseEphemArguments(static_cast<int>(arguments.size()), argv.data());
+    const cli::EphemParseResult result = cli::ParseEphemArguments(static_cast<int>(arguments.size()), argv.data());
     if (!result.Ok) {
         if (result.Error.empty() || result.Error.find('\n') != std::string::npos) std::abort();  // one line, never empty
         return 0;
     }
     std::size_t evaluated = 0;
     for (const astro::JulianDay jd : result.Request.Instants) {
-        if (jd < app::EarliestJulianDay || jd > app::LatestJulianDay) std::abort();
+        if (jd < core::EarliestJulianDay || jd > core::LatestJulianDay) std::abort();
         if (++evaluated > 4) break;  // enough to exercise the ranges; keeps each input fast
         ephemeris::ComputeAllBodies(astro::CenturiesSince1900(jd), result.Request.Full);
         ephemeris::ConvertAllToEquatorial();
         for (const ephemeris::BodyIndex body : result.Request.Bodies) {
-            if (app::EphemLine(jd, body, result.Request.Radians).empty()) std::abort();
+            if (cli::EphemLine(jd, body, result.Request.Radians).empty()) std::abort();
         }
         // --help ends the parse at once: the instants before it are not checked
         // against --moon, and nothing is printed for them.
-        if (!result.Request.Help && app::MoonTheoryOf(result.Request) == tracking::MoonTheory::Elp) {
+        if (!result.Request.Help && cli::MoonTheoryOf(result.Request) == tracking::MoonTheory::Elp) {
             if (jd < 1721423.5L || jd >= 5373484.5L) std::abort();  // the years 1 to 9999 ELP is offered for
-            if (app::ElpMoonLine(jd, result.Request.Radians).empty()) std::abort();
+            if (cli::ElpMoonLine(jd, result.Request.Radians).empty()) std::abort();
         }
     }
     return 0;

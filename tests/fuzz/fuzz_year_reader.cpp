@@ -54,12 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const long long expected = ReferenceValue(text);
-    app::ConsoleInput input(text);
+    io::ConsoleInput input(text);
     try {
-        const std::int16_t year = app::ReadYear(input);
+        const std::int16_t year = monthly::ReadYear(input);
         if (expected < 0 || static_cast<std::uint16_t>(year) != expected) std::abort();
-    } catch (const app::RuntimeError& error) {
-        if (error.Code != app::InvalidNumberError || expected >= 0) std::abort();
+    } catch (const io::RuntimeError& error) {
+        if (error.Code != io::InvalidNumberError || expected >= 0) std::abort();
     }
     return 0;
 }

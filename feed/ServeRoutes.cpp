@@ -1,5 +1,5 @@
 // moonkepler-tle serve's routes: each path's query, the sets' answers with validators and cache headers, counters.
-#include "cli/ServeParts.h"
+#include "feed/ServeParts.h"
 
 #include <algorithm>
 #include <chrono>
@@ -11,9 +11,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "cli/TleOutput.h"
+#include "tle/TleOutput.h"
 
-namespace tle {
+namespace feed {
 
 extern const MoonRoute MoonRoutes[] = {
     {"/moon.tle", FeedFormat::ThreeLine, "three-line sets (name line, lines 1 and 2)"},
@@ -356,4 +356,4 @@ void Service::Health(httplib::Response& response)
     response.set_content(json, "application/json");
 }
 
-}  // namespace tle
+}  // namespace feed

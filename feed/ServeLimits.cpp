@@ -1,5 +1,5 @@
 // moonkepler-tle serve's bound on one request's reading: the recv() in the library's place, the renewing thread pool.
-#include "cli/ServeParts.h"
+#include "feed/ServeParts.h"
 
 #include <sys/socket.h>
 
@@ -7,7 +7,7 @@
 #include <mutex>
 #include <set>
 
-namespace tle {
+namespace feed {
 
 thread_local long RequestBytesLeft = -1;
 
@@ -28,7 +28,7 @@ void NoteConnection(int socket)
 
 }  // namespace
 
-}  // namespace tle
+}  // namespace feed
 
 // Bound beyond cpp-httplib: the library reads a request's headers into memory
 // however many there are (110 MB of legal header lines made a server of 250
@@ -39,8 +39,8 @@ void NoteConnection(int socket)
 // threads read as recv() always does (recvfrom without an address).
 extern "C" ssize_t recv(int socket, void* buffer, size_t length, int flags)
 {
-    long& left = tle::RequestBytesLeft;
-    if (left >= 0 && socket != tle::ThreadConnection) tle::NoteConnection(socket);
+    long& left = feed::RequestBytesLeft;
+    if (left >= 0 && socket != feed::ThreadConnection) feed::NoteConnection(socket);
     if (left == 0) {
         errno = ECONNRESET;
         return -1;
@@ -51,7 +51,7 @@ extern "C" ssize_t recv(int socket, void* buffer, size_t length, int flags)
     return n;
 }
 
-namespace tle {
+namespace feed {
 
 void BudgetedPool::enqueue(std::function<void()> job)
 {
@@ -63,4 +63,4 @@ void BudgetedPool::enqueue(std::function<void()> job)
     });
 }
 
-}  // namespace tle
+}  // namespace feed

@@ -1,4 +1,4 @@
-#include "cli/TleOutput.h"
+#include "tle/TleOutput.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -52,17 +52,17 @@ std::string SetLabel(const sgp4::ElementSet& set)
 
 void WriteFileWhole(const std::string& path, std::string_view text, const std::string& location)
 {
-    app::WriteFileWhole(path, text, location);
+    io::WriteFileWhole(path, text, location);
 }
 
-std::string StopMessage(const std::string& path, const sgp4::SetRecord& set, double minutes, int code)
+std::string StopMessage(const std::string& path, const elements::SetRecord& set, double minutes, int code)
 {
     // As long as the number needs: a fixed buffer would cut a large minute.
     const int length = std::snprintf(nullptr, 0, "%.8f", minutes);
     std::string minute(static_cast<std::size_t>(length > 0 ? length : 0) + 1, '\0');
     std::snprintf(minute.data(), minute.size(), "%.8f", minutes);
     minute.pop_back();
-    return "moonkepler-tle: " + sgp4::QuotedText(path) + ":" + std::to_string(set.SourceLine) + ": set " + SetLabel(set) +
+    return "moonkepler-tle: " + elements::QuotedText(path) + ":" + std::to_string(set.SourceLine) + ": set " + SetLabel(set) +
            " stops at minute " + minute + ": error " + std::to_string(code) + ", " + sgp4::Sgp4ErrorText(code) + "\n";
 }
 
@@ -175,12 +175,12 @@ std::string TleSummaryRow(const sgp4::ElementSet& set, double fromUtc, double to
     return row + '\t' + tracking::MoonTheoryKeyword(motion.Moon);
 }
 
-std::string NeverAboveMessage(const std::string& path, const sgp4::SetRecord& set, double minElevationDeg,
+std::string NeverAboveMessage(const std::string& path, const elements::SetRecord& set, double minElevationDeg,
                               double fromUtc, double toUtc)
 {
     char elevation[32];
     std::snprintf(elevation, sizeof elevation, "%g", minElevationDeg);
-    return "moonkepler-tle: " + sgp4::QuotedText(path) + ":" + std::to_string(set.SourceLine) + ": set " + SetLabel(set) +
+    return "moonkepler-tle: " + elements::QuotedText(path) + ":" + std::to_string(set.SourceLine) + ": set " + SetLabel(set) +
            ": the Moon never reaches " + elevation + " deg of elevation from the site between " +
            UtcText(fromUtc, 0) + " and " + UtcText(toUtc, 0) + "; its topocentric columns are -\n";
 }
@@ -245,7 +245,7 @@ std::string TleTableRows(const sgp4::ElementSet& set, const tracking::SetCheckRe
     return rows;
 }
 
-void WriteTableRows(app::TextSink& sink, const sgp4::ElementSet& set, const tracking::SetCheckResult& result,
+void WriteTableRows(io::TextSink& sink, const sgp4::ElementSet& set, const tracking::SetCheckResult& result,
                     const SetMotion& motion)
 {
     const std::string label = SetLabel(set);

@@ -5,7 +5,7 @@
 // sets fitted once and kept (in memory, least recently used first out, and
 // in a cache folder when one is given), and the documents served for an
 // instant: the set whose span holds it followed by the next one, in every
-// format. No HTTP here (tle/Serve.cpp).
+// format. No HTTP here (feed/Serve.cpp).
 //
 // Threads: every member of Feed may be called from any number of threads.
 // The ephemeris' tables are global: the feed samples the truth under one
@@ -34,7 +34,7 @@
 #include "fitting/Spans.h"
 #include "tracking/MoonTruthSource.h"
 
-namespace tle {
+namespace feed {
 
 // One span of the schedule and its element set number: its place in its
 // year, from 1 (the number `fit YEAR --span N` gives it).
@@ -248,4 +248,4 @@ private:
     std::thread prefetchThread_;
 };
 
-}  // namespace tle
+}  // namespace feed

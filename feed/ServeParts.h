@@ -1,7 +1,7 @@
 #pragma once
 // The parts of moonkepler-tle serve that its files share: the read bound of
-// each connection (cli/ServeLimits.cpp), the routes and their answers
-// (cli/ServeRoutes.cpp), the HTML page (cli/ServePage.cpp). For cli/ only.
+// each connection (feed/ServeLimits.cpp), the routes and their answers
+// (feed/ServeRoutes.cpp), the HTML page (feed/ServePage.cpp). For feed/ only.
 
 #include <httplib.h>
 
@@ -15,10 +15,11 @@
 #include <set>
 #include <string>
 
-#include "cli/Feed.h"
-#include "cli/Subcommands.h"
+#include "feed/Feed.h"
+#include "feed/Serve.h"
+#include "tle/Subcommands.h"
 
-namespace tle {
+namespace feed {
 
 // Bytes the thread answering a connection may still read before the request
 // it reads is routed; -1 on every other thread.
@@ -107,4 +108,4 @@ static double LastModified(const FeedAnswer& answer, double now) { return std::m
     Counters counters_;
 };
 
-}  // namespace tle
+}  // namespace feed

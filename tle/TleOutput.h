@@ -25,11 +25,11 @@ std::string UtcText(double utcJulianDay, int decimals);
 // number when it has none.
 std::string SetLabel(const sgp4::ElementSet& set);
 
-// Writes a whole file or nothing: app::WriteFileWhole (TextSink.h).
+// Writes a whole file or nothing: io::WriteFileWhole (TextSink.h).
 void WriteFileWhole(const std::string& path, std::string_view text, const std::string& location);
 
-// Written piece by piece: app::WholeFileWriter (TextSink.h).
-using app::WholeFileWriter;
+// Written piece by piece: io::WholeFileWriter (TextSink.h).
+using io::WholeFileWriter;
 
 // The truth check and fit measure ranges and range rates against: the
 // Moon's TEME position and velocity from fromUtc to toUtc (UTC Julian Days)
@@ -69,7 +69,7 @@ std::string TleSummaryRow(const sgp4::ElementSet& set, double fromUtc, double to
 // minimum elevation, with its line end:
 // "moonkepler-tle: FILE:LINE: set NAME: the Moon never reaches E deg of
 // elevation from the site between FROM and TO; its topocentric columns are -".
-std::string NeverAboveMessage(const std::string& path, const sgp4::SetRecord& set, double minElevationDeg,
+std::string NeverAboveMessage(const std::string& path, const elements::SetRecord& set, double minElevationDeg,
                               double fromUtc, double toUtc);
 
 // The every-sample table:
@@ -81,7 +81,7 @@ std::string NeverAboveMessage(const std::string& path, const sgp4::SetRecord& se
 std::string TleTableHeader(bool station = false, bool doppler = false);
 std::string TleTableRows(const sgp4::ElementSet& set, const tracking::SetCheckResult& result, const SetMotion& motion);
 // The same rows written to a sink in pieces of about 64 KiB, however many.
-void WriteTableRows(app::TextSink& sink, const sgp4::ElementSet& set, const tracking::SetCheckResult& result,
+void WriteTableRows(io::TextSink& sink, const sgp4::ElementSet& set, const tracking::SetCheckResult& result,
                     const SetMotion& motion);
 
 // One set measured over its window (UTC Julian Days).
@@ -117,7 +117,7 @@ void WritePlot(const std::string& path, const std::vector<plot::PlotGroup>& grou
 // The line that reports a set whose propagation stopped, with its line end:
 // "moonkepler-tle: FILE:LINE: set NAME stops at minute M: error C, meaning",
 // the minute from epoch with 8 decimals.
-std::string StopMessage(const std::string& path, const sgp4::SetRecord& set, double minutes, int code);
+std::string StopMessage(const std::string& path, const elements::SetRecord& set, double minutes, int code);
 
 // Appends value as printf's "%<width>.<decimals>f" writes it, byte for byte
 // (correctly rounded, ties as printf rounds them, "-0.000" for -0.0, right

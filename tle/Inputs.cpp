@@ -1,19 +1,19 @@
 // Reading the element-set files of a subcommand, all of them before any output.
 
-#include "cli/Subcommands.h"
+#include "tle/Subcommands.h"
 
 namespace tle {
 
-bool ReadInputs(const std::vector<std::string>& paths, bool ignoreChecksums, app::TextSink& errors,
+bool ReadInputs(const std::vector<std::string>& paths, bool ignoreChecksums, io::TextSink& errors,
                 std::vector<InputFile>& inputs)
 {
-    sgp4::ReadOptions options;
+    elements::ReadOptions options;
     options.IgnoreChecksums = ignoreChecksums;
     inputs.clear();
     for (const std::string& path : paths) {
         try {
-            inputs.push_back({path, sgp4::ReadElementSetFile(path, options)});
-        } catch (const sgp4::ElementSetError& error) {
+            inputs.push_back({path, elements::ReadElementSetFile(path, options)});
+        } catch (const elements::ElementSetError& error) {
             errors.Write(std::string("moonkepler-tle: ") + error.what() + "\n");
             inputs.clear();
             return false;

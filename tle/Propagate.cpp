@@ -4,8 +4,8 @@
 
 #include "core/Units.h"
 #include "sgp4/Sgp4.h"
-#include "cli/Subcommands.h"
-#include "cli/TleOutput.h"
+#include "tle/Subcommands.h"
+#include "tle/TleOutput.h"
 
 namespace tle {
 
@@ -14,24 +14,24 @@ namespace {
 // The minutes one set is propagated to: the window of the command line, else
 // the verification window the set carries (with the epoch first, as the
 // verification run prints it), else 0 to 1440 by 120.
-std::vector<double> Minutes(const sgp4::SetRecord& set, const PropagateOptions& options)
+std::vector<double> Minutes(const elements::SetRecord& set, const PropagateOptions& options)
 {
     if (options.HasWindow) {
-        return sgp4::WindowMinutes({options.FromMinutes, options.ToMinutes, options.StepMinutes}, false);
+        return elements::WindowMinutes({options.FromMinutes, options.ToMinutes, options.StepMinutes}, false);
     }
-    if (set.Window) return sgp4::WindowMinutes(*set.Window, true);
-    return sgp4::WindowMinutes({0.0, core::MinutesPerDay, 120.0}, false);
+    if (set.Window) return elements::WindowMinutes(*set.Window, true);
+    return elements::WindowMinutes({0.0, core::MinutesPerDay, 120.0}, false);
 }
 
 }  // namespace
 
-int RunPropagate(const PropagateOptions& options, app::TextSink& output, app::TextSink& errors)
+int RunPropagate(const PropagateOptions& options, io::TextSink& output, io::TextSink& errors)
 {
     std::vector<InputFile> inputs;
     if (!ReadInputs(options.Files, options.IgnoreChecksums, errors, inputs)) return ExitBadInput;
     int status = ExitOk;
     for (const InputFile& input : inputs) {
-        for (const sgp4::SetRecord& set : input.Read.Sets) {
+        for (const elements::SetRecord& set : input.Read.Sets) {
             const sgp4::Sgp4Propagator propagator(set);
             std::string block = std::to_string(set.CatalogNumber) + " xx\n";
             for (const double t : Minutes(set, options)) {

@@ -17,8 +17,8 @@
 // fixed paths are answered: nothing reaches the file system.
 //
 // This file: RunServe (listen, the stop signals, the stop). The routes are in
-// cli/ServeRoutes.cpp, the page in cli/ServePage.cpp, the read bound in
-// cli/ServeLimits.cpp.
+// feed/ServeRoutes.cpp, the page in feed/ServePage.cpp, the read bound in
+// feed/ServeLimits.cpp.
 
 #include <pthread.h>
 #include <signal.h>
@@ -34,12 +34,13 @@
 #include <string>
 #include <thread>
 
-#include "cli/Feed.h"
-#include "cli/ServeParts.h"
-#include "cli/Subcommands.h"
-#include "cli/TleOutput.h"
+#include "feed/Serve.h"
+#include "feed/Feed.h"
+#include "feed/ServeParts.h"
+#include "tle/Subcommands.h"
+#include "tle/TleOutput.h"
 
-namespace tle {
+namespace feed {
 
 namespace {
 
@@ -61,7 +62,7 @@ std::string AddressText(const std::string& host, int port)
 
 }  // namespace
 
-int RunServe(const ServeOptions& options, app::TextSink& errors)
+int RunServe(const ServeOptions& options, io::TextSink& errors)
 {
     // SIGINT and SIGTERM are taken by one thread (sigwait), which stops the
     // server; every other thread, started below, inherits the blocked mask.
@@ -78,7 +79,7 @@ int RunServe(const ServeOptions& options, app::TextSink& errors)
     struct stat folder {};
     if (!options.CacheFolder.empty() && (stat(options.CacheFolder.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode))) {
         errors.Write("moonkepler-tle: --cache-dir " + options.CacheFolder + ": not a folder\n");
-        return ExitBadInput;
+        return tle::ExitBadInput;
     }
 
     FeedOptions feedOptions;
@@ -152,7 +153,7 @@ int RunServe(const ServeOptions& options, app::TextSink& errors)
     if (const int failure = getaddrinfo(options.Host.c_str(), nullptr, &hints, &found); failure != 0) {
         errors.Write("moonkepler-tle: cannot listen on " + AddressText(options.Host, options.Port) + ": " +
                      gai_strerror(failure) + "\n");
-        return ExitCannotServe;
+        return tle::ExitCannotServe;
     }
     freeaddrinfo(found);
     errno = 0;
@@ -162,7 +163,7 @@ int RunServe(const ServeOptions& options, app::TextSink& errors)
         const int code = errno;
         errors.Write("moonkepler-tle: cannot listen on " + AddressText(options.Host, options.Port) + ": " +
                      (code != 0 ? std::strerror(code) : "no such address") + "\n");
-        return ExitCannotServe;
+        return tle::ExitCannotServe;
     }
     // cpp-httplib listens with a backlog of 5; hundreds of clients connecting
     // at once need more (listen again on a listening socket sets it anew).
@@ -194,9 +195,9 @@ int RunServe(const ServeOptions& options, app::TextSink& errors)
     waiter.join();
     if (!stoppedBySignal) {
         errors.Write("moonkepler-tle: serving on " + AddressText(options.Host, port) + " stopped unasked\n");
-        return ExitCannotServe;
+        return tle::ExitCannotServe;
     }
-    return ExitOk;
+    return tle::ExitOk;
 }
 
-}  // namespace tle
+}  // namespace feed

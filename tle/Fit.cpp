@@ -12,8 +12,8 @@
 #include "core/ParallelFor.h"
 #include "tracking/StationCheck.h"
 #include "fitting/Spans.h"
-#include "cli/Subcommands.h"
-#include "cli/TleOutput.h"
+#include "tle/Subcommands.h"
+#include "tle/TleOutput.h"
 #include "core/Calendar.h"
 #include "io/Error.h"
 #include "io/RuntimeError.h"
@@ -55,10 +55,10 @@ std::vector<fitting::FitSpan> SpansOf(const FitOptions& options)
     if (options.Year < 1 || options.Year > 9999 || options.Month < 0 || options.Month > 12)
         return fitting::MakeSpans(options.Year, options.Month, 0);  // throws, naming the field
     const int firstMonth = options.Month == 0 ? 1 : options.Month;
-    const double from = sgp4::JulianDayAt0h(options.Year, firstMonth, 1);
+    const double from = core::JulianDayAt0h(options.Year, firstMonth, 1);
     const double to = options.Month == 0 || options.Month == 12
-                          ? sgp4::JulianDayAt0h(options.Year + 1, 1, 1)
-                          : sgp4::JulianDayAt0h(options.Year, options.Month + 1, 1);
+                          ? core::JulianDayAt0h(options.Year + 1, 1, 1)
+                          : core::JulianDayAt0h(options.Year, options.Month + 1, 1);
     return fitting::MakeSpansFrom(from, to, options.SpanHours);
 }
 
@@ -109,10 +109,10 @@ std::string FitFiguresLine(const std::vector<fitting::FittedSet>& fitted, const 
 
 }  // namespace
 
-int RunFit(const FitOptions& options, app::TextSink& output, app::TextSink& errors)
+int RunFit(const FitOptions& options, io::TextSink& output, io::TextSink& errors)
 {
     // Every span lies inside the year, and so does every epoch.
-    if (!options.HasFrom && sgp4::HasTwoDigitEpochYear(options.Format) && (options.Year < 1957 || options.Year > 2056)) {
+    if (!options.HasFrom && elements::HasTwoDigitEpochYear(options.Format) && (options.Year < 1957 || options.Year > 2056)) {
         throw io::Error(io::ErrorCategory::BadInput,
                         "year " + std::to_string(options.Year) +
                             ": two-line and AMSAT sets carry a two-digit epoch year (1957 to 2056); use --format omm, "
@@ -126,9 +126,9 @@ int RunFit(const FitOptions& options, app::TextSink& output, app::TextSink& erro
     }
     // From any hour the spans may reach past the years two digits carry; every
     // epoch lies inside its span.
-    if (options.HasFrom && sgp4::HasTwoDigitEpochYear(options.Format) &&
-        (spans.front().FromUtcJulianDay < sgp4::JulianDayAt0h(1957, 1, 1) ||
-         spans.back().ToUtcJulianDay > sgp4::JulianDayAt0h(2057, 1, 1))) {
+    if (options.HasFrom && elements::HasTwoDigitEpochYear(options.Format) &&
+        (spans.front().FromUtcJulianDay < core::JulianDayAt0h(1957, 1, 1) ||
+         spans.back().ToUtcJulianDay > core::JulianDayAt0h(2057, 1, 1))) {
         throw io::Error(io::ErrorCategory::BadInput,
                         "spans " + RunText(spans) +
                             ": two-line and AMSAT sets carry a two-digit epoch year (1957 to 2056); use --format omm, "
@@ -161,7 +161,7 @@ int RunFit(const FitOptions& options, app::TextSink& output, app::TextSink& erro
         fitted = options.Fitter(spans, fitOptions, *truth);
     } catch (const std::bad_alloc&) {
         throw;
-    } catch (const app::RuntimeError&) {
+    } catch (const io::RuntimeError&) {
         throw;  // a failed operation, not a failed fit: its own exit status
     } catch (const std::exception& error) {
         throw io::Error(io::ErrorCategory::PropagationFailed, std::string("fit: ") + error.what());
@@ -199,7 +199,7 @@ int RunFit(const FitOptions& options, app::TextSink& output, app::TextSink& erro
         windows.push_back({&f.Set, f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay, &f.Check});
     }
     summary += FitFiguresLine(fitted, options) + "\n";
-    const std::string sets = sgp4::WriteElementSets(all, options.Format);
+    const std::string sets = elements::WriteElementSets(all, options.Format);
 
     output.Write(sets);
     errors.Write(summary);

@@ -13,10 +13,10 @@
 
 #include "astro/AstroConstants.h"
 #include "ephemeris/Ephemeris.h"
-#include "cli/Subcommands.h"
+#include "tle/Subcommands.h"
 #include "io/Error.h"
 #include "io/TextSink.h"
-#include "cli/TleOutput.h"
+#include "tle/TleOutput.h"
 
 namespace {
 
@@ -120,7 +120,7 @@ TEST(TleFit, ASpanThatFailsFailsTheFitWithStatus3)
         options.Month = 3;
         options.SpanHours = 7 * 24;
         options.Fitter = fitter;
-        app::StringSink output, errors;
+        io::StringSink output, errors;
         // The error of category PropagationFailed, which moonkepler-tle's
         // handler ends with status 3 and its line.
         try {
@@ -140,7 +140,7 @@ TEST(TleFit, ASpanThatFailsFailsTheFitWithStatus3)
 // (a fixed buffer of 40 bytes once cut 1e300 to 39 digits).
 TEST(TleFormatting, StopMessageCarriesTheWholeMinute)
 {
-    sgp4::SetRecord set;
+    elements::SetRecord set;
     set.Name = "S";
     set.SourceLine = 3;
     for (const double minutes : {-1440.5, 1e9, 1e300}) {

@@ -1,4 +1,4 @@
-#include "cli/Feed.h"
+#include "feed/Feed.h"
 
 #include <cmath>
 #include <cstdio>
@@ -10,9 +10,9 @@
 #include "plot/ErrorPlot.h"
 #include "fitting/MoonFit.h"
 #include "io/RuntimeError.h"
-#include "cli/TleOutput.h"
+#include "tle/TleOutput.h"
 
-namespace tle {
+namespace feed {
 
 namespace {
 
@@ -21,15 +21,15 @@ constexpr double SampleStepMinutes = 60.0;  // as fit samples
 // The Gregorian year holding the instant, 1..9999.
 int YearHolding(double utcJulianDay)
 {
-    const double first = sgp4::JulianDayAt0h(FeedFirstYear, 1, 1);
-    const double end = sgp4::JulianDayAt0h(FeedLastYear, 1, 1) + sgp4::DaysInYear(FeedLastYear);
+    const double first = core::JulianDayAt0h(FeedFirstYear, 1, 1);
+    const double end = core::JulianDayAt0h(FeedLastYear, 1, 1) + core::DaysInYear(FeedLastYear);
     if (!(utcJulianDay >= first && utcJulianDay < end))  // also NaN
         throw std::invalid_argument("the instant lies outside the years " + std::to_string(FeedFirstYear) + " to " +
                                     std::to_string(FeedLastYear));
     int year = static_cast<int>(std::floor((utcJulianDay - first) / 365.2425)) + 1;
     year = std::max(FeedFirstYear, std::min(FeedLastYear, year));
-    while (year > FeedFirstYear && utcJulianDay < sgp4::JulianDayAt0h(year, 1, 1)) --year;
-    while (year < FeedLastYear && utcJulianDay >= sgp4::JulianDayAt0h(year, 1, 1) + sgp4::DaysInYear(year)) ++year;
+    while (year > FeedFirstYear && utcJulianDay < core::JulianDayAt0h(year, 1, 1)) --year;
+    while (year < FeedLastYear && utcJulianDay >= core::JulianDayAt0h(year, 1, 1) + core::DaysInYear(year)) ++year;
     return year;
 }
 
@@ -83,8 +83,8 @@ ScheduledSpan SpanHolding(int spanHours, double utcJulianDay)
         throw std::invalid_argument("span hours: " + std::to_string(spanHours) + " is not in 1.." +
                                     std::to_string(fitting::MaximumSpanHours));
     const int year = YearHolding(utcJulianDay);
-    const double yearStart = sgp4::JulianDayAt0h(year, 1, 1);
-    const int daysInYear = sgp4::DaysInYear(year);
+    const double yearStart = core::JulianDayAt0h(year, 1, 1);
+    const int daysInYear = core::DaysInYear(year);
     ScheduledSpan scheduled;
     if (spanHours % 24 == 0) {
         // Whole days: "MOON yyyy-mm-dd +Nd", as fit YEAR --span N names them.
@@ -92,7 +92,7 @@ ScheduledSpan SpanHolding(int spanHours, double utcJulianDay)
         const int dayIndex = std::min(daysInYear - 1, static_cast<int>(std::floor(utcJulianDay - yearStart)));
         const int k = dayIndex / spanDays;
         const int firstDay = 1 + k * spanDays;  // day of the year
-        const sgp4::CalendarEpoch date = sgp4::EpochToCalendar(year, firstDay);
+        const core::CalendarEpoch date = core::EpochToCalendar(year, firstDay);
         scheduled.Span =
             fitting::SpanFromDays(year, date.Month, date.Day, std::min(spanDays, daysInYear - firstDay + 1));
         scheduled.Number = k + 1;
@@ -231,26 +231,26 @@ std::shared_ptr<const FeedAnswer> Feed::AnswerFor(const ScheduledSpan& span, boo
         std::vector<sgp4::ElementSet> unnamed = printed;
         for (sgp4::ElementSet& set : unnamed) set.Name.clear();
         // Dated at the span's start, so that a span's documents never change.
-        const std::string created = UtcText(span.Span.FromUtcJulianDay, 0);
-        auto as = [](sgp4::TextFormat format) {
-            return [format](const std::vector<sgp4::ElementSet>& sets) { return sgp4::WriteElementSets(sets, format); };
+        const std::string created = tle::UtcText(span.Span.FromUtcJulianDay, 0);
+        auto as = [](elements::TextFormat format) {
+            return [format](const std::vector<sgp4::ElementSet>& sets) { return elements::WriteElementSets(sets, format); };
         };
         auto& d = answer->Documents;
-        d[static_cast<std::size_t>(FeedFormat::ThreeLine)] = DocumentOf(printed, as(sgp4::TextFormat::TwoLine));
-        d[static_cast<std::size_t>(FeedFormat::TwoLine)] = DocumentOf(unnamed, as(sgp4::TextFormat::TwoLine));
-        d[static_cast<std::size_t>(FeedFormat::Amsat)] = DocumentOf(printed, as(sgp4::TextFormat::Amsat));
+        d[static_cast<std::size_t>(FeedFormat::ThreeLine)] = DocumentOf(printed, as(elements::TextFormat::TwoLine));
+        d[static_cast<std::size_t>(FeedFormat::TwoLine)] = DocumentOf(unnamed, as(elements::TextFormat::TwoLine));
+        d[static_cast<std::size_t>(FeedFormat::Amsat)] = DocumentOf(printed, as(elements::TextFormat::Amsat));
         d[static_cast<std::size_t>(FeedFormat::Xml)] =
-            DocumentOf(printed, [&](const std::vector<sgp4::ElementSet>& sets) { return sgp4::WriteOmm(sets, created); });
+            DocumentOf(printed, [&](const std::vector<sgp4::ElementSet>& sets) { return elements::WriteOmm(sets, created); });
         d[static_cast<std::size_t>(FeedFormat::Json)] =
-            DocumentOf(full, [](const std::vector<sgp4::ElementSet>& sets) { return sgp4::WriteOmmJson(sets, false); });
+            DocumentOf(full, [](const std::vector<sgp4::ElementSet>& sets) { return elements::WriteOmmJson(sets, false); });
         d[static_cast<std::size_t>(FeedFormat::JsonPretty)] =
-            DocumentOf(full, [](const std::vector<sgp4::ElementSet>& sets) { return sgp4::WriteOmmJson(sets, true); });
-        d[static_cast<std::size_t>(FeedFormat::Csv)] = DocumentOf(full, as(sgp4::TextFormat::OmmCsv));
+            DocumentOf(full, [](const std::vector<sgp4::ElementSet>& sets) { return elements::WriteOmmJson(sets, true); });
+        d[static_cast<std::size_t>(FeedFormat::Csv)] = DocumentOf(full, as(elements::TextFormat::OmmCsv));
         d[static_cast<std::size_t>(FeedFormat::Kvn)] = DocumentOf(
-            full, [&](const std::vector<sgp4::ElementSet>& sets) { return sgp4::WriteOmmKvn(sets, created); });
+            full, [&](const std::vector<sgp4::ElementSet>& sets) { return elements::WriteOmmKvn(sets, created); });
 
         // The picture of the served (printed) sets' errors over their spans.
-        std::vector<CheckedWindow> windows;
+        std::vector<tle::CheckedWindow> windows;
         for (const std::shared_ptr<const SpanSets>& sets : {answer->Current, answer->Next}) {
             if (!sets) continue;
             windows.push_back({&sets->Printed.Set, sets->Scheduled.Span.FromUtcJulianDay,
@@ -258,7 +258,7 @@ std::shared_ptr<const FeedAnswer> Feed::AnswerFor(const ScheduledSpan& span, boo
         }
         const std::string label = SpanLengthText(options_.SpanHours) + " sets as served";
         FeedDocument& svg = d[static_cast<std::size_t>(FeedFormat::Svg)];
-        svg.Body = plot::ErrorPlotSvg({PlotGroupOf(label, windows)},
+        svg.Body = plot::ErrorPlotSvg({tle::PlotGroupOf(label, windows)},
                                       plot::ErrorPlotTitle(windows.front().FromUtc, windows.back().ToUtc,
                                                            std::string("SGP4/SDP4 against ") +
                                                                tracking::MoonTheoryTitle(options_.Moon)));
@@ -301,11 +301,11 @@ std::shared_ptr<const SpanSets> Feed::MakeSets(const ScheduledSpan& span)
     // The two-line digits, as `fit --format tle` rounds; OMM XML prints the
     // same digits and carries the years two-line sets cannot.
     const bool twoLineYear = span.Span.Span.Year >= 1957 && span.Span.Span.Year <= 2056;
-    printed.Format = twoLineYear ? sgp4::TextFormat::TwoLine : sgp4::TextFormat::Omm;
+    printed.Format = twoLineYear ? elements::TextFormat::TwoLine : elements::TextFormat::Omm;
     printed.CatalogNumber = options_.CatalogNumber;
     printed.SampleStepMinutes = SampleStepMinutes;
     fitting::FitOptions full = printed;
-    full.Format = sgp4::TextFormat::OmmJson;
+    full.Format = elements::TextFormat::OmmJson;
 
     // The two fits differ only in the digits they are rounded to at the end;
     // each takes a few milliseconds for a day, and they run side by side.
@@ -329,7 +329,7 @@ std::string Feed::FolderFile(const ScheduledSpan& span, const char* extension) c
     // Only numbers and the truth's keyword go into the name: no request
     // reaches the file system.
     char name[112];
-    const sgp4::NamedSpan& s = span.Span.Span;
+    const core::NamedSpan& s = span.Span.Span;
     if (s.Days > 0) {
         std::snprintf(name, sizeof name, "/moon-%04d-%02d-%02d+%dd-%05ld-%s.%s", s.Year, s.Month, s.Day, s.Days,
                       options_.CatalogNumber, tracking::MoonTheoryKeyword(options_.Moon), extension);
@@ -344,13 +344,13 @@ void Feed::WriteToFolder(const SpanSets& sets)
 {
     try {
         const ScheduledSpan& span = sets.Scheduled;
-        WriteFileWhole(FolderFile(span, "json"), sgp4::WriteOmmJson({sets.Full.Set}, false), "write cache");
+        tle::WriteFileWhole(FolderFile(span, "json"), elements::WriteOmmJson({sets.Full.Set}, false), "write cache");
         const int year = span.Span.Span.Year;
         const std::string printed = year >= 1957 && year <= 2056
-                                        ? sgp4::WriteTwoLine(sets.Printed.Set)
-                                        : sgp4::WriteOmm({sets.Printed.Set}, "2000-01-01T00:00:00");
-        WriteFileWhole(FolderFile(span, "sets"), printed, "write cache");
-    } catch (const app::RuntimeError&) {
+                                        ? elements::WriteTwoLine(sets.Printed.Set)
+                                        : elements::WriteOmm({sets.Printed.Set}, "2000-01-01T00:00:00");
+        tle::WriteFileWhole(FolderFile(span, "sets"), printed, "write cache");
+    } catch (const io::RuntimeError&) {
         // The sets are served from memory all the same.
         ++counters_.FolderWriteFailures;
     } catch (const std::exception&) {
@@ -360,10 +360,10 @@ void Feed::WriteToFolder(const SpanSets& sets)
 
 bool Feed::ReadFromFolder(const ScheduledSpan& span, SpanSets& sets)
 {
-    sgp4::SetRecord printed, full;
+    elements::SetRecord printed, full;
     try {
-        const sgp4::ReadResult printedRead = sgp4::ReadElementSetFile(FolderFile(span, "sets"), {});
-        const sgp4::ReadResult fullRead = sgp4::ReadElementSetFile(FolderFile(span, "json"), {});
+        const elements::ReadResult printedRead = elements::ReadElementSetFile(FolderFile(span, "sets"), {});
+        const elements::ReadResult fullRead = elements::ReadElementSetFile(FolderFile(span, "json"), {});
         if (printedRead.Sets.size() != 1 || fullRead.Sets.size() != 1) return false;
         printed = printedRead.Sets[0];
         full = fullRead.Sets[0];
@@ -371,7 +371,7 @@ bool Feed::ReadFromFolder(const ScheduledSpan& span, SpanSets& sets)
         return false;  // missing or damaged: fitted again and written anew
     }
     const std::string name = fitting::SpanName(span.Span.Span);
-    for (const sgp4::SetRecord* set : {&printed, &full}) {
+    for (const elements::SetRecord* set : {&printed, &full}) {
         // The reader takes the span from the name, as the fitted set carries it.
         if (set->Name != name || set->CatalogNumber != options_.CatalogNumber ||
             set->ElementSetNumber != span.Number || !set->Span)
@@ -385,4 +385,4 @@ bool Feed::ReadFromFolder(const ScheduledSpan& span, SpanSets& sets)
     return true;
 }
 
-}  // namespace tle
+}  // namespace feed

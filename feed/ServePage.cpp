@@ -1,15 +1,15 @@
 // moonkepler-tle serve's page at /: the URLs it answers, the current set and its measured error, as HTML.
-#include "cli/ServeParts.h"
+#include "feed/ServeParts.h"
 
 #include <map>
 #include <memory>
 #include <string>
 
-#include "cli/TleOutput.h"
+#include "tle/TleOutput.h"
 
-namespace tle {
+namespace feed {
 
-std::string Service::Figure(double degrees) { return DegreeText(degrees) + "&deg;"; }
+std::string Service::Figure(double degrees) { return tle::DegreeText(degrees) + "&deg;"; }
 
 void Service::Page(httplib::Response& response, const std::map<std::string, std::string>& query)
 {
@@ -41,8 +41,8 @@ void Service::Page(httplib::Response& response, const std::map<std::string, std:
             "<li><a href=\"healthz\">/healthz</a> counters (JSON)</li>\n</ul>\n";
     const MeasuredSet& printed = current.Printed;
     page += "<h2>Current set: " + HtmlText(printed.Set.Name) + "</h2>\n<p>Span " +
-            UtcText(current.Scheduled.Span.FromUtcJulianDay, 0) + " to " +
-            UtcText(current.Scheduled.Span.ToUtcJulianDay, 0) + " UTC.</p>\n";
+            tle::UtcText(current.Scheduled.Span.FromUtcJulianDay, 0) + " to " +
+            tle::UtcText(current.Scheduled.Span.ToUtcJulianDay, 0) + " UTC.</p>\n";
     const FeedDocument& text = answer->Document(FeedFormat::ThreeLine);
     if (text.Available) {
         const std::string& body = text.Body;
@@ -56,7 +56,7 @@ void Service::Page(httplib::Response& response, const std::map<std::string, std:
     }
     page += "<p>Measured against the ephemeris' Moon hourly over its span, as <code>moonkepler-tle check</code> "
             "measures: largest error " +
-            Figure(printed.Check.MaxErrorDeg) + " (at " + UtcText(printed.Check.MaxAtUtcJulianDay, 0) +
+            Figure(printed.Check.MaxErrorDeg) + " (at " + tle::UtcText(printed.Check.MaxAtUtcJulianDay, 0) +
             " UTC), rms " + Figure(printed.Check.RmsErrorDeg) +
             " with the two-line digits (TLE, AMSAT, XML); in full precision (JSON, CSV, KVN) " +
             Figure(current.Full.Check.MaxErrorDeg) + ", rms " + Figure(current.Full.Check.RmsErrorDeg) + ".</p>\n";
@@ -67,4 +67,4 @@ void Service::Page(httplib::Response& response, const std::map<std::string, std:
     response.set_content(page, "text/html; charset=utf-8");
 }
 
-}  // namespace tle
+}  // namespace feed

@@ -11,8 +11,8 @@
 #include "tracking/MoonTruth.h"
 #include "tracking/PointingError.h"
 #include "tracking/StationCheck.h"
-#include "cli/Subcommands.h"
-#include "cli/TleOutput.h"
+#include "tle/Subcommands.h"
+#include "tle/TleOutput.h"
 
 namespace tle {
 
@@ -25,7 +25,7 @@ namespace {
 using core::MaximumSamples;
 
 struct CheckedSet {
-    const sgp4::SetRecord* Set;
+    const elements::SetRecord* Set;
     double From, To;
     tracking::SetCheckResult Result;
     tracking::RangeCheckResult Range;      // without a station
@@ -40,7 +40,7 @@ struct WindowTruth {
 };
 
 // Where one set's window comes from, for the message that refuses it.
-std::string WindowOrigin(const sgp4::SetRecord& set, const CheckOptions& options)
+std::string WindowOrigin(const elements::SetRecord& set, const CheckOptions& options)
 {
     if (options.HasFrom && options.HasTo) return "the window of --from and --to";
     const std::string named = set.Span ? "the length of the span the set names" : "seven days";
@@ -58,7 +58,7 @@ std::string StepText(double minutes)
 
 }  // namespace
 
-int RunCheck(const CheckOptions& options, app::TextSink& output, app::TextSink& errors)
+int RunCheck(const CheckOptions& options, io::TextSink& output, io::TextSink& errors)
 {
     std::vector<InputFile> inputs;
     if (!ReadInputs(options.Files, options.IgnoreChecksums, errors, inputs)) return ExitBadInput;
@@ -67,7 +67,7 @@ int RunCheck(const CheckOptions& options, app::TextSink& output, app::TextSink& 
     std::vector<std::vector<CheckedSet>> checked(inputs.size());
     double runSamples = 0.0;
     for (std::size_t f = 0; f < inputs.size(); ++f) {
-        for (const sgp4::SetRecord& set : inputs[f].Read.Sets) {
+        for (const elements::SetRecord& set : inputs[f].Read.Sets) {
             const std::string where = "moonkepler-tle: " + inputs[f].Path + ":" + std::to_string(set.SourceLine) +
                                       ": set " + SetLabel(set) + ": ";
             double from = 0.0, to = 0.0;

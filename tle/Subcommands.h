@@ -1,7 +1,7 @@
 #pragma once
 // The work of moonkepler-tle's subcommands, once the command line is read.
 // Each returns the command's exit status and writes through checked sinks:
-// a failed write throws app::RuntimeError; a fault fit finds before it
+// a failed write throws io::RuntimeError; a fault fit finds before it
 // writes anything throws io::Error of its category (bad input, propagation
 // failed), for the handler of moonkepler-tle to report.
 
@@ -30,13 +30,13 @@ inline constexpr int ExitCannotServe = 5;        // serve: the address cannot be
 // One input file and what was read from it.
 struct InputFile {
     std::string Path;
-    sgp4::ReadResult Read;
+    elements::ReadResult Read;
 };
 
 // Reads every file before anything is written. On the first bad file writes
 // its one-line message to errors and returns false: then nothing else is
 // written. Warnings (checksums with IgnoreChecksums) go to errors as well.
-bool ReadInputs(const std::vector<std::string>& paths, bool ignoreChecksums, app::TextSink& errors,
+bool ReadInputs(const std::vector<std::string>& paths, bool ignoreChecksums, io::TextSink& errors,
                 std::vector<InputFile>& inputs);
 
 struct PropagateOptions {
@@ -47,7 +47,7 @@ struct PropagateOptions {
     double ToMinutes = 0.0;
     double StepMinutes = 0.0;
 };
-int RunPropagate(const PropagateOptions& options, app::TextSink& output, app::TextSink& errors);
+int RunPropagate(const PropagateOptions& options, io::TextSink& output, io::TextSink& errors);
 
 struct CheckOptions {
     std::vector<std::string> Files;
@@ -66,7 +66,7 @@ struct CheckOptions {
     double FrequencyMHz = 0.0;
     double MinElevationDeg = 0.0;
 };
-int RunCheck(const CheckOptions& options, app::TextSink& output, app::TextSink& errors);
+int RunCheck(const CheckOptions& options, io::TextSink& output, io::TextSink& errors);
 
 struct FitOptions {
     int Year = 0;
@@ -75,7 +75,7 @@ struct FitOptions {
     // Spans from a whole hour instead of YEAR [MONTH]: until To, else one span.
     bool HasFrom = false, HasTo = false;
     double FromUtc = 0.0, ToUtc = 0.0;  // Julian Days, UTC
-    sgp4::TextFormat Format = sgp4::TextFormat::TwoLine;
+    elements::TextFormat Format = elements::TextFormat::TwoLine;
     long CatalogNumber = 99999;
     bool LeastSquaresOnly = false;
     unsigned Threads = 0;  // 0: every core
@@ -98,21 +98,6 @@ struct FitOptions {
         Fitter = [](const std::vector<fitting::FitSpan>& spans, const fitting::FitOptions& options,
                     const tracking::MoonTruthSource& truth) { return fitting::FitSets(spans, options, truth); };
 };
-int RunFit(const FitOptions& options, app::TextSink& output, app::TextSink& errors);
-
-struct ServeOptions {
-    std::string Host = "127.0.0.1";  // IPv4 or IPv6 address (or host name) to listen on
-    int Port = 8080;                 // 0: a free port, printed
-    int SpanHours = 24;              // 1..fitting::MaximumSpanHours
-    long CatalogNumber = 99999;
-    tracking::MoonTheory Moon = tracking::MoonTheory::Elp;  // the truth the sets are fitted to
-    std::string CacheFolder;         // empty: memory only
-    // Reads an instant as check --from does (UTC Julian Day); on failure
-    // false with the reason.
-    std::function<bool(std::string_view text, double& utcJulianDay, std::string& reason)> ParseInstant;
-};
-// Serves the feed over HTTP until SIGINT or SIGTERM (then ExitOk); writes
-// "moonkepler-tle: serving on http://ADDRESS:PORT/" to errors once listening.
-int RunServe(const ServeOptions& options, app::TextSink& errors);
+int RunFit(const FitOptions& options, io::TextSink& output, io::TextSink& errors);
 
 }  // namespace tle

@@ -1,0 +1,28 @@
+#pragma once
+// moonkepler-tle serve: the HTTP feed of the current Moon sets.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "io/TextSink.h"
+#include "tracking/MoonTruthSource.h"
+
+namespace feed {
+
+struct ServeOptions {
+    std::string Host = "127.0.0.1";  // IPv4 or IPv6 address (or host name) to listen on
+    int Port = 8080;                 // 0: a free port, printed
+    int SpanHours = 24;              // 1..fitting::MaximumSpanHours
+    long CatalogNumber = 99999;
+    tracking::MoonTheory Moon = tracking::MoonTheory::Elp;  // the truth the sets are fitted to
+    std::string CacheFolder;         // empty: memory only
+    // Reads an instant as check --from does (UTC Julian Day); on failure
+    // false with the reason.
+    std::function<bool(std::string_view text, double& utcJulianDay, std::string& reason)> ParseInstant;
+};
+// Serves the feed over HTTP until SIGINT or SIGTERM (then tle::ExitOk); writes
+// "moonkepler-tle: serving on http://ADDRESS:PORT/" to errors once listening.
+int RunServe(const ServeOptions& options, io::TextSink& errors);
+
+}  // namespace feed
