@@ -169,7 +169,7 @@ TEST_F(CheckSite, FiguresAreThoseAnIndependentTrackerComputes)
     WriteFile(File("moon.txt"), ephem.Output);
     WriteFile(File("tracker.py"), TrackerScript);
     const ProcessResult tracker = RunProcess(
-        "/usr/bin/python3",
+        SYSTEM_PYTHON,
         {File("tracker.py"), File("march.tle"), File("site.csv"), File("moon.txt"), "52", "0", "0", "10368"}, "",
         directory_->Path());
     ASSERT_EQ(tracker.ExitStatus, 0) << "python3-sgp4 and python3-erfa are the reference: " << tracker.Errors;

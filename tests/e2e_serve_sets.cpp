@@ -123,7 +123,7 @@ TEST_F(Serve, EveryFormIsTheSetsFitWritesForTheSameSpans)
         "    worst = max(abs(x - y) for a, b in zip(sets, reference) for x, y in zip(a, b))\n"
         "    print(name, len(sets), len(reference), worst)\n";
     WriteFile(File("read.py"), script);
-    const ProcessResult read = RunProcess("/usr/bin/python3", {File("read.py"), Directory()}, "", Directory());
+    const ProcessResult read = RunProcess(SYSTEM_PYTHON, {File("read.py"), Directory()}, "", Directory());
     ASSERT_EQ(read.ExitStatus, 0) << "python3-sgp4 is needed as the reference: " << read.Errors;
     const std::vector<std::string> rows = Lines(read.Output);
     ASSERT_EQ(rows.size(), 9u) << read.Output;

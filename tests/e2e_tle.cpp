@@ -249,7 +249,7 @@ TEST_F(TleCommand, EveryFittedSetIsReadByTheReferenceInEachFormat)
         "print(len(tle), len(xml), sorted(set(t[0] for t in tle)), [t[1] for t in tle] == list(range(1, len(tle) + 1)), worst)\n";
     WriteFile(File("read.py"), script);
     const ProcessResult read =
-        RunProcess("/usr/bin/python3", {File("read.py"), File("sets.tle"), File("sets.xml")}, "", Directory());
+        RunProcess(SYSTEM_PYTHON, {File("read.py"), File("sets.tle"), File("sets.xml")}, "", Directory());
     ASSERT_EQ(read.ExitStatus, 0) << "python3-sgp4 is needed as the reference: " << read.Errors;
     std::istringstream fields(read.Output);
     std::string tleCount, ommCount, numbers, counted;

@@ -1,4 +1,4 @@
-// Black-box check against python3-sgp4 (Debian's /usr/bin/python3): the
+// Black-box check against python3-sgp4 (the interpreter Debian's packages are installed for): the
 // two-line and OMM texts written here, read by its Satrec.twoline2rv, by
 // omm.parse_xml, omm.parse_csv or json.load and then omm.initialize, give
 // the same elements as our reader.
@@ -113,7 +113,7 @@ TEST(PythonSgp4, ReadsTheTwoLineAndOmmTextsWeWrite)
     WriteFile(directory.File("sets.xml"), elements::WriteOmm(sets));
     WriteFile(directory.File("sets.csv"), elements::WriteOmmCsv(sets));
     WriteFile(directory.File("sets.json"), elements::WriteOmmJson(sets, true));
-    const ProcessResult run = RunProcess("/usr/bin/python3",
+    const ProcessResult run = RunProcess(SYSTEM_PYTHON,
                                          {"-c", Script, "sets.tle", "sets.xml", "sets.csv", "sets.json"}, "",
                                          directory.Path());
     ASSERT_EQ(run.ExitStatus, 0) << run.Errors;

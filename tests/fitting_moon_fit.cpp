@@ -74,7 +74,7 @@ TEST_F(FittingMoonFit, SetsPointWithinBoundsByAnIndependentPropagatorAndMoon)
     std::string text;
     for (const fitting::FittedSet& fitted : sets) text += elements::WriteTwoLine(fitted.Set);
     WriteFile(work.File("sets.tle"), text);
-    const ProcessResult run = RunProcess("/usr/bin/python3", {FIT_ACCURACY_SCRIPT, "sets.tle"}, "", work.Path());
+    const ProcessResult run = RunProcess(SYSTEM_PYTHON, {FIT_ACCURACY_SCRIPT, "sets.tle"}, "", work.Path());
     ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
     const std::map<std::string, double> independent = ScriptMaxima(run.Output);
 

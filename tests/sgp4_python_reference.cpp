@@ -113,7 +113,7 @@ TEST(Sgp4PythonReference, GeneratedSetsAgreeWithPythonSgp4)
 
     const ProcessResult python = RunProcess(SYSTEM_PYTHON, {SGP4_PYTHON_SCRIPT, inputPath}, "", dir.Path());
     ASSERT_EQ(python.ExitStatus, 0) << SYSTEM_PYTHON << " " << SGP4_PYTHON_SCRIPT
-                                    << " failed (python3-sgp4 needed at /usr/bin/python3): " << python.Errors;
+                                    << " failed (python3-sgp4 needed): " << python.Errors;
 
     std::map<std::pair<std::string, double>, Reference> references;
     std::istringstream lines(python.Output);

@@ -119,7 +119,7 @@ TEST(StationPyEphem, AzimuthAndElevationAgreeWithPyEphem)
     WriteFile(inputPath, input);
     const ProcessResult python = RunProcess(SYSTEM_PYTHON, {PYEPHEM_SCRIPT, inputPath}, "", dir.Path());
     ASSERT_EQ(python.ExitStatus, 0) << SYSTEM_PYTHON << " " << PYEPHEM_SCRIPT
-                                    << " failed (python3-ephem needed at /usr/bin/python3): " << python.Errors;
+                                    << " failed (python3-ephem needed): " << python.Errors;
 
     std::istringstream lines(python.Output);
     std::vector<double> worstElevation(std::size(Sets), 0.0), worstAlongSky(std::size(Sets), 0.0);
