@@ -14,14 +14,14 @@ void SinCos(long double x, long double& sine, long double& cosine)
 
 long double ArcSin(long double x)
 {
-    if (x == 1.0L) return HalfPiValue;
-    if (x == -1.0L) return -HalfPiValue;
+    if (x == 1.0L) return StartValues.HalfPi;
+    if (x == -1.0L) return -StartValues.HalfPi;
     return std::atan(x / std::sqrt(1.0L - x * x));
 }
 
 long double ArcCos(long double x)
 {
-    return HalfPiValue - ArcSin(x);
+    return StartValues.HalfPi - ArcSin(x);
 }
 
 long double Tan(long double x)
@@ -37,10 +37,10 @@ long double Tan(long double x)
 
 long double NormalizeAngle(long double x)
 {
-    long double q = x / TwoPiValue;
+    long double q = x / StartValues.TwoPi;
     if (q < 0.0L) q = q - 1.0L;
     const auto k = static_cast<std::int32_t>(q);  // cut toward zero
-    return x - TwoPiValue * k;
+    return x - StartValues.TwoPi * k;
 }
 
 long double Power(long double a, long double b)
@@ -54,7 +54,7 @@ long double AngularDistance(long double lon1, long double lat1, long double lon2
     if (c > 0.99996L) {
         // Small separations: the arc cosine loses precision near 1.
         long double dLon = NormalizeAngle(lon1 - lon2);
-        if (dLon > Pi) dLon = dLon - TwoPiValue;
+        if (dLon > Pi) dLon = dLon - StartValues.TwoPi;
         const long double dLat = lat1 - lat2;
         const long double east = std::cos(lat1) * dLon;
         return std::sqrt(dLat * dLat + east * east);

@@ -8,10 +8,10 @@ namespace astro {
 
 // Degrees to radians: x * RadiansPerDegree. constexpr, so that coefficient
 // tables given in degrees convert at full extended precision at compile time.
-constexpr long double DegToRad(long double x) { return x * RadiansPerDegreeValue; }
+constexpr long double DegToRad(long double x) { return x * StartValues.RadiansPerDegree; }
 
 // Radians to degrees: x / RadiansPerDegree.
-constexpr long double RadToDeg(long double x) { return x / RadiansPerDegreeValue; }
+constexpr long double RadToDeg(long double x) { return x / StartValues.RadiansPerDegree; }
 
 // sin x and cos x together, from one reduction of x: the very values of
 // std::sin(x) and std::cos(x) (tests/astro_sincos.cpp holds the library to that).

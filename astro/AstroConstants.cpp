@@ -6,16 +6,16 @@ AstroConstantsRecord AstroConstants{};
 
 void InitAstroConstants()
 {
-    AstroConstants.Obliquity = StartObliquity;  // until the first ComputeSun
-    AstroConstants.TwoPi = TwoPiValue;
-    AstroConstants.HalfPi = HalfPiValue;
-    AstroConstants.RadiansPerDegree = RadiansPerDegreeValue;
-    AstroConstants.AstronomicalUnit = AstronomicalUnitValue;
-    AstroConstants.EarthRadius = EarthRadiusValue;
+    AstroConstants.Obliquity = StartValues.Obliquity;  // until the first ComputeSun
+    AstroConstants.TwoPi = StartValues.TwoPi;
+    AstroConstants.HalfPi = StartValues.HalfPi;
+    AstroConstants.RadiansPerDegree = StartValues.RadiansPerDegree;
+    AstroConstants.AstronomicalUnit = StartValues.AstronomicalUnit;
+    AstroConstants.EarthRadius = StartValues.EarthRadius;
     // Both in kilometres: 6378.165 / 149598000.
     AstroConstants.EarthRadiusInAU = AstroConstants.EarthRadius / (AstroConstants.AstronomicalUnit / 1000.0L);
-    AstroConstants.DaysPerCentury = DaysPerCenturyValue;
-    AstroConstants.JulianDay1900 = JulianDay1900Value;
+    AstroConstants.DaysPerCentury = StartValues.DaysPerCentury;
+    AstroConstants.JulianDay1900 = StartValues.JulianDay1900;
 }
 
 }  // namespace astro

@@ -18,23 +18,8 @@ static_assert(std::numeric_limits<long double>::is_iec559, "long double must fol
 
 namespace astro {
 
-// pi, 2pi, pi/2 and pi/180 correctly rounded to the 80-bit extended format.
+// pi correctly rounded to the 80-bit extended format.
 inline constexpr long double Pi = 3.14159265358979323846264338327950288L;
-inline constexpr long double TwoPiValue = 6.28318530717958647692528676655900577L;
-inline constexpr long double HalfPiValue = 1.57079632679489661923132169163975144L;
-inline constexpr long double RadiansPerDegreeValue = 0.0174532925199432957692369076848861271L;
-
-// The other constants of AstroConstants, for code that keeps no global
-// state (the value functions of the ephemeris, the Moon's truth): the very
-// values InitAstroConstants stores.
-inline constexpr long double StartObliquity = 0.409092804L;    // rad, 23.4392911 deg
-inline constexpr long double AstronomicalUnitValue = 1.49598e11L;  // m
-inline constexpr long double EarthRadiusValue = 6378.165L;        // km, equatorial
-// Both in kilometres: 6378.165 / 149598000, rounded once to the extended
-// format as the division at start-up rounds it.
-inline constexpr long double EarthRadiusInAUValue = EarthRadiusValue / (AstronomicalUnitValue / 1000.0L);
-inline constexpr long double DaysPerCenturyValue = 36525.0L;
-inline constexpr long double JulianDay1900Value = 2415020.0L;
 
 struct AstroConstantsRecord {
     long double Obliquity;         // rad; obliquity of the ecliptic, rewritten by every ComputeSun
@@ -48,6 +33,26 @@ struct AstroConstantsRecord {
     long double EarthRadiusInAU;   // AU
     long double DaysPerCentury;    // days in a Julian century
     long double JulianDay1900;     // JD of 1899 Dec 31 12h, origin of the time argument T
+};
+
+// The values InitAstroConstants stores, for code that keeps no global state
+// (the value functions of the ephemeris, the Moon's truth, the angle
+// helpers): one name per constant, the member's. 2pi, pi/2 and pi/180
+// correctly rounded to the 80-bit extended format; the Earth's radius in AU
+// from both in kilometres (6378.165 / 149598000), rounded once to the
+// extended format as the division at start-up rounds it.
+inline constexpr AstroConstantsRecord StartValues = {
+    0.409092804L,                                // Obliquity, rad (23.4392911 deg), until the first ComputeSun
+    0.0L,                                        // TSquared
+    0.0L,                                        // TCubed
+    6.28318530717958647692528676655900577L,      // TwoPi
+    1.57079632679489661923132169163975144L,      // HalfPi
+    0.0174532925199432957692369076848861271L,    // RadiansPerDegree
+    1.49598e11L,                                 // AstronomicalUnit, m
+    6378.165L,                                   // EarthRadius, km, equatorial
+    6378.165L / (1.49598e11L / 1000.0L),         // EarthRadiusInAU
+    36525.0L,                                    // DaysPerCentury
+    2415020.0L,                                  // JulianDay1900
 };
 
 // Written by InitAstroConstants once at start-up; afterwards only Obliquity,

@@ -85,7 +85,7 @@ bool GregorianDateOf(JulianDay jd, std::uint8_t& day, std::uint8_t& month, std::
 
 JulianCenturies CenturiesSince1900(JulianDay jd)
 {
-    return (jd - JulianDay1900Value) / DaysPerCenturyValue;
+    return (jd - StartValues.JulianDay1900) / StartValues.DaysPerCentury;
 }
 
 }  // namespace astro

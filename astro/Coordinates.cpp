@@ -21,11 +21,11 @@ void RectangularToSpherical(long double x, long double y, long double z,
 
 long double PlaneLongitude(long double x, long double y)
 {
-    if (x == 0.0L) return y >= 0.0L ? HalfPiValue : -HalfPiValue;
+    if (x == 0.0L) return y >= 0.0L ? StartValues.HalfPi : -StartValues.HalfPi;
     long double a = std::atan(y / x);
     if (a < 0.0L) a = a + Pi;
     if (y < 0.0L || (y == 0.0L && x < 0.0L)) a = a + Pi;
-    if (a > TwoPiValue) a = a - TwoPiValue;
+    if (a > StartValues.TwoPi) a = a - StartValues.TwoPi;
     return a;
 }
 
@@ -58,7 +58,7 @@ void EclipticToEquatorial(long double lambda, long double beta, long double sinE
     const long double n = sinLambda * cosBeta * cosEps - sinBeta * sinEps;  // cos(delta) sin(alpha)
     const long double d = cosLambda * cosBeta;                              // cos(delta) cos(alpha)
     if (d == 0.0L) {
-        alpha = n >= 0.0L ? HalfPiValue : -HalfPiValue;
+        alpha = n >= 0.0L ? StartValues.HalfPi : -StartValues.HalfPi;
     } else {
         alpha = std::atan(n / d);
     }

@@ -271,7 +271,7 @@ std::string EphemLine(astro::JulianDay jd, BodyIndex body, bool radians)
 std::string ElpMoonLine(astro::JulianDay jd, bool radians)
 {
     const tracking::MeanPlaceOfDate place = tracking::ElpMoonOfDate(static_cast<double>(jd));
-    const long double kmPerAu = astro::AstronomicalUnitValue / 1000.0L;
+    const long double kmPerAu = astro::StartValues.AstronomicalUnit / 1000.0L;
     return PlaceLine(jd, NameOf(ephemeris::Moon), place.LongitudeRad, place.LatitudeRad,
                      static_cast<long double>(place.DistanceKm) / kmPerAu, place.RightAscensionRad,
                      place.DeclinationRad, radians);

@@ -57,7 +57,7 @@ std::string EphemLine(astro::JulianDay jd, ephemeris::BodyIndex body, bool radia
 
 // The Moon's line of --moon elp, in the layout of EphemLine: ELP 2000-82B at
 // TT = jd, on the mean ecliptic and equator of date (tracking::ElpMoonOfDate),
-// the distance in AU of astro::AstronomicalUnitValue (the unit the
+// the distance in AU of astro::StartValues.AstronomicalUnit (the unit the
 // ephemeris' distances and the TEME Moon's kilometres are converted with).
 // Reads no table. Without the line end.
 std::string ElpMoonLine(astro::JulianDay jd, bool radians);

@@ -263,7 +263,7 @@ MoonRecord MoonAt(long double T, bool Full, const SolarArguments& solar)
     // Equatorial horizontal parallax (rad), always within 0.0152 to 0.0180.
     const long double SigmaP =
         SumSeries(ParallaxTerms, SeriesPlan.ParallaxArgument, waves.Cosine, arguments, Full);
-    place.GeoDistance = astro::EarthRadiusInAUValue * (1.0L / std::sin(SigmaP));
+    place.GeoDistance = astro::StartValues.EarthRadiusInAU * (1.0L / std::sin(SigmaP));
     return place;
 }
 

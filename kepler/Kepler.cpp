@@ -22,7 +22,7 @@ constexpr long double NewtonTolerance = 1e-14L;          // rad
 // Days from the epoch to T; negative before the epoch.
 long double DaysSinceEpoch(long double T, const OrbitState& state)
 {
-    return astro::DaysPerCenturyValue * (T - state.EpochCenturies);
+    return astro::StartValues.DaysPerCentury * (T - state.EpochCenturies);
 }
 
 // The fraction of a revolution, with the sign of r: r - Int(r).
@@ -77,14 +77,14 @@ long double SolveKeplerNewton(long double M, long double e)
 long double MeanAnomalyAt(long double T, const KeplerElementSet& elements, const OrbitState& state)
 {
     const long double r = state.AverageMeanMotion * DaysSinceEpoch(T, state);  // revolutions since epoch
-    return astro::NormalizeAngle(elements.MeanAnomaly + astro::TwoPiValue * FractionOfRevolution(r));
+    return astro::NormalizeAngle(elements.MeanAnomaly + astro::StartValues.TwoPi * FractionOfRevolution(r));
 }
 
 long double TrueAnomaly(long double E, long double e)
 {
     // At E = pi the guard of Tan gives an arc tangent of pi/2, so nu = pi.
     long double nu = 2.0L * std::atan(astro::Tan(E / 2.0L) * std::sqrt((1.0L + e) / (1.0L - e)));
-    if (nu < 0.0L) nu = nu + astro::TwoPiValue;
+    if (nu < 0.0L) nu = nu + astro::StartValues.TwoPi;
     return nu;
 }
 

@@ -21,16 +21,16 @@ bool SameBits(long double a, long double b) { return std::memcmp(&a, &b, 10) == 
 TEST(AstroConstantValues, AreWhatTheStartUpStores)
 {
     InitAstroConstants();
-    EXPECT_TRUE(SameBits(AstroConstants.Obliquity, StartObliquity));
-    EXPECT_TRUE(SameBits(AstroConstants.TwoPi, TwoPiValue));
-    EXPECT_TRUE(SameBits(AstroConstants.HalfPi, HalfPiValue));
-    EXPECT_TRUE(SameBits(AstroConstants.RadiansPerDegree, RadiansPerDegreeValue));
-    EXPECT_TRUE(SameBits(AstroConstants.AstronomicalUnit, AstronomicalUnitValue));
-    EXPECT_TRUE(SameBits(AstroConstants.EarthRadius, EarthRadiusValue));
+    EXPECT_TRUE(SameBits(AstroConstants.Obliquity, StartValues.Obliquity));
+    EXPECT_TRUE(SameBits(AstroConstants.TwoPi, StartValues.TwoPi));
+    EXPECT_TRUE(SameBits(AstroConstants.HalfPi, StartValues.HalfPi));
+    EXPECT_TRUE(SameBits(AstroConstants.RadiansPerDegree, StartValues.RadiansPerDegree));
+    EXPECT_TRUE(SameBits(AstroConstants.AstronomicalUnit, StartValues.AstronomicalUnit));
+    EXPECT_TRUE(SameBits(AstroConstants.EarthRadius, StartValues.EarthRadius));
     // Divided at run time by the start-up and at compile time here: one rounding each, the same.
-    EXPECT_TRUE(SameBits(AstroConstants.EarthRadiusInAU, EarthRadiusInAUValue));
-    EXPECT_TRUE(SameBits(AstroConstants.DaysPerCentury, DaysPerCenturyValue));
-    EXPECT_TRUE(SameBits(AstroConstants.JulianDay1900, JulianDay1900Value));
+    EXPECT_TRUE(SameBits(AstroConstants.EarthRadiusInAU, StartValues.EarthRadiusInAU));
+    EXPECT_TRUE(SameBits(AstroConstants.DaysPerCentury, StartValues.DaysPerCentury));
+    EXPECT_TRUE(SameBits(AstroConstants.JulianDay1900, StartValues.JulianDay1900));
 }
 
 // With AstroConstants wiped (as before any start-up, or by a stray write),

@@ -79,7 +79,7 @@ TEST(SinCos, MatchesSinAndCosAtSmallAnglesAndNearQuarterTurns)
     };
     EXPECT_EQ(CountMismatches(300000, nearQuarter), 0);
 
-    const long double exact[] = {0.0L, -0.0L, astro::Pi, -astro::Pi, astro::TwoPiValue, astro::HalfPiValue};
+    const long double exact[] = {0.0L, -0.0L, astro::Pi, -astro::Pi, astro::StartValues.TwoPi, astro::StartValues.HalfPi};
     int index = 0;
     EXPECT_EQ(CountMismatches(6, [&] { return exact[index++]; }), 0);
 }

@@ -247,7 +247,7 @@ TEST_F(EphemCommand, MoonElpLineIsTheElpPlaceOfDate)
     ASSERT_EQ(result.ExitStatus, 0) << result.Errors;
     const std::vector<std::string> lines = Lines(result.Output);
     ASSERT_EQ(lines.size(), 6u) << result.Output;
-    const long double kmPerAu = astro::AstronomicalUnitValue / 1000.0L;
+    const long double kmPerAu = astro::StartValues.AstronomicalUnit / 1000.0L;
     for (std::size_t k = 1; k < lines.size(); ++k) {
         SCOPED_TRACE(lines[k]);
         const std::vector<std::string> f = Fields(lines[k]);

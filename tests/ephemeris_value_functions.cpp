@@ -267,7 +267,7 @@ TEST_F(EphemerisValueFunctions, CheckValues)
     EXPECT_LD_NEAR(b.Sun.GeoDistance, 1.0024955L, 5e-8L);  // AU
     EXPECT_LD_NEAR(b.Moon.GeoLongitude, 2.3241047L, 5e-8L);
     EXPECT_LD_NEAR(b.Moon.GeoLatitude, -0.0563600L, 5e-8L);
-    EXPECT_LD_NEAR(b.Moon.GeoDistance / astro::EarthRadiusInAUValue, 57.76196L, 5e-6L);  // Earth radii
+    EXPECT_LD_NEAR(b.Moon.GeoDistance / astro::StartValues.EarthRadiusInAU, 57.76196L, 5e-6L);  // Earth radii
     const planets::PlanetRecord& jupiter = b.Planets.Of[Jupiter];
     EXPECT_LD_NEAR(jupiter.GeoLongitude, 2.7085145L, 5e-8L);
     EXPECT_LD_NEAR(jupiter.GeoLatitude, 0.0233617L, 5e-8L);

@@ -42,7 +42,7 @@ MoonSample MoonInTeme(double utcJulianDay)
         ephemeris::MoonAt(astro::CenturiesSince1900(static_cast<long double>(tt)), true);
     const double lambda = static_cast<double>(moon.GeoLongitude);
     const double beta = static_cast<double>(moon.GeoLatitude);
-    const double km = static_cast<double>(moon.GeoDistance * (astro::AstronomicalUnitValue / 1000.0L));
+    const double km = static_cast<double>(moon.GeoDistance * (astro::StartValues.AstronomicalUnit / 1000.0L));
     // The ephemeris' own mean obliquity of date, from its solar arguments.
     const double eps = static_cast<double>(moon.Solar.Obliquity);
 

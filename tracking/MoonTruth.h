@@ -23,7 +23,7 @@ struct MoonSample {
 //         ephemeris' mean obliquity of date (that ComputeSun would leave in
 //         AstroConstants.Obliquity) -> true equator and equinox of date (N,
 //         with eraNut80's dpsi, deps and the same obliquity) -> TEME
-//         (R3(eraEqeq94)); AU to km with astro::AstronomicalUnitValue.
+//         (R3(eraEqeq94)); AU to km with astro::StartValues.AstronomicalUnit.
 // Check:  2025-03-01 0h UTC (2460735.5): 362,580.6 km, TEME RA 354.5462 deg,
 //         Dec -2.7086 deg.
 MoonSample MoonInTeme(double utcJulianDay);
