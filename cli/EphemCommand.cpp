@@ -211,11 +211,15 @@ EphemParseResult ParseEphemArguments(int argc, const char* const argv[])
     // planets alone, which is not what it says.
     if (!request.Full && MoonTheoryOf(request) == tracking::MoonTheory::Elp)
         return Failure("option --moon elp excludes --short (the short lunar series)");
-    if (MoonTheoryOf(request) == tracking::MoonTheory::Elp) {
+    bool wantsMoon = request.Site.has_value() || request.Bodies.empty();
+    for (const BodyIndex body : request.Bodies) wantsMoon = wantsMoon || body == ephemeris::Moon;
+    if (wantsMoon && MoonTheoryOf(request) == tracking::MoonTheory::Elp) {
         for (const astro::JulianDay jd : request.Instants) {
-            if (jd < ElpFirstJulianDay || jd >= ElpEndJulianDay)
-                return Failure("option --moon elp: instant JD " + FormatReal(jd, 0, 6) +
-                               " lies outside the years 1 to 9999 (JD 1721423.5 to 5373484.5)");
+            if (jd >= ElpFirstJulianDay && jd < ElpEndJulianDay) continue;
+            const std::string instant = "instant JD " + FormatReal(jd, 0, 6) +
+                                        " lies outside the years 1 to 9999 (JD 1721423.5 to 5373484.5)";
+            if (request.Moon) return Failure("option --moon elp: " + instant);
+            return Failure(instant + " of ELP 2000-82B, the default Moon; --moon series takes instants within 30000 years of 1900");
         }
     }
     if (request.Bodies.empty()) {
@@ -244,9 +248,11 @@ std::string EphemUsage()
            "  --body NAME  only the named body, may be repeated: Sun, Mercury, Venus,\n"
            "               Mars, Jupiter, Saturn, Uranus, Neptune, Moon (default: all)\n"
            "  --moon series|elp\n"
-           "               the Moon of the Moon's line and of --site: moonkepler's lunar\n"
-           "               series (default) or ELP 2000-82B (libnova), precessed to the\n"
-           "               mean ecliptic and equator of date (IAU 1976); not with --short\n"
+           "               the Moon of the Moon's line and of --site: ELP 2000-82B\n"
+           "               (libnova; default, the Moon of moonkepler-tle), precessed to\n"
+           "               the mean ecliptic and equator of date (IAU 1976), for the\n"
+           "               years 1 to 9999; or series, the lunar series of moonkepler's\n"
+           "               reports (the default with --short); elp not with --short\n"
            "  --site LAT,LON[,HEIGHT_M]\n"
            "               after the places, the Moon as this station sees it at each\n"
            "               INSTANT taken as UTC: azimuth (from north through east) and\n"

@@ -25,13 +25,16 @@ struct EphemRequest {
     std::vector<astro::JulianDay> Instants;    // in the order given
     std::optional<tracking::Station> Site;     // --site: the Moon as this station sees it
     std::optional<double> FrequencyMHz;        // --frequency: the echo's Doppler at it (needs Site)
-    std::optional<tracking::MoonTheory> Moon;  // --moon: the Moon's theory (absent: the series)
+    std::optional<tracking::MoonTheory> Moon;  // --moon: the Moon's theory (absent: ELP 2000-82B)
 };
 
-// The Moon's theory a request asks for: the lunar series unless --moon elp.
+// The Moon's theory a request asks for: ELP 2000-82B, the Moon moonkepler-tle
+// fits and checks its sets against, unless --moon series, or --short (the
+// short lunar series) without --moon.
 inline tracking::MoonTheory MoonTheoryOf(const EphemRequest& request)
 {
-    return request.Moon.value_or(tracking::MoonTheory::Series);
+    if (request.Moon) return *request.Moon;
+    return request.Full ? tracking::MoonTheory::Elp : tracking::MoonTheory::Series;
 }
 
 struct EphemParseResult {

@@ -162,7 +162,8 @@ TEST_F(CheckSite, FiguresAreThoseAnIndependentTrackerComputes)
         const std::string utc = Split(table[i], ',')[1];
         if (std::find(instants.begin(), instants.end(), utc) == instants.end()) instants.push_back(utc);
     }
-    std::vector<std::string> ephemArguments = {"--radians", "--body", "Moon", "--site", "52,0", "--frequency", "10368"};
+    std::vector<std::string> ephemArguments = {"--radians", "--moon", "series", "--body", "Moon",
+                                              "--site",    "52,0",   "--frequency", "10368"};
     ephemArguments.insert(ephemArguments.end(), instants.begin(), instants.end());
     const ProcessResult ephem = RunProcess(EphemExecutable, ephemArguments, "", directory_->Path());
     ASSERT_EQ(ephem.ExitStatus, 0) << ephem.Errors;

@@ -27,7 +27,7 @@ const std::string Header = "JD body longitude latitude distance right_ascension 
 
 TEST_F(EphemCommand, DegreesLinesMatchTheLibraryForEveryBody)
 {
-    const ProcessResult result = Run({"2448724.5"});
+    const ProcessResult result = Run({"--moon", "series", "2448724.5"});
     ASSERT_EQ(result.ExitStatus, 0) << result.Errors;
     EXPECT_EQ(result.Errors, "");
 
@@ -83,7 +83,7 @@ TEST_F(EphemCommand, RadiansRoundTripTheLibraryValues)
 TEST_F(EphemCommand, OneBlockPerInstantInTheOrderGiven)
 {
     // After "--" a leading "-" is a negative Julian Day all the same.
-    const ProcessResult ok = Run({"--body", "Moon", "2451545", "1992-04-12", "--", "-100.25"});
+    const ProcessResult ok = Run({"--moon", "series", "--body", "Moon", "2451545", "1992-04-12", "--", "-100.25"});
     ASSERT_EQ(ok.ExitStatus, 0) << ok.Errors;
     const std::vector<std::string> lines = Lines(ok.Output);
     ASSERT_EQ(lines.size(), 4u) << ok.Output;
@@ -167,6 +167,9 @@ TEST_F(EphemCommand, BadArgumentsAreNamedAndGiveStatus2)
         {{"--moon", "elp", "--short", "2451545"}, "--moon elp excludes --short"},
         {{"--moon", "elp", "2451545", "0001-01-01", "--", "1721423.4"}, "--moon elp: instant JD 1721423.400000"},
         {{"--moon", "elp", "5373484.5"}, "--moon elp: instant JD 5373484.500000"},
+        // ELP's years bound the default Moon too, and the message names the way out.
+        {{"--body", "Moon", "31900-07-01"}, "lies outside the years 1 to 9999 (JD 1721423.5 to 5373484.5) of ELP 2000-82B"},
+        {{"--body", "Sun", "--site", "52,0", "-100.25"}, "--moon series takes instants within 30000 years"},
         {{"-- ", "2451545"}, "'-- '"},
         // "now" alone, and the hour alone with two digits.
         {{"Now"}, "'Now'"},
@@ -189,9 +192,11 @@ TEST_F(EphemCommand, BadArgumentsAreNamedAndGiveStatus2)
     }
 }
 
-// Without --moon, and with --moon series, the lines are those of the
-// lunar series, byte for byte; --moon elp changes the Moon's lines only.
-TEST_F(EphemCommand, MoonSeriesIsTheDefaultAndElpChangesOnlyTheMoon)
+// Without --moon, and with --moon elp, the lines are those of ELP 2000-82B,
+// the Moon moonkepler-tle fits its sets to, byte for byte; --moon series
+// (the reports' Moon) changes the Moon's lines only, and so does --short,
+// whose short lunar series is a series Moon.
+TEST_F(EphemCommand, MoonElpIsTheDefaultAndSeriesChangesOnlyTheMoon)
 {
     const std::vector<std::vector<std::string>> requests = {
         {"2448724.5", "2025-03-01T09:00"},
@@ -204,21 +209,21 @@ TEST_F(EphemCommand, MoonSeriesIsTheDefaultAndElpChangesOnlyTheMoon)
         SCOPED_TRACE(joined);
         const ProcessResult plain = Run(request);
         ASSERT_EQ(plain.ExitStatus, 0) << plain.Errors;
-        for (const char* option : {"--moon=series", "--moon"}) {
+        for (const char* option : {"--moon=elp", "--moon"}) {
             std::vector<std::string> arguments = {option};
-            if (std::string(option) == "--moon") arguments.push_back("series");
+            if (std::string(option) == "--moon") arguments.push_back("elp");
             arguments.insert(arguments.end(), request.begin(), request.end());
-            const ProcessResult series = Run(arguments);
-            ASSERT_EQ(series.ExitStatus, 0) << series.Errors;
-            EXPECT_EQ(series.Output, plain.Output);
+            const ProcessResult elp = Run(arguments);
+            ASSERT_EQ(elp.ExitStatus, 0) << elp.Errors;
+            EXPECT_EQ(elp.Output, plain.Output);
         }
-        std::vector<std::string> arguments = {"--moon", "elp"};
+        std::vector<std::string> arguments = {"--moon", "series"};
         arguments.insert(arguments.end(), request.begin(), request.end());
-        const ProcessResult elp = Run(arguments);
-        ASSERT_EQ(elp.ExitStatus, 0) << elp.Errors;
-        EXPECT_EQ(elp.Errors, "");
-        const std::vector<std::string> a = Lines(plain.Output), b = Lines(elp.Output);
-        ASSERT_EQ(a.size(), b.size()) << elp.Output;
+        const ProcessResult series = Run(arguments);
+        ASSERT_EQ(series.ExitStatus, 0) << series.Errors;
+        EXPECT_EQ(series.Errors, "");
+        const std::vector<std::string> a = Lines(plain.Output), b = Lines(series.Output);
+        ASSERT_EQ(a.size(), b.size()) << series.Output;
         for (std::size_t k = 0; k < a.size(); ++k) {
             const std::vector<std::string> f = Fields(a[k]);
             if (f.size() > 1 && f[1] == "Moon") {
@@ -229,6 +234,10 @@ TEST_F(EphemCommand, MoonSeriesIsTheDefaultAndElpChangesOnlyTheMoon)
             }
         }
     }
+    // --short alone takes the series' Moon: the same as --short --moon series.
+    const ProcessResult shortSeries = Run({"--short", "--moon", "series", "--body", "Moon", "2025-03-01"});
+    ASSERT_EQ(shortSeries.ExitStatus, 0) << shortSeries.Errors;
+    EXPECT_EQ(Run({"--short", "--body", "Moon", "2025-03-01"}).Output, shortSeries.Output);
 }
 
 // --moon elp: the Moon's line is ELP 2000-82B at TT = the instant on the
@@ -271,7 +280,8 @@ TEST_F(EphemCommand, MoonElpLineIsTheElpPlaceOfDate)
 
 TEST_F(EphemCommand, EdgesOfTheRangeAreAccepted)
 {
-    const ProcessResult result = Run({"--body", "Moon", "-8542480", "13372520", "0001-01-01", "31900-07-01"});  // JD 13372520 is in August 31900
+    const ProcessResult result =
+        Run({"--moon", "series", "--body", "Moon", "-8542480", "13372520", "0001-01-01", "31900-07-01"});  // JD 13372520 is in August 31900
     ASSERT_EQ(result.ExitStatus, 0) << result.Errors;
     EXPECT_EQ(Lines(result.Output).size(), 5u) << result.Output;
 }

@@ -26,9 +26,9 @@ using namespace ephemeris;
 TEST_F(EphemCommand, SiteLinesFollowThePlacesUnchanged)
 {
     const std::vector<std::vector<std::string>> requests = {
-        {"2448724.5", "2025-03-01T09:00", "--", "-100.25"},
+        {"2448724.5", "2025-03-01T09:00", "--", "2460000.25"},
         {"--short", "--radians", "--body", "Moon", "--body", "Mars", "2025-03-01", "2460735.875", "1992-04-12T06:30:15"},
-        {"--body", "Sun", "31900-07-01", "0001-01-01"},
+        {"--moon", "series", "--body", "Sun", "31900-07-01", "0001-01-01"},
     };
     for (const auto& request : requests) {
         std::string joined;
@@ -44,7 +44,7 @@ TEST_F(EphemCommand, SiteLinesFollowThePlacesUnchanged)
         ASSERT_EQ(with.Output.compare(0, without.Output.size(), without.Output), 0) << with.Output;
         const std::vector<std::string> places = Lines(without.Output), all = Lines(with.Output);
         const std::vector<std::string> site(all.begin() + static_cast<long>(places.size()), all.end());
-        const std::size_t instants = request.size() - (request[0] == "--short" ? 6 : request[0] == "--body" ? 2 : 1);
+        const std::size_t instants = request.size() - (request[0] == "--short" ? 6 : request[0] == "--moon" ? 4 : 1);
         ASSERT_EQ(site.size(), instants + 1) << with.Output;
         EXPECT_EQ(site[0], "JD body azimuth elevation range range_rate doppler");
         const std::size_t perInstant = (places.size() - 1) / instants;
