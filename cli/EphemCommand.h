@@ -56,7 +56,7 @@ std::string EphemUsage();
 
 // The header line and one body's line for the current tables (after
 // ComputeAllBodies and ConvertAllToEquatorial), without the line end.
-std::string EphemHeader();
+std::string EphemHeader(bool radians);
 std::string EphemLine(astro::JulianDay jd, ephemeris::BodyIndex body, bool radians);
 
 // The Moon's line of --moon elp, in the layout of EphemLine: ELP 2000-82B at
@@ -82,9 +82,12 @@ tracking::TopocentricView MoonFromSite(double utcJulianDay, const tracking::Stat
                                        tracking::MoonTheory theory = tracking::MoonTheory::Series);
 
 // The header and one line of the site section, without the line end: the
-// instant, "Moon", azimuth, elevation, range (km), range rate (km/s) and,
-// with a frequency, the echo's Doppler (Hz).
-std::string EphemSiteHeader(bool withDoppler);
+// instant as a Julian Day and as UTC to the second, "Moon", azimuth,
+// elevation (deg, or rad), range (km), range rate (m/s) and, with a
+// frequency, the echo's Doppler (Hz).
+std::string EphemSiteHeader(bool withDoppler, bool radians);
+// A Julian Day as UTC "yyyy-mm-ddThh:mm:ss", rounded to the second.
+std::string UtcSecondText(astro::JulianDay jd);
 std::string EphemSiteLine(astro::JulianDay jd, const tracking::TopocentricView& view,
                           std::optional<double> frequencyMHz, bool radians);
 

@@ -63,11 +63,11 @@ lat, lon, height, mhz = (float(x) for x in sys.argv[4:8])
 lines = open(sets).read().splitlines()
 sats = {lines[i]: Satrec.twoline2rv(lines[i + 1], lines[i + 2], WGS72) for i in range(0, len(lines) - 2, 3)}
 out = open(ephem).read().splitlines()
-start = out.index("JD body azimuth elevation range range_rate doppler") + 1
+start = out.index("jd utc body azimuth_rad elevation_rad range_km range_rate_m_s doppler_hz") + 1
 truth = {}
 for line in out[start:]:
-    jd, body, az, el, rng, rate, doppler = line.split()
-    truth[round(float(jd) * 1440.0)] = (float(az), float(el), float(rng), float(rate))
+    jd, utc, body, az, el, rng, rate, doppler = line.split()
+    truth[round(float(jd) * 1440.0)] = (float(az), float(el), float(rng), float(rate) / 1000.0)
 W = 7.292115146706979e-5
 C = 299792.458
 site = erfa.gd2gc(1, math.radians(lon), math.radians(lat), height) / 1000.0

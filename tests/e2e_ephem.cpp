@@ -23,7 +23,7 @@ namespace {
 
 using namespace ephemeris;
 
-const std::string Header = "JD body longitude latitude distance right_ascension declination";
+const std::string Header = "jd body longitude_deg latitude_deg distance_au right_ascension_deg declination_deg";
 
 TEST_F(EphemCommand, DegreesLinesMatchTheLibraryForEveryBody)
 {
@@ -58,7 +58,7 @@ TEST_F(EphemCommand, RadiansRoundTripTheLibraryValues)
     ASSERT_EQ(result.ExitStatus, 0) << result.Errors;
     const std::vector<std::string> lines = Lines(result.Output);
     ASSERT_EQ(lines.size(), 3u) << result.Output;
-    EXPECT_EQ(lines[0], Header);
+    EXPECT_EQ(lines[0], "jd body longitude_rad latitude_rad distance_au right_ascension_rad declination_rad");
 
     const astro::JulianDay jd = astro::DateToJulianDay(12, 4, 1992) + (6 * 3600 + 30 * 60 + 15) / 86400.0L;
     ComputeTables(jd, false);
@@ -93,21 +93,34 @@ TEST_F(EphemCommand, OneBlockPerInstantInTheOrderGiven)
 }
 
 // "now" is the system clock's UTC to the second, for comparing a tracker as
-// it shows its figures; an hour alone is that whole hour.
+// it shows its figures, and the site line says which second it took; an
+// hour alone is that whole hour.
 TEST_F(EphemCommand, NowIsTheClockAndAnHourAloneIsItsWholeHour)
 {
-    const auto clockJulianDay = [] { return 2440587.5 + static_cast<double>(std::time(nullptr)) / 86400.0; };
-    const double before = clockJulianDay();
-    const ProcessResult result = Run({"--body", "Moon", "now", "1992-04-12T06", "1992-04-12T06:00"});
-    const double after = clockJulianDay();
+    const auto clock = [] { return std::time(nullptr); };
+    const std::time_t before = clock();
+    const ProcessResult result = Run({"--body", "Moon", "--site", "52,0", "now", "1992-04-12T06", "1992-04-12T06:00"});
+    const std::time_t after = clock();
     ASSERT_EQ(result.ExitStatus, 0) << result.Errors;
     const std::vector<std::string> lines = Lines(result.Output);
-    ASSERT_EQ(lines.size(), 4u) << result.Output;
+    ASSERT_EQ(lines.size(), 8u) << result.Output;
     const double now = std::stod(lines[1].substr(0, lines[1].find(' ')));
-    EXPECT_GE(now, before - 1e-6) << lines[1];
-    EXPECT_LE(now, after + 1e-6) << lines[1];
+    EXPECT_GE(now, 2440587.5 + static_cast<double>(before) / 86400.0 - 1e-6) << lines[1];
+    EXPECT_LE(now, 2440587.5 + static_cast<double>(after) / 86400.0 + 1e-6) << lines[1];
     EXPECT_EQ(lines[2].rfind("2448724.750000 Moon ", 0), 0u) << lines[2];
     EXPECT_EQ(lines[2], lines[3]);
+    // The site lines name the instant in UTC as well.
+    const std::vector<std::string> site = Fields(lines[5]);
+    ASSERT_GE(site.size(), 3u) << lines[5];
+    EXPECT_EQ(site[0], Fields(lines[1])[0]);
+    bool named = false;
+    for (std::time_t t = before; t <= after + 1; ++t) {
+        char text[32];
+        std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", std::gmtime(&t));
+        named = named || site[1] == text;
+    }
+    EXPECT_TRUE(named) << lines[5];
+    EXPECT_EQ(Fields(lines[6])[1], "1992-04-12T06:00:00");
 }
 
 TEST_F(EphemCommand, HelpGoesToStandardOutput)
@@ -226,7 +239,7 @@ TEST_F(EphemCommand, MoonElpIsTheDefaultAndSeriesChangesOnlyTheMoon)
         ASSERT_EQ(a.size(), b.size()) << series.Output;
         for (std::size_t k = 0; k < a.size(); ++k) {
             const std::vector<std::string> f = Fields(a[k]);
-            if (f.size() > 1 && f[1] == "Moon") {
+            if ((f.size() > 1 && f[1] == "Moon") || (f.size() > 2 && f[2] == "Moon")) {  // a place or a site line
                 EXPECT_NE(a[k], b[k]);
                 EXPECT_EQ(Fields(b[k])[0], f[0]);
             } else {
