@@ -315,7 +315,7 @@ int RunEphemCommand(int argc, const char* const argv[], int outputFd, int errorF
     try {
         if (!parsed.Ok) {
             try {
-                errors.Write(std::string(ProgramName) + ": " + parsed.Error + "\n" + EphemUsage());
+                errors.Write(RefusedCommandLineText(ProgramName, parsed.Error));
             } catch (const RuntimeError&) {
                 // Nowhere left to report it; the status still says it.
             }

@@ -338,7 +338,7 @@ TEST_F(CheckSite, PicturesFromASiteDrawTheTopocentricErrorAndTheDoppler)
 }
 
 // Bad values and combinations: status 2, one line naming the option, then
-// the usage; nothing on standard output and no table.
+// where the usage is; nothing on standard output and no table.
 TEST_F(CheckSite, BadCommandLinesAreRefusedNamingTheOption)
 {
     struct Case {

@@ -201,7 +201,8 @@ TEST_F(EphemCommand, BadArgumentsAreNamedAndGiveStatus2)
         ASSERT_GE(lines.size(), 2u) << result.Errors;
         EXPECT_EQ(lines[0].rfind("moonkepler-ephem: ", 0), 0u) << lines[0];
         EXPECT_NE(lines[0].find(c.Named), std::string::npos) << lines[0];
-        EXPECT_EQ(lines[1].rfind("usage: moonkepler-ephem ", 0), 0u) << lines[1];
+        ASSERT_EQ(lines.size(), 2u) << result.Errors;  // the reason, and where the usage is
+        EXPECT_EQ(lines[1], "Try 'moonkepler-ephem --help'.");
     }
 }
 

@@ -240,7 +240,8 @@ TEST_F(EphemCommand, BadSiteOrFrequencyGiveStatus2)
                                     : "--site"),
                   std::string::npos)
             << lines[0];
-        EXPECT_EQ(lines[1].rfind("usage: moonkepler-ephem ", 0), 0u) << lines[1];
+        ASSERT_EQ(lines.size(), 2u) << result.Errors;
+        EXPECT_EQ(lines[1], "Try 'moonkepler-ephem --help'.");
     }
     // The edges are accepted.
     const std::vector<std::vector<std::string>> accepted = {
