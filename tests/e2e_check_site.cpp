@@ -313,27 +313,39 @@ TEST_F(CheckSite, WithoutASiteTheRowsEndInTheGeocentricRangeRate)
     EXPECT_EQ(fit.Errors.substr(0, fit.Errors.rfind("fitted on ")), check.Output);
 }
 
-// The picture from a site draws the topocentric error while the Moon is up
-// (its setting breaks each day's line), with a frequency over a second
-// panel of the Doppler error.
-TEST_F(CheckSite, PicturesFromASiteDrawTheTopocentricErrorAndTheDoppler)
+// The picture from a site is the operator's: where the Moon is (elevation
+// and azimuth, shaded while it is below the minimum elevation), the echo
+// Doppler at the frequency (else the range rate), and under them the
+// topocentric error while the Moon is up (its setting breaks each day's
+// line) and with a frequency the Doppler error.
+TEST_F(CheckSite, PicturesFromASiteShowTheMoonTheDopplerAndTheErrors)
 {
     for (const bool doppler : {false, true}) {
         SCOPED_TRACE(doppler ? "with a frequency" : "without a frequency");
         std::vector<std::string> arguments = {"check", "--site", "52,0", "--plot", File("site.svg"), File("march.tle")};
-        if (doppler) arguments.insert(arguments.begin() + 3, {"--frequency", "10368"});
+        if (doppler) arguments.insert(arguments.begin() + 3, {"--frequency", "10368", "--min-elevation", "5"});
         const ProcessResult check = Run(arguments);
         ASSERT_EQ(check.ExitStatus, 0) << check.Errors;
         const std::string svg = ReadFile(File("site.svg"));
-        EXPECT_NE(svg.find("Error from 52\xC2\xB0" "N 0\xC2\xB0" "E, Moon above 0\xC2\xB0"), std::string::npos);
-        EXPECT_NE(svg.find(">Topocentric error (deg, log scale)<"), std::string::npos);
-        EXPECT_EQ(svg.find(">Pointing error (deg, log scale)<"), std::string::npos);
-        EXPECT_EQ(svg.find("height=\"700\"") != std::string::npos, doppler);
-        EXPECT_EQ(svg.find("id=\"data-2\"") != std::string::npos, doppler);
-        EXPECT_EQ(svg.find(">Doppler error (Hz, log)<") != std::string::npos, doppler);
+        EXPECT_NE(svg.find(">The Moon from 52\xC2\xB0" "N 0\xC2\xB0" "E, 2025 Mar 1 to 2025 Apr 1 UTC<"), std::string::npos);
+        EXPECT_NE(svg.find(doppler ? ">Shaded: the Moon below 5\xC2\xB0. Doppler of the two-way echo at 10368 MHz."
+                                   : ">Shaded: the Moon below 0\xC2\xB0."),
+                  std::string::npos);
+        EXPECT_NE(svg.find(">Where the Moon is: elevation (deg, solid, left) and azimuth (dashed, right)<"),
+                  std::string::npos);
+        EXPECT_EQ(svg.find(">Echo Doppler to set at 10368 MHz (kHz;") != std::string::npos, doppler);
+        EXPECT_EQ(svg.find(">Range rate of the Moon (m/s;") != std::string::npos, !doppler);
+        EXPECT_NE(svg.find(">Error of the sets: pointing, as the station sees it (deg, log)<"), std::string::npos);
+        EXPECT_EQ(svg.find(">Error of the sets: echo Doppler (Hz, log)<") != std::string::npos, doppler);
+        // The Moon is below the horizon for part of every day.
+        std::size_t shaded = 0;
+        for (std::size_t at = svg.find("<g class=\"below-minimum\""); at != std::string::npos;
+             at = svg.find("<g class=\"below-minimum\"", at + 1))
+            ++shaded;
+        EXPECT_EQ(shaded, doppler ? 4u : 3u);  // one shading group per panel
         std::size_t lines = 0;
         for (std::size_t at = svg.find("<polyline"); at != std::string::npos; at = svg.find("<polyline", at + 1)) ++lines;
-        EXPECT_GT(lines, (doppler ? 2u : 1u) * 31u);
+        EXPECT_GT(lines, (doppler ? 2u : 1u) * 31u + 31u);  // the errors of each day, and the azimuth through north
     }
 }
 
