@@ -13,7 +13,6 @@
 #include <limits>
 
 #include "io/RuntimeError.h"
-#include "plot/TimeAxis.h"
 #include "elements/ElementSetText.h"
 #include "sgp4/Sgp4.h"
 #include "io/TextSink.h"
@@ -326,8 +325,7 @@ void WritePlot(const std::string& path, const std::vector<plot::PlotGroup>& grou
     std::snprintf(number[3], sizeof number[3], "%g", station->MinElevationDeg);
     plot::StationPicture picture;
     picture.Title = std::string("The Moon from ") + number[0] + degree + (site.LatitudeDeg < 0.0 ? "S " : "N ") +
-                    number[1] + degree + (site.LongitudeDeg < 0.0 ? "W" : "E") + number[2] + ", " +
-                    plot::FormatUtcDate(first) + " to " + plot::FormatUtcDate(any ? last : first) + " UTC";
+                    number[1] + degree + (site.LongitudeDeg < 0.0 ? "W" : "E") + number[2];
     std::string subtitle = "Shaded: the Moon below " + std::string(number[3]) + degree + ". ";
     if (station->FrequencyMHz > 0.0) {
         std::snprintf(number[0], sizeof number[0], "%g", station->FrequencyMHz);

@@ -145,7 +145,8 @@ std::string StationPlotSvg(const StationPicture& picture)
                     start = std::min(start, jd);
                     end = std::max(end, jd);
                 }
-    if (!(start <= end)) start = end = 2451545.0;
+    const bool anyTime = start <= end;  // else no period for the title
+    if (!anyTime) start = end = 2451545.0;
     if (end - start < 1.0 / core::MinutesPerDay) {
         start -= 0.5;
         end += 0.5;
@@ -154,7 +155,9 @@ std::string StationPlotSvg(const StationPicture& picture)
     const auto X = [&](double jd) { return PlotLeft + (jd - start) / (end - start) * plotWidth; };
 
     // The heading: wrapped, never cut.
-    const std::vector<std::string> titleLines = WrapWords(SanitizeText(picture.Title), TitleCharacters);
+    const std::string title =
+        picture.Title + (anyTime ? ", " + FormatUtcDate(start) + " to " + FormatUtcDate(end) + " UTC" : "");
+    const std::vector<std::string> titleLines = WrapWords(SanitizeText(title), TitleCharacters);
     const std::vector<std::string> subtitleLines = WrapWords(SanitizeText(picture.Subtitle), SubtitleCharacters);
     double y = 32.0;
     const double titleTop = y;
@@ -226,7 +229,7 @@ std::string StationPlotSvg(const StationPicture& picture)
                    {"font-family", FontFamily},
                    {"font-size", "14"},
                    {"fill", TextColour}});
-    w.Text("title", {}, picture.Title + (picture.Subtitle.empty() ? "" : "; " + picture.Subtitle));
+    w.Text("title", {}, title + (picture.Subtitle.empty() ? "" : ". " + picture.Subtitle));
     w.Empty("rect", {{"width", Px(Width)}, {"height", Px(height)}, {"fill", "#ffffff"}});
     w.Open("defs", {});
     for (std::size_t i = 0; i < panels.size(); ++i) {

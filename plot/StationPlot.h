@@ -21,7 +21,7 @@ struct MoonTrackPoint {
 };
 
 struct StationPicture {
-    std::string Title;     // the first heading line(s): the station and the window
+    std::string Title;     // the first heading line(s): the station; the period of the windows follows
     std::string Subtitle;  // the second: what else the picture shows (sets, theories)
     double MinElevationDeg = 0.0;
     double FrequencyMHz = 0.0;       // 0: the range rate in place of the Doppler, no Doppler error

@@ -31,7 +31,7 @@ const std::string Degree = "\xC2\xB0";
 plot::StationPicture ThreeDays(double frequencyMHz)
 {
     plot::StationPicture picture;
-    picture.Title = "The Moon from 52.2" + Degree + "N 0.1" + Degree + "E, 30 m, 2026 Dec 31 to 2027 Jan 3 UTC";
+    picture.Title = "The Moon from 52.2" + Degree + "N 0.1" + Degree + "E, 30 m";
     picture.Subtitle = "Shaded: the Moon below 5" + Degree + ". Sets: SGP4/SDP4 against ELP 2000-82B.";
     picture.MinElevationDeg = 5.0;
     picture.FrequencyMHz = frequencyMHz;
@@ -141,7 +141,7 @@ TEST(TitleWrapping, LongTitlesWrapAndAreNeverCut)
     const std::string station = plot::StationPlotSvg(picture);
     EXPECT_EQ(station.find(ellipsis), std::string::npos);
     const pugi::xml_document b = Parse(station);
-    EXPECT_EQ(TitleShown(b), title);
+    EXPECT_EQ(TitleShown(b), title + ", 2026 Dec 31 to 2027 Jan 3 UTC");  // the period of the windows follows
 }
 
 // The panels follow each other down to the time axis: the picture is as tall
