@@ -324,6 +324,14 @@ std::string ErrorPlotSvg(const std::vector<PlotGroup>& groups, const std::string
         w.Open("g", {{"id", "y-axis" + panel.Suffix}, {"font-size", "14"}, {"text-anchor", "end"}});
         for (int k = panel.Decades.Lowest; k <= panel.Decades.Highest; ++k)
             w.Text("text", {{"x", Px(L.PlotLeft - 8)}, {"y", Px(panel.Y(std::pow(10.0, k)) + 5)}}, DecadeLabel(k));
+        // An axis of one or two decades would show little more than its ends:
+        // 2 and 5 of each decade are labelled as well.
+        if (panel.Decades.Highest - panel.Decades.Lowest < 3)
+            for (int k = panel.Decades.Lowest; k < panel.Decades.Highest; ++k)
+                for (const int m : {2, 5})
+                    w.Text("text", {{"x", Px(L.PlotLeft - 8)}, {"y", Px(panel.Y(m * std::pow(10.0, k)) + 5)},
+                                    {"fill", MutedTextColour}},
+                           FormatNumber(m * std::pow(10.0, k), k < 0 ? -k : 0));
         w.Close();
     }
     w.Open("g", {{"id", "x-axis"}, {"font-size", "14"}, {"text-anchor", "middle"}});

@@ -183,6 +183,32 @@ TEST(StationPicture, PanelsFillTheCanvasAndLogAxesAreLabelled)
     }
 }
 
+// The error picture's log axis: every decade labelled, and 2 and 5 of each
+// when it spans fewer than three decades.
+TEST(ErrorPicture, NarrowLogAxesAreLabelledAt2And5)
+{
+    const struct {
+        double Smallest, Largest;
+        std::vector<std::string> Labels;
+    } cases[] = {
+        {0.0002, 0.0008, {"0.0001", "0.001", "0.0002", "0.0005"}},
+        {0.02, 0.3, {"0.01", "0.1", "1", "0.02", "0.05", "0.2", "0.5"}},
+        {0.0002, 3.0, {"0.0001", "0.001", "0.01", "0.1", "1", "10"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Labels.front());
+        plot::PlotGroup group;
+        plot::PlotSet set;
+        set.Points = {{FirstDay, c.Smallest}, {FirstDay + 1, c.Largest}};
+        group.Sets.push_back(set);
+        const pugi::xml_document document = Parse(plot::ErrorPlotSvg({group}, "Pointing error"));
+        std::vector<std::string> labels;
+        for (const pugi::xpath_node& node : document.select_nodes("//g[@id='y-axis']/text"))
+            labels.push_back(node.node().child_value());
+        EXPECT_EQ(labels, c.Labels);
+    }
+}
+
 TEST(StationPicture, NoTrackGivesAxesSayingSo)
 {
     plot::StationPicture picture;
