@@ -8,6 +8,11 @@
 
 namespace cli {
 
+std::string RefusedCommandLineText(std::string_view program, std::string_view reason)
+{
+    return std::string(program) + ": " + std::string(reason) + "\nTry '" + std::string(program) + " --help'.\n";
+}
+
 std::string QuotedArgument(std::string_view text)
 {
     static constexpr char Hex[] = "0123456789abcdef";

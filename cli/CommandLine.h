@@ -67,6 +67,12 @@ Result<CommandLineEnd> LexCommandLine(int argc, const char* const argv[], int fi
                                       const std::vector<CommandOption>& options, const CommandLineSyntax& syntax,
                                       const OptionMeaning& optionMeaning, const OperandMeaning& operandMeaning);
 
+// What a tool writes for a command line it refuses, with its line end: the
+// one line of the reason and a pointer to the usage, so that the reason is
+// the first and nearly the last thing on the screen:
+// "PROGRAM: REASON\nTry 'PROGRAM --help'.\n".
+std::string RefusedCommandLineText(std::string_view program, std::string_view reason);
+
 // The argument between quotes, with control characters, quotes, backslashes
 // and bytes above 126 written as \xNN: a message stays one line and can
 // carry no terminal control sequence.

@@ -9,6 +9,7 @@
 
 #include "astro/Angles.h"
 #include "astro/AstroConstants.h"
+#include "core/Calendar.h"
 #include "cli/CommandLine.h"
 #include "ephemeris/Ephemeris.h"
 #include "io/Error.h"
@@ -160,24 +161,46 @@ tracking::TopocentricView MoonFromSite(double utcJulianDay, const tracking::Stat
     return tracking::ViewFromStation(site, utcJulianDay, moon.Position, moon.Velocity);
 }
 
-std::string EphemSiteHeader(bool withDoppler)
+std::string EphemSiteHeader(bool withDoppler, bool radians)
 {
-    return std::string("JD body azimuth elevation range range_rate") + (withDoppler ? " doppler" : "");
+    const std::string angle = radians ? "_rad" : "_deg";
+    return "jd utc body azimuth" + angle + " elevation" + angle + " range_km range_rate_m_s" +
+           (withDoppler ? " doppler_hz" : "");
+}
+
+std::string UtcSecondText(astro::JulianDay jd)
+{
+    // Whole seconds from the day's 0h, rounded, carried into the next day
+    // at 86400.
+    const long double midnight = std::floor(jd - 0.5L) + 0.5L;
+    long long seconds = std::llround((jd - midnight) * 86400.0L);
+    long long dayNumber = static_cast<long long>(midnight + 0.5L);
+    if (seconds >= 86400) {
+        seconds -= 86400;
+        ++dayNumber;
+    }
+    const core::CivilDate date = core::DateOfJulianDayNumber(dayNumber);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04lld-%02d-%02dT%02lld:%02lld:%02lld", date.Year, date.Month, date.Day,
+                  seconds / 3600, seconds / 60 % 60, seconds % 60);
+    return text;
 }
 
 std::string EphemSiteLine(astro::JulianDay jd, const tracking::TopocentricView& view,
                           std::optional<double> frequencyMHz, bool radians)
 {
     constexpr long double RadiansPerDegree = 3.14159265358979323846264338327950288L / 180.0L;
+    constexpr double MetresPerKm = 1000.0;
     auto value = [radians](double v, int decimals) {
         return radians ? RoundTripText(static_cast<long double>(v)) : monthly::FormatReal(static_cast<long double>(v), 0, decimals);
     };
     std::string line = radians ? RoundTripText(jd) : monthly::FormatReal(jd, 0, 6);
+    line += ' ' + UtcSecondText(jd);
     line += " Moon";
     line += ' ' + AngleText(static_cast<long double>(view.AzimuthDeg) * RadiansPerDegree, radians);
     line += ' ' + AngleText(static_cast<long double>(view.ElevationDeg) * RadiansPerDegree, radians);
     line += ' ' + value(view.RangeKm, 3);
-    line += ' ' + value(view.RangeRateKmPerS, 6);
+    line += ' ' + value(view.RangeRateKmPerS * MetresPerKm, 3);
     if (frequencyMHz) line += ' ' + value(tracking::EchoDopplerHz(*frequencyMHz * 1e6, view.RangeRateKmPerS), 1);
     return line;
 }
@@ -211,14 +234,19 @@ EphemParseResult ParseEphemArguments(int argc, const char* const argv[])
     // planets alone, which is not what it says.
     if (!request.Full && MoonTheoryOf(request) == tracking::MoonTheory::Elp)
         return Failure("option --moon elp excludes --short (the short lunar series)");
-    if (MoonTheoryOf(request) == tracking::MoonTheory::Elp) {
+    bool wantsMoon = request.Site.has_value() || request.Bodies.empty();
+    for (const BodyIndex body : request.Bodies) wantsMoon = wantsMoon || body == ephemeris::Moon;
+    if (wantsMoon && MoonTheoryOf(request) == tracking::MoonTheory::Elp) {
         for (const astro::JulianDay jd : request.Instants) {
-            if (jd < ElpFirstJulianDay || jd >= ElpEndJulianDay)
-                return Failure("option --moon elp: instant JD " + monthly::FormatReal(jd, 0, 6) +
-                               " lies outside the years 1 to 9999 (JD 1721423.5 to 5373484.5)");
+            if (jd >= ElpFirstJulianDay && jd < ElpEndJulianDay) continue;
+            const std::string instant = "instant JD " + monthly::FormatReal(jd, 0, 6) +
+                                        " lies outside the years 1 to 9999 (JD 1721423.5 to 5373484.5)";
+            if (request.Moon) return Failure("option --moon elp: " + instant);
+            return Failure(instant + " of ELP 2000-82B, the default Moon; --moon series takes instants within 30000 years of 1900");
         }
     }
-    if (request.Bodies.empty()) {
+    // --site alone asks for the Moon as the station sees it, not the places.
+    if (request.Bodies.empty() && !request.Site) {
         for (const BodyName& b : Bodies) request.Bodies.push_back(b.Body);
     }
     result.Ok = true;
@@ -231,35 +259,37 @@ std::string EphemUsage()
            "         [--moon series|elp] [--site LAT,LON[,HEIGHT_M] [--frequency MHZ]]\n"
            "         INSTANT...\n"
            "Geocentric places from moonkepler's ephemeris: for each INSTANT one line per\n"
-           "body with the Julian Day, the body, the ecliptic longitude and latitude, the\n"
-           "distance (AU), the right ascension and the declination, geometric and of\n"
-           "the mean ecliptic and equinox of date.\n"
+           "body: jd body longitude_deg latitude_deg distance_au right_ascension_deg\n"
+           "declination_deg, geometric, of the mean ecliptic and equinox of date.\n"
+           "With --site the Moon as the station sees it instead (with --body as well):\n"
+           "jd utc body azimuth_deg elevation_deg range_km range_rate_m_s [doppler_hz].\n"
            "  INSTANT      a Julian Day (2448724.5) or a UT calendar instant (1992-04-12,\n"
-           "               1992-04-12T06, 1992-04-12T06:30, 1992-04-12T06:30:15), used\n"
-           "               as the time argument unchanged; within 30000 years of 1900;\n"
-           "               or now, the system clock's UTC to the second\n"
+           "               1992-04-12T06, 1992-04-12T06:30, 1992-04-12T06:30:15), or now,\n"
+           "               the system clock's UTC to the second; within 30000 years of\n"
+           "               1900 (ELP's Moon: the years 1 to 9999)\n"
            "  --short      the short lunar series and no planetary perturbations\n"
-           "  --radians    angles in radians and every value with 21 significant digits\n"
-           "               (default: angles in degrees with 6 decimals, distances with 9)\n"
+           "  --radians    angles in radians (columns _rad), 21 significant digits\n"
            "  --body NAME  only the named body, may be repeated: Sun, Mercury, Venus,\n"
            "               Mars, Jupiter, Saturn, Uranus, Neptune, Moon (default: all)\n"
            "  --moon series|elp\n"
-           "               the Moon of the Moon's line and of --site: moonkepler's lunar\n"
-           "               series (default) or ELP 2000-82B (libnova), precessed to the\n"
-           "               mean ecliptic and equator of date (IAU 1976); not with --short\n"
+           "               the Moon: elp, ELP 2000-82B (default, as moonkepler-tle), or\n"
+           "               series, the lunar series of moonkepler's reports (default\n"
+           "               with --short); elp not with --short\n"
            "  --site LAT,LON[,HEIGHT_M]\n"
-           "               after the places, the Moon as this station sees it at each\n"
-           "               INSTANT taken as UTC: azimuth (from north through east) and\n"
-           "               elevation (deg), range (km), range rate (km/s, positive when\n"
-           "               receding); geodetic latitude -90..90 and east longitude\n"
-           "               -360..360 in degrees, height -500..10000 m on WGS-84\n"
+           "               the Moon from this station, INSTANT taken as UTC: geodetic\n"
+           "               latitude, east longitude (deg), height above WGS-84 (m)\n"
            "  --frequency MHZ\n"
-           "               with --site, also the two-way (moonbounce) Doppler of the\n"
-           "               echo at MHZ (0 < MHZ <= 300000), Hz: -2 f rdot / c\n"
-           "  --help       this text\n";
+           "               with --site, also the echo's (moonbounce) Doppler at MHZ\n"
+           "  --help       this text\n"
+           "Details: man moonkepler-ephem.\n";
 }
 
-std::string EphemHeader() { return "JD body longitude latitude distance right_ascension declination"; }
+std::string EphemHeader(bool radians)
+{
+    const std::string angle = radians ? "_rad" : "_deg";
+    return "jd body longitude" + angle + " latitude" + angle + " distance_au right_ascension" + angle + " declination" +
+           angle;
+}
 
 std::string EphemLine(astro::JulianDay jd, BodyIndex body, bool radians)
 {
@@ -285,7 +315,7 @@ int RunEphemCommand(int argc, const char* const argv[], int outputFd, int errorF
     try {
         if (!parsed.Ok) {
             try {
-                errors.Write(std::string(ProgramName) + ": " + parsed.Error + "\n" + EphemUsage());
+                errors.Write(RefusedCommandLineText(ProgramName, parsed.Error));
             } catch (const io::RuntimeError&) {
                 // Nowhere left to report it; the status still says it.
             }
@@ -296,7 +326,7 @@ int RunEphemCommand(int argc, const char* const argv[], int outputFd, int errorF
             output.Write(EphemUsage());
             return 0;
         }
-        output.Write(EphemHeader() + "\n");
+        if (!request.Bodies.empty()) output.Write(EphemHeader(request.Radians) + "\n");
         // The site section follows the places of every instant, so that
         // their lines stay as they are without --site.
         std::string siteLines;
@@ -320,7 +350,8 @@ int RunEphemCommand(int argc, const char* const argv[], int outputFd, int errorF
                              "\n";
             }
         }
-        if (request.Site) output.Write(EphemSiteHeader(request.FrequencyMHz.has_value()) + "\n" + siteLines);
+        if (request.Site)
+            output.Write(EphemSiteHeader(request.FrequencyMHz.has_value(), request.Radians) + "\n" + siteLines);
         return 0;
     } catch (const io::RuntimeError& error) {
         // The one handler of moonkepler-ephem: 1 when the output cannot be

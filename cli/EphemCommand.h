@@ -25,13 +25,16 @@ struct EphemRequest {
     std::vector<astro::JulianDay> Instants;    // in the order given
     std::optional<tracking::Station> Site;     // --site: the Moon as this station sees it
     std::optional<double> FrequencyMHz;        // --frequency: the echo's Doppler at it (needs Site)
-    std::optional<tracking::MoonTheory> Moon;  // --moon: the Moon's theory (absent: the series)
+    std::optional<tracking::MoonTheory> Moon;  // --moon: the Moon's theory (absent: ELP 2000-82B)
 };
 
-// The Moon's theory a request asks for: the lunar series unless --moon elp.
+// The Moon's theory a request asks for: ELP 2000-82B, the Moon moonkepler-tle
+// fits and checks its sets against, unless --moon series, or --short (the
+// short lunar series) without --moon.
 inline tracking::MoonTheory MoonTheoryOf(const EphemRequest& request)
 {
-    return request.Moon.value_or(tracking::MoonTheory::Series);
+    if (request.Moon) return *request.Moon;
+    return request.Full ? tracking::MoonTheory::Elp : tracking::MoonTheory::Series;
 }
 
 struct EphemParseResult {
@@ -52,7 +55,7 @@ std::string EphemUsage();
 
 // The header line and one body's line for the current tables (after
 // ComputeAllBodies and ConvertAllToEquatorial), without the line end.
-std::string EphemHeader();
+std::string EphemHeader(bool radians);
 std::string EphemLine(astro::JulianDay jd, ephemeris::BodyIndex body, bool radians);
 
 // The Moon's line of --moon elp, in the layout of EphemLine: ELP 2000-82B at
@@ -78,9 +81,12 @@ tracking::TopocentricView MoonFromSite(double utcJulianDay, const tracking::Stat
                                        tracking::MoonTheory theory = tracking::MoonTheory::Series);
 
 // The header and one line of the site section, without the line end: the
-// instant, "Moon", azimuth, elevation, range (km), range rate (km/s) and,
-// with a frequency, the echo's Doppler (Hz).
-std::string EphemSiteHeader(bool withDoppler);
+// instant as a Julian Day and as UTC to the second, "Moon", azimuth,
+// elevation (deg, or rad), range (km), range rate (m/s) and, with a
+// frequency, the echo's Doppler (Hz).
+std::string EphemSiteHeader(bool withDoppler, bool radians);
+// A Julian Day as UTC "yyyy-mm-ddThh:mm:ss", rounded to the second.
+std::string UtcSecondText(astro::JulianDay jd);
 std::string EphemSiteLine(astro::JulianDay jd, const tracking::TopocentricView& view,
                           std::optional<double> frequencyMHz, bool radians);
 

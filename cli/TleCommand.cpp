@@ -167,8 +167,8 @@ std::string TleUsage()
            "  --moon series|elp   the Moon the sets are fitted to and measured against:\n"
            "                      elp, ELP 2000-82B (default), or series, the lunar\n"
            "                      series of moonkepler's reports\n"
-           "  --direction-only    fit on the Moon's direction alone, the sets of before\n"
-           "                      (their distance comes out up to 2% short)\n"
+           "  --direction-only    fit on the Moon's direction alone (the sets' distance\n"
+           "                      then comes out up to 2% short)\n"
            "  --doppler           fit on the direction and the range rate of the sets'\n"
            "                      velocity output, for moonbounce Doppler (daily sets)\n"
            "                      By default spans of a day are fitted on the direction\n"
@@ -215,7 +215,7 @@ int RunTleCommandOn(int argc, const char* const argv[], io::TextSink& output, io
         const TleParseResult parsed = ParseTleArguments(argc, argv);
         if (!parsed.Ok) {
             try {
-                errors.Write("moonkepler-tle: " + parsed.Error + "\n" + TleUsage());
+                errors.Write(RefusedCommandLineText("moonkepler-tle", parsed.Error));
             } catch (const io::RuntimeError&) {
                 // Nowhere left to report it; the status still says it.
             }

@@ -27,6 +27,7 @@ constexpr const char* MinorGridColour = "#ececec";
 // Characters that fit: the title across the picture, a legend label in its
 // column (about 7.7 px per character of 14 px DejaVu Sans).
 constexpr std::size_t TitleCharacters = 100;
+constexpr double TitleLineHeight = 23.0;
 constexpr std::size_t LegendCharacters = 38;
 constexpr double LegendEntryHeight = 44.0;
 constexpr int MaxTimeTicks = 13;  // about 60 px per label across the plot area
@@ -203,15 +204,20 @@ std::string ErrorPlotSvg(const std::vector<PlotGroup>& groups, const std::string
     const double timeAxisBottom = drawn.back().Bottom;
 
     SvgWriter w;
+    // A title longer than a line wraps, never cut: each further line moves
+    // the rest of the picture down and makes it taller by its height.
+    const std::vector<std::string> titleLines = WrapWords(SanitizeText(title), TitleCharacters);
+    const double extra = TitleLineHeight * static_cast<double>(titleLines.size() > 1 ? titleLines.size() - 1 : 0);
     w.Open("svg", {{"xmlns", "http://www.w3.org/2000/svg"},
                    {"width", Px(L.Width)},
-                   {"height", Px(L.Height)},
-                   {"viewBox", "0 0 " + Px(L.Width) + " " + Px(L.Height)},
+                   {"height", Px(L.Height + extra)},
+                   {"viewBox", "0 0 " + Px(L.Width) + " " + Px(L.Height + extra)},
                    {"font-family", FontFamily},
                    {"font-size", "14"},
                    {"fill", TextColour}});
     w.Text("title", {}, title);
-    w.Empty("rect", {{"width", Px(L.Width)}, {"height", Px(L.Height)}, {"fill", "#ffffff"}});
+    w.Empty("rect", {{"width", Px(L.Width)}, {"height", Px(L.Height + extra)}, {"fill", "#ffffff"}});
+    if (extra > 0.0) w.Open("g", {{"transform", "translate(0 " + Px(extra) + ")"}});
     w.Open("defs", {});
     for (const Panel& panel : drawn) {
         w.Open("clipPath", {{"id", panel.Clip}});
@@ -318,6 +324,14 @@ std::string ErrorPlotSvg(const std::vector<PlotGroup>& groups, const std::string
         w.Open("g", {{"id", "y-axis" + panel.Suffix}, {"font-size", "14"}, {"text-anchor", "end"}});
         for (int k = panel.Decades.Lowest; k <= panel.Decades.Highest; ++k)
             w.Text("text", {{"x", Px(L.PlotLeft - 8)}, {"y", Px(panel.Y(std::pow(10.0, k)) + 5)}}, DecadeLabel(k));
+        // An axis of one or two decades would show little more than its ends:
+        // 2 and 5 of each decade are labelled as well.
+        if (panel.Decades.Highest - panel.Decades.Lowest < 3)
+            for (int k = panel.Decades.Lowest; k < panel.Decades.Highest; ++k)
+                for (const int m : {2, 5})
+                    w.Text("text", {{"x", Px(L.PlotLeft - 8)}, {"y", Px(panel.Y(m * std::pow(10.0, k)) + 5)},
+                                    {"fill", MutedTextColour}},
+                           FormatNumber(m * std::pow(10.0, k), k < 0 ? -k : 0));
         w.Close();
     }
     w.Open("g", {{"id", "x-axis"}, {"font-size", "14"}, {"text-anchor", "middle"}});
@@ -342,8 +356,10 @@ std::string ErrorPlotSvg(const std::vector<PlotGroup>& groups, const std::string
         w.Text("text", {{"x", Px((L.PlotLeft + L.PlotRight) / 2)}, {"y", Px(yMiddle)}, {"text-anchor", "middle"},
                         {"fill", MutedTextColour}},
                "No data");
-    w.Text("text", {{"x", Px(L.PlotLeft)}, {"y", "32"}, {"font-size", "18"}, {"font-weight", "bold"}},
-           ShortenMiddle(SanitizeText(title), TitleCharacters));
+    for (std::size_t i = 0; i < titleLines.size(); ++i)
+        w.Text("text", {{"x", Px(L.PlotLeft)}, {"y", Px(32.0 + TitleLineHeight * static_cast<double>(i) - extra)},
+                        {"font-size", "18"}, {"font-weight", "bold"}},
+               titleLines[i]);
 
     // Legend, right of the plot area: as many groups as fit, then a count.
     w.Open("g", {{"id", "legend"}});

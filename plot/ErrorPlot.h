@@ -46,7 +46,8 @@ struct PlotGroup {
 //                 MaximumJulianDay] is left out; one whose error is not
 //                 finite is left out and breaks its line
 //         title   any text; shown above the plot area
-// The y axis spans whole decades chosen by ChooseDecades; an error at or
+// The y axis spans whole decades chosen by ChooseDecades, each labelled (and
+// 2 and 5 of each when it spans fewer than three); an error at or
 // below the bottom of the axis (zero, negative, or tiny) is drawn on the
 // bottom edge, one above the top on the top edge. The x axis spans the
 // windows and points of all sets (a window day of exactly 0, the default,

@@ -187,4 +187,24 @@ std::string SvgWriter::Finish()
     return std::move(Document_);
 }
 
+std::vector<std::string> WrapWords(const std::string& utf8, std::size_t maxCharacters)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t at = 0;
+    while (at < utf8.size()) {
+        const std::size_t blank = utf8.find(' ', at);
+        const std::string word = utf8.substr(at, blank == std::string::npos ? std::string::npos : blank - at);
+        at = blank == std::string::npos ? utf8.size() : blank + 1;
+        if (word.empty()) continue;
+        if (!line.empty() && CodePointCount(line) + 1 + CodePointCount(word) > maxCharacters) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
 }  // namespace plot

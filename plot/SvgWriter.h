@@ -34,6 +34,13 @@ std::size_t CodePointCount(std::string_view utf8);
 // Check:  ShortenMiddle("abcdefghij", 7) == "abc\xE2\x80\xA6hij"
 std::string ShortenMiddle(const std::string& utf8, std::size_t maxCharacters);
 
+// WrapWords: the text in lines of at most maxCharacters characters, broken
+// at blanks, for titles that must not lose a word; a word longer than a line
+// stands alone on its line, whole. Given well-formed UTF-8 (SanitizeText's
+// output).
+// Check:  WrapWords("ab cd ef", 5) == {"ab cd", "ef"}
+std::vector<std::string> WrapWords(const std::string& utf8, std::size_t maxCharacters);
+
 // FormatNumber: value in fixed notation with the given decimals, '.' as the
 // decimal separator whatever the global C or C++ locale; trailing zeros and
 // a trailing point dropped; -0 written as 0. Non-finite values give "0"

@@ -14,7 +14,7 @@
 #include "tests/ProcessRunner.h"
 
 const std::string EphemExecutable = MOONKEPLER_EPHEM_EXE;
-const std::string Header = "JD body longitude latitude distance right_ascension declination";
+const std::string Header = "jd body longitude_deg latitude_deg distance_au right_ascension_deg declination_deg";
 
 inline std::vector<std::string> Lines(const std::string& text)
 {

@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 PngImage RenderSvg(const TemporaryDirectory& dir, const std::string& svgPath)
+{
+    return RenderSvg(dir, svgPath, 1200, 500);
+}
+
+PngImage RenderSvg(const TemporaryDirectory& dir, const std::string& svgPath, int width, int height)
 {
     const std::string pngPath = svgPath + ".png";
     const std::vector<std::string> arguments = {
@@ -14,7 +20,7 @@ PngImage RenderSvg(const TemporaryDirectory& dir, const std::string& svgPath)
         "--disable-gpu", "--disable-dev-shm-usage", "--no-first-run", "--no-default-browser-check",
         "--disable-extensions", "--disable-background-networking", "--disable-component-update", "--disable-sync",
         "--hide-scrollbars", "--force-device-scale-factor=1", "--user-data-dir=" + dir.File("profile"),
-        "--window-size=1200,500", "--screenshot=" + pngPath, "file://" + svgPath};
+        "--window-size=" + std::to_string(width) + "," + std::to_string(height), "--screenshot=" + pngPath, "file://" + svgPath};
     std::string failures;
     for (int attempt = 1; attempt <= 3; ++attempt) {  // a browser start can fail for passing reasons (a busy machine)
         ProcessOptions options;

@@ -1,6 +1,6 @@
 #pragma once
 // SVG pictures as a browser draws them: headless Chromium renders a file to
-// a 1200 x 500 PNG screenshot, decoded here so that tests can count pixels.
+// a PNG screenshot (1200 x 500 unless told), decoded here so that tests can count pixels.
 
 #include <string>
 
@@ -11,6 +11,8 @@
 // and cache inside dir, and each of three tries a time limit. A failure is
 // reported as a test failure and gives an empty image.
 PngImage RenderSvg(const TemporaryDirectory& dir, const std::string& svgPath);
+// The same in a window of width x height px (a picture taller than 500 px).
+PngImage RenderSvg(const TemporaryDirectory& dir, const std::string& svgPath, int width, int height);
 
 bool NearColour(const RgbPixel& a, const RgbPixel& b, int tolerance);
 

@@ -63,11 +63,11 @@ lat, lon, height, mhz = (float(x) for x in sys.argv[4:8])
 lines = open(sets).read().splitlines()
 sats = {lines[i]: Satrec.twoline2rv(lines[i + 1], lines[i + 2], WGS72) for i in range(0, len(lines) - 2, 3)}
 out = open(ephem).read().splitlines()
-start = out.index("JD body azimuth elevation range range_rate doppler") + 1
+start = out.index("jd utc body azimuth_rad elevation_rad range_km range_rate_m_s doppler_hz") + 1
 truth = {}
 for line in out[start:]:
-    jd, body, az, el, rng, rate, doppler = line.split()
-    truth[round(float(jd) * 1440.0)] = (float(az), float(el), float(rng), float(rate))
+    jd, utc, body, az, el, rng, rate, doppler = line.split()
+    truth[round(float(jd) * 1440.0)] = (float(az), float(el), float(rng), float(rate) / 1000.0)
 W = 7.292115146706979e-5
 C = 299792.458
 site = erfa.gd2gc(1, math.radians(lon), math.radians(lat), height) / 1000.0
@@ -162,7 +162,8 @@ TEST_F(CheckSite, FiguresAreThoseAnIndependentTrackerComputes)
         const std::string utc = Split(table[i], ',')[1];
         if (std::find(instants.begin(), instants.end(), utc) == instants.end()) instants.push_back(utc);
     }
-    std::vector<std::string> ephemArguments = {"--radians", "--body", "Moon", "--site", "52,0", "--frequency", "10368"};
+    std::vector<std::string> ephemArguments = {"--radians", "--moon", "series", "--body", "Moon",
+                                              "--site",    "52,0",   "--frequency", "10368"};
     ephemArguments.insert(ephemArguments.end(), instants.begin(), instants.end());
     const ProcessResult ephem = RunProcess(EphemExecutable, ephemArguments, "", directory_->Path());
     ASSERT_EQ(ephem.ExitStatus, 0) << ephem.Errors;
@@ -312,32 +313,44 @@ TEST_F(CheckSite, WithoutASiteTheRowsEndInTheGeocentricRangeRate)
     EXPECT_EQ(fit.Errors.substr(0, fit.Errors.rfind("fitted on ")), check.Output);
 }
 
-// The picture from a site draws the topocentric error while the Moon is up
-// (its setting breaks each day's line), with a frequency over a second
-// panel of the Doppler error.
-TEST_F(CheckSite, PicturesFromASiteDrawTheTopocentricErrorAndTheDoppler)
+// The picture from a site is the operator's: where the Moon is (elevation
+// and azimuth, shaded while it is below the minimum elevation), the echo
+// Doppler at the frequency (else the range rate), and under them the
+// topocentric error while the Moon is up (its setting breaks each day's
+// line) and with a frequency the Doppler error.
+TEST_F(CheckSite, PicturesFromASiteShowTheMoonTheDopplerAndTheErrors)
 {
     for (const bool doppler : {false, true}) {
         SCOPED_TRACE(doppler ? "with a frequency" : "without a frequency");
         std::vector<std::string> arguments = {"check", "--site", "52,0", "--plot", File("site.svg"), File("march.tle")};
-        if (doppler) arguments.insert(arguments.begin() + 3, {"--frequency", "10368"});
+        if (doppler) arguments.insert(arguments.begin() + 3, {"--frequency", "10368", "--min-elevation", "5"});
         const ProcessResult check = Run(arguments);
         ASSERT_EQ(check.ExitStatus, 0) << check.Errors;
         const std::string svg = ReadFile(File("site.svg"));
-        EXPECT_NE(svg.find("Error from 52\xC2\xB0" "N 0\xC2\xB0" "E, Moon above 0\xC2\xB0"), std::string::npos);
-        EXPECT_NE(svg.find(">Topocentric error (deg, log scale)<"), std::string::npos);
-        EXPECT_EQ(svg.find(">Pointing error (deg, log scale)<"), std::string::npos);
-        EXPECT_EQ(svg.find("height=\"700\"") != std::string::npos, doppler);
-        EXPECT_EQ(svg.find("id=\"data-2\"") != std::string::npos, doppler);
-        EXPECT_EQ(svg.find(">Doppler error (Hz, log)<") != std::string::npos, doppler);
+        EXPECT_NE(svg.find(">The Moon from 52\xC2\xB0" "N 0\xC2\xB0" "E, 2025 Mar 1 to 2025 Apr 1 UTC<"), std::string::npos);
+        EXPECT_NE(svg.find(doppler ? ">Shaded: the Moon below 5\xC2\xB0. Doppler of the two-way echo at 10368 MHz."
+                                   : ">Shaded: the Moon below 0\xC2\xB0."),
+                  std::string::npos);
+        EXPECT_NE(svg.find(">Where the Moon is: elevation (deg, solid, left) and azimuth (dashed, right)<"),
+                  std::string::npos);
+        EXPECT_EQ(svg.find(">Echo Doppler to set at 10368 MHz (kHz;") != std::string::npos, doppler);
+        EXPECT_EQ(svg.find(">Range rate of the Moon (m/s;") != std::string::npos, !doppler);
+        EXPECT_NE(svg.find(">Error of the sets: pointing, as the station sees it (deg, log)<"), std::string::npos);
+        EXPECT_EQ(svg.find(">Error of the sets: echo Doppler (Hz, log)<") != std::string::npos, doppler);
+        // The Moon is below the horizon for part of every day.
+        std::size_t shaded = 0;
+        for (std::size_t at = svg.find("<g class=\"below-minimum\""); at != std::string::npos;
+             at = svg.find("<g class=\"below-minimum\"", at + 1))
+            ++shaded;
+        EXPECT_EQ(shaded, doppler ? 4u : 3u);  // one shading group per panel
         std::size_t lines = 0;
         for (std::size_t at = svg.find("<polyline"); at != std::string::npos; at = svg.find("<polyline", at + 1)) ++lines;
-        EXPECT_GT(lines, (doppler ? 2u : 1u) * 31u);
+        EXPECT_GT(lines, (doppler ? 2u : 1u) * 31u + 31u);  // the errors of each day, and the azimuth through north
     }
 }
 
 // Bad values and combinations: status 2, one line naming the option, then
-// the usage; nothing on standard output and no table.
+// where the usage is; nothing on standard output and no table.
 TEST_F(CheckSite, BadCommandLinesAreRefusedNamingTheOption)
 {
     struct Case {

@@ -23,11 +23,11 @@ namespace {
 
 using namespace ephemeris;
 
-const std::string Header = "JD body longitude latitude distance right_ascension declination";
+const std::string Header = "jd body longitude_deg latitude_deg distance_au right_ascension_deg declination_deg";
 
 TEST_F(EphemCommand, DegreesLinesMatchTheLibraryForEveryBody)
 {
-    const ProcessResult result = Run({"2448724.5"});
+    const ProcessResult result = Run({"--moon", "series", "2448724.5"});
     ASSERT_EQ(result.ExitStatus, 0) << result.Errors;
     EXPECT_EQ(result.Errors, "");
 
@@ -58,7 +58,7 @@ TEST_F(EphemCommand, RadiansRoundTripTheLibraryValues)
     ASSERT_EQ(result.ExitStatus, 0) << result.Errors;
     const std::vector<std::string> lines = Lines(result.Output);
     ASSERT_EQ(lines.size(), 3u) << result.Output;
-    EXPECT_EQ(lines[0], Header);
+    EXPECT_EQ(lines[0], "jd body longitude_rad latitude_rad distance_au right_ascension_rad declination_rad");
 
     const astro::JulianDay jd = astro::DateToJulianDay(12, 4, 1992) + (6 * 3600 + 30 * 60 + 15) / 86400.0L;
     ComputeTables(jd, false);
@@ -83,7 +83,7 @@ TEST_F(EphemCommand, RadiansRoundTripTheLibraryValues)
 TEST_F(EphemCommand, OneBlockPerInstantInTheOrderGiven)
 {
     // After "--" a leading "-" is a negative Julian Day all the same.
-    const ProcessResult ok = Run({"--body", "Moon", "2451545", "1992-04-12", "--", "-100.25"});
+    const ProcessResult ok = Run({"--moon", "series", "--body", "Moon", "2451545", "1992-04-12", "--", "-100.25"});
     ASSERT_EQ(ok.ExitStatus, 0) << ok.Errors;
     const std::vector<std::string> lines = Lines(ok.Output);
     ASSERT_EQ(lines.size(), 4u) << ok.Output;
@@ -93,21 +93,34 @@ TEST_F(EphemCommand, OneBlockPerInstantInTheOrderGiven)
 }
 
 // "now" is the system clock's UTC to the second, for comparing a tracker as
-// it shows its figures; an hour alone is that whole hour.
+// it shows its figures, and the site line says which second it took; an
+// hour alone is that whole hour.
 TEST_F(EphemCommand, NowIsTheClockAndAnHourAloneIsItsWholeHour)
 {
-    const auto clockJulianDay = [] { return 2440587.5 + static_cast<double>(std::time(nullptr)) / 86400.0; };
-    const double before = clockJulianDay();
-    const ProcessResult result = Run({"--body", "Moon", "now", "1992-04-12T06", "1992-04-12T06:00"});
-    const double after = clockJulianDay();
+    const auto clock = [] { return std::time(nullptr); };
+    const std::time_t before = clock();
+    const ProcessResult result = Run({"--body", "Moon", "--site", "52,0", "now", "1992-04-12T06", "1992-04-12T06:00"});
+    const std::time_t after = clock();
     ASSERT_EQ(result.ExitStatus, 0) << result.Errors;
     const std::vector<std::string> lines = Lines(result.Output);
-    ASSERT_EQ(lines.size(), 4u) << result.Output;
+    ASSERT_EQ(lines.size(), 8u) << result.Output;
     const double now = std::stod(lines[1].substr(0, lines[1].find(' ')));
-    EXPECT_GE(now, before - 1e-6) << lines[1];
-    EXPECT_LE(now, after + 1e-6) << lines[1];
+    EXPECT_GE(now, 2440587.5 + static_cast<double>(before) / 86400.0 - 1e-6) << lines[1];
+    EXPECT_LE(now, 2440587.5 + static_cast<double>(after) / 86400.0 + 1e-6) << lines[1];
     EXPECT_EQ(lines[2].rfind("2448724.750000 Moon ", 0), 0u) << lines[2];
     EXPECT_EQ(lines[2], lines[3]);
+    // The site lines name the instant in UTC as well.
+    const std::vector<std::string> site = Fields(lines[5]);
+    ASSERT_GE(site.size(), 3u) << lines[5];
+    EXPECT_EQ(site[0], Fields(lines[1])[0]);
+    bool named = false;
+    for (std::time_t t = before; t <= after + 1; ++t) {
+        char text[32];
+        std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", std::gmtime(&t));
+        named = named || site[1] == text;
+    }
+    EXPECT_TRUE(named) << lines[5];
+    EXPECT_EQ(Fields(lines[6])[1], "1992-04-12T06:00:00");
 }
 
 TEST_F(EphemCommand, HelpGoesToStandardOutput)
@@ -167,6 +180,9 @@ TEST_F(EphemCommand, BadArgumentsAreNamedAndGiveStatus2)
         {{"--moon", "elp", "--short", "2451545"}, "--moon elp excludes --short"},
         {{"--moon", "elp", "2451545", "0001-01-01", "--", "1721423.4"}, "--moon elp: instant JD 1721423.400000"},
         {{"--moon", "elp", "5373484.5"}, "--moon elp: instant JD 5373484.500000"},
+        // ELP's years bound the default Moon too, and the message names the way out.
+        {{"--body", "Moon", "31900-07-01"}, "lies outside the years 1 to 9999 (JD 1721423.5 to 5373484.5) of ELP 2000-82B"},
+        {{"--body", "Sun", "--site", "52,0", "-100.25"}, "--moon series takes instants within 30000 years"},
         {{"-- ", "2451545"}, "'-- '"},
         // "now" alone, and the hour alone with two digits.
         {{"Now"}, "'Now'"},
@@ -185,13 +201,16 @@ TEST_F(EphemCommand, BadArgumentsAreNamedAndGiveStatus2)
         ASSERT_GE(lines.size(), 2u) << result.Errors;
         EXPECT_EQ(lines[0].rfind("moonkepler-ephem: ", 0), 0u) << lines[0];
         EXPECT_NE(lines[0].find(c.Named), std::string::npos) << lines[0];
-        EXPECT_EQ(lines[1].rfind("usage: moonkepler-ephem ", 0), 0u) << lines[1];
+        ASSERT_EQ(lines.size(), 2u) << result.Errors;  // the reason, and where the usage is
+        EXPECT_EQ(lines[1], "Try 'moonkepler-ephem --help'.");
     }
 }
 
-// Without --moon, and with --moon series, the lines are those of the
-// lunar series, byte for byte; --moon elp changes the Moon's lines only.
-TEST_F(EphemCommand, MoonSeriesIsTheDefaultAndElpChangesOnlyTheMoon)
+// Without --moon, and with --moon elp, the lines are those of ELP 2000-82B,
+// the Moon moonkepler-tle fits its sets to, byte for byte; --moon series
+// (the reports' Moon) changes the Moon's lines only, and so does --short,
+// whose short lunar series is a series Moon.
+TEST_F(EphemCommand, MoonElpIsTheDefaultAndSeriesChangesOnlyTheMoon)
 {
     const std::vector<std::vector<std::string>> requests = {
         {"2448724.5", "2025-03-01T09:00"},
@@ -204,24 +223,24 @@ TEST_F(EphemCommand, MoonSeriesIsTheDefaultAndElpChangesOnlyTheMoon)
         SCOPED_TRACE(joined);
         const ProcessResult plain = Run(request);
         ASSERT_EQ(plain.ExitStatus, 0) << plain.Errors;
-        for (const char* option : {"--moon=series", "--moon"}) {
+        for (const char* option : {"--moon=elp", "--moon"}) {
             std::vector<std::string> arguments = {option};
-            if (std::string(option) == "--moon") arguments.push_back("series");
+            if (std::string(option) == "--moon") arguments.push_back("elp");
             arguments.insert(arguments.end(), request.begin(), request.end());
-            const ProcessResult series = Run(arguments);
-            ASSERT_EQ(series.ExitStatus, 0) << series.Errors;
-            EXPECT_EQ(series.Output, plain.Output);
+            const ProcessResult elp = Run(arguments);
+            ASSERT_EQ(elp.ExitStatus, 0) << elp.Errors;
+            EXPECT_EQ(elp.Output, plain.Output);
         }
-        std::vector<std::string> arguments = {"--moon", "elp"};
+        std::vector<std::string> arguments = {"--moon", "series"};
         arguments.insert(arguments.end(), request.begin(), request.end());
-        const ProcessResult elp = Run(arguments);
-        ASSERT_EQ(elp.ExitStatus, 0) << elp.Errors;
-        EXPECT_EQ(elp.Errors, "");
-        const std::vector<std::string> a = Lines(plain.Output), b = Lines(elp.Output);
-        ASSERT_EQ(a.size(), b.size()) << elp.Output;
+        const ProcessResult series = Run(arguments);
+        ASSERT_EQ(series.ExitStatus, 0) << series.Errors;
+        EXPECT_EQ(series.Errors, "");
+        const std::vector<std::string> a = Lines(plain.Output), b = Lines(series.Output);
+        ASSERT_EQ(a.size(), b.size()) << series.Output;
         for (std::size_t k = 0; k < a.size(); ++k) {
             const std::vector<std::string> f = Fields(a[k]);
-            if (f.size() > 1 && f[1] == "Moon") {
+            if ((f.size() > 1 && f[1] == "Moon") || (f.size() > 2 && f[2] == "Moon")) {  // a place or a site line
                 EXPECT_NE(a[k], b[k]);
                 EXPECT_EQ(Fields(b[k])[0], f[0]);
             } else {
@@ -229,6 +248,10 @@ TEST_F(EphemCommand, MoonSeriesIsTheDefaultAndElpChangesOnlyTheMoon)
             }
         }
     }
+    // --short alone takes the series' Moon: the same as --short --moon series.
+    const ProcessResult shortSeries = Run({"--short", "--moon", "series", "--body", "Moon", "2025-03-01"});
+    ASSERT_EQ(shortSeries.ExitStatus, 0) << shortSeries.Errors;
+    EXPECT_EQ(Run({"--short", "--body", "Moon", "2025-03-01"}).Output, shortSeries.Output);
 }
 
 // --moon elp: the Moon's line is ELP 2000-82B at TT = the instant on the
@@ -271,7 +294,8 @@ TEST_F(EphemCommand, MoonElpLineIsTheElpPlaceOfDate)
 
 TEST_F(EphemCommand, EdgesOfTheRangeAreAccepted)
 {
-    const ProcessResult result = Run({"--body", "Moon", "-8542480", "13372520", "0001-01-01", "31900-07-01"});  // JD 13372520 is in August 31900
+    const ProcessResult result =
+        Run({"--moon", "series", "--body", "Moon", "-8542480", "13372520", "0001-01-01", "31900-07-01"});  // JD 13372520 is in August 31900
     ASSERT_EQ(result.ExitStatus, 0) << result.Errors;
     EXPECT_EQ(Lines(result.Output).size(), 5u) << result.Output;
 }

@@ -21,16 +21,21 @@ namespace {
 
 using namespace ephemeris;
 
-// The site section: after every place line, unchanged, a header and one
-// line per instant.
+// The site section: after the place lines of the bodies --body names,
+// unchanged, a header and one line per instant; --site alone prints the
+// Moon as the station sees it and nothing else.
 TEST_F(EphemCommand, SiteLinesFollowThePlacesUnchanged)
 {
-    const std::vector<std::vector<std::string>> requests = {
-        {"2448724.5", "2025-03-01T09:00", "--", "-100.25"},
-        {"--short", "--radians", "--body", "Moon", "--body", "Mars", "2025-03-01", "2460735.875", "1992-04-12T06:30:15"},
-        {"--body", "Sun", "31900-07-01", "0001-01-01"},
+    struct Request {
+        std::vector<std::string> Arguments;
+        std::size_t Instants;
     };
-    for (const auto& request : requests) {
+    const Request requests[] = {
+        {{"--body", "Moon", "2448724.5", "2025-03-01T09:00", "--", "2460000.25"}, 3},
+        {{"--short", "--radians", "--body", "Moon", "--body", "Mars", "2025-03-01", "2460735.875", "1992-04-12T06:30:15"}, 3},
+        {{"--moon", "series", "--body", "Sun", "31900-07-01", "0001-01-01"}, 2},
+    };
+    for (const auto& [request, instants] : requests) {
         std::string joined;
         for (const std::string& a : request) joined += "[" + a + "]";
         SCOPED_TRACE(joined);
@@ -44,24 +49,27 @@ TEST_F(EphemCommand, SiteLinesFollowThePlacesUnchanged)
         ASSERT_EQ(with.Output.compare(0, without.Output.size(), without.Output), 0) << with.Output;
         const std::vector<std::string> places = Lines(without.Output), all = Lines(with.Output);
         const std::vector<std::string> site(all.begin() + static_cast<long>(places.size()), all.end());
-        const std::size_t instants = request.size() - (request[0] == "--short" ? 6 : request[0] == "--body" ? 2 : 1);
         ASSERT_EQ(site.size(), instants + 1) << with.Output;
-        EXPECT_EQ(site[0], "JD body azimuth elevation range range_rate doppler");
+        const bool radians = request[1] == "--radians";
+        EXPECT_EQ(site[0], radians ? "jd utc body azimuth_rad elevation_rad range_km range_rate_m_s doppler_hz"
+                                   : "jd utc body azimuth_deg elevation_deg range_km range_rate_m_s doppler_hz");
         const std::size_t perInstant = (places.size() - 1) / instants;
         for (std::size_t k = 0; k < instants; ++k) {
             const std::vector<std::string> f = Fields(site[k + 1]);
-            ASSERT_EQ(f.size(), 7u) << site[k + 1];
+            ASSERT_EQ(f.size(), 8u) << site[k + 1];
             EXPECT_EQ(f[0], Fields(places[1 + k * perInstant])[0]);  // the instant as the places write it
-            EXPECT_EQ(f[1], "Moon");
+            EXPECT_EQ(f[1].substr(f[1].size() - 9, 1), "T") << f[1];  // UTC, ...Thh:mm:ss
+            EXPECT_EQ(f[2], "Moon");
         }
     }
-    // Without --frequency there is no Doppler column.
-    const ProcessResult plain = Run({"--body", "Moon", "--site", "52,4.5", "2025-03-01"});
-    ASSERT_EQ(plain.ExitStatus, 0) << plain.Errors;
-    const std::vector<std::string> lines = Lines(plain.Output);
-    ASSERT_EQ(lines.size(), 4u) << plain.Output;
-    EXPECT_EQ(lines[2], "JD body azimuth elevation range range_rate");
-    EXPECT_EQ(Fields(lines[3]).size(), 6u) << lines[3];
+    // --site alone: the site section only; without --frequency no Doppler column.
+    const ProcessResult alone = Run({"--site", "52,4.5", "2025-03-01T09:00"});
+    ASSERT_EQ(alone.ExitStatus, 0) << alone.Errors;
+    const std::vector<std::string> lines = Lines(alone.Output);
+    ASSERT_EQ(lines.size(), 2u) << alone.Output;
+    EXPECT_EQ(lines[0], "jd utc body azimuth_deg elevation_deg range_km range_rate_m_s");
+    EXPECT_EQ(lines[1].rfind("2460735.875000 2025-03-01T09:00:00 Moon ", 0), 0u) << lines[1];
+    EXPECT_EQ(Fields(lines[1]).size(), 7u) << lines[1];
 }
 
 // With --radians every value reads back as the library computes it.
@@ -81,14 +89,14 @@ TEST_F(EphemCommand, SiteLinesMatchTheLibrary)
         for (int k = 0; k < 2; ++k) {
             SCOPED_TRACE(lines[4 + k]);
             const std::vector<std::string> f = Fields(lines[4 + k]);
-            ASSERT_EQ(f.size(), 7u);
+            ASSERT_EQ(f.size(), 8u);
             const tracking::TopocentricView view = cli::MoonFromSite(instants[k], station, theory);
             EXPECT_EQ(std::strtod(f[0].c_str(), nullptr), instants[k]);
-            EXPECT_NEAR(std::strtod(f[2].c_str(), nullptr), view.AzimuthDeg * RadiansPerDegree, 1e-15);  // rad
-            EXPECT_NEAR(std::strtod(f[3].c_str(), nullptr), view.ElevationDeg * RadiansPerDegree, 1e-15);
-            EXPECT_EQ(std::strtod(f[4].c_str(), nullptr), view.RangeKm);
-            EXPECT_EQ(std::strtod(f[5].c_str(), nullptr), view.RangeRateKmPerS);
-            EXPECT_EQ(std::strtod(f[6].c_str(), nullptr), tracking::EchoDopplerHz(10368e6, view.RangeRateKmPerS));
+            EXPECT_NEAR(std::strtod(f[3].c_str(), nullptr), view.AzimuthDeg * RadiansPerDegree, 1e-15);  // rad
+            EXPECT_NEAR(std::strtod(f[4].c_str(), nullptr), view.ElevationDeg * RadiansPerDegree, 1e-15);
+            EXPECT_EQ(std::strtod(f[5].c_str(), nullptr), view.RangeKm);
+            EXPECT_EQ(std::strtod(f[6].c_str(), nullptr), view.RangeRateKmPerS * 1000.0);  // m/s
+            EXPECT_EQ(std::strtod(f[7].c_str(), nullptr), tracking::EchoDopplerHz(10368e6, view.RangeRateKmPerS));
         }
     }
 }
@@ -122,10 +130,10 @@ TEST_F(EphemCommand, SiteRangeRateIsTheChangeOfTheRange)
             double jd[3], range[3], rate[3];
             for (int k = 0; k < 3; ++k) {
                 const std::vector<std::string> f = Fields(lines[5 + k]);
-                ASSERT_EQ(f.size(), 6u) << lines[5 + k];
+                ASSERT_EQ(f.size(), 7u) << lines[5 + k];
                 jd[k] = std::strtod(f[0].c_str(), nullptr);
-                range[k] = std::strtod(f[4].c_str(), nullptr);
-                rate[k] = std::strtod(f[5].c_str(), nullptr);
+                range[k] = std::strtod(f[5].c_str(), nullptr);
+                rate[k] = std::strtod(f[6].c_str(), nullptr) / 1000.0;  // km/s
             }
             // km/s: 0.1 mm/s. The difference over the 20 s between the Julian
             // Days as written agrees to 5e-9 km/s; a velocity half a second off
@@ -146,19 +154,19 @@ TEST_F(EphemCommand, SiteDopplerSign)
     const std::vector<std::string> lines = Lines(result.Output);
     ASSERT_EQ(lines.size(), 6u) << result.Output;
     const std::vector<std::string> rising = Fields(lines[4]), setting = Fields(lines[5]);
-    ASSERT_EQ(rising.size(), 7u);
-    ASSERT_EQ(setting.size(), 7u);
-    EXPECT_LT(std::strtod(rising[2].c_str(), nullptr), 180.0) << lines[4];  // azimuth: east
-    EXPECT_LT(std::strtod(rising[5].c_str(), nullptr), 0.0) << lines[4];    // range rate
-    EXPECT_GT(std::strtod(rising[6].c_str(), nullptr), 0.0) << lines[4];    // Doppler
-    EXPECT_GT(std::strtod(setting[2].c_str(), nullptr), 180.0) << lines[5];
-    EXPECT_GT(std::strtod(setting[5].c_str(), nullptr), 0.0) << lines[5];
-    EXPECT_LT(std::strtod(setting[6].c_str(), nullptr), 0.0) << lines[5];
-    // -2 f rdot / c from the printed range rate, within its rounding (5e-7
-    // km/s is 4.3e-3 Hz at 1296 MHz) and the offset's own (0.05 Hz).
+    ASSERT_EQ(rising.size(), 8u);
+    ASSERT_EQ(setting.size(), 8u);
+    EXPECT_LT(std::strtod(rising[3].c_str(), nullptr), 180.0) << lines[4];  // azimuth: east
+    EXPECT_LT(std::strtod(rising[6].c_str(), nullptr), 0.0) << lines[4];    // range rate
+    EXPECT_GT(std::strtod(rising[7].c_str(), nullptr), 0.0) << lines[4];    // Doppler
+    EXPECT_GT(std::strtod(setting[3].c_str(), nullptr), 180.0) << lines[5];
+    EXPECT_GT(std::strtod(setting[6].c_str(), nullptr), 0.0) << lines[5];
+    EXPECT_LT(std::strtod(setting[7].c_str(), nullptr), 0.0) << lines[5];
+    // -2 f rdot / c from the printed range rate (m/s), within its rounding
+    // (0.5 mm/s is 4.3e-3 Hz at 1296 MHz) and the offset's own (0.05 Hz).
     for (const auto& f : {rising, setting}) {
-        const double rdot = std::strtod(f[5].c_str(), nullptr);
-        EXPECT_NEAR(std::strtod(f[6].c_str(), nullptr), -2.0 * 1296e6 * rdot / 299792.458, 0.06);
+        const double rdot = std::strtod(f[6].c_str(), nullptr);
+        EXPECT_NEAR(std::strtod(f[7].c_str(), nullptr), -2.0 * 1296e6 * rdot / 299792458.0, 0.06);
     }
 }
 
@@ -232,7 +240,8 @@ TEST_F(EphemCommand, BadSiteOrFrequencyGiveStatus2)
                                     : "--site"),
                   std::string::npos)
             << lines[0];
-        EXPECT_EQ(lines[1].rfind("usage: moonkepler-ephem ", 0), 0u) << lines[1];
+        ASSERT_EQ(lines.size(), 2u) << result.Errors;
+        EXPECT_EQ(lines[1], "Try 'moonkepler-ephem --help'.");
     }
     // The edges are accepted.
     const std::vector<std::vector<std::string>> accepted = {

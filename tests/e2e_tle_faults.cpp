@@ -58,7 +58,9 @@ TEST_F(TleCommand, BadCommandLinesAreNamedAndGiveStatus2)
         EXPECT_EQ(result.Output, "");
         EXPECT_EQ(result.Errors.rfind("moonkepler-tle: ", 0), 0u) << result.Errors;
         EXPECT_NE(Lines(result.Errors)[0].find(c.Named), std::string::npos) << result.Errors;
-        EXPECT_NE(result.Errors.find("usage: moonkepler-tle"), std::string::npos);
+        // One line naming the option and why, then where the usage is.
+        ASSERT_EQ(Lines(result.Errors).size(), 2u) << result.Errors;
+        EXPECT_EQ(Lines(result.Errors)[1], "Try 'moonkepler-tle --help'.");
     }
 }
 

@@ -30,7 +30,6 @@ protected:
         return RunProcess(TleExecutable, arguments, "", directory_.Path());
     }
 
-private:
     TemporaryDirectory directory_;
 };
 
@@ -81,6 +80,31 @@ TEST_F(TleObjective, BadSitesAndObjectivesAreRefused)
         EXPECT_EQ(result.ExitStatus, 2);
         EXPECT_EQ(result.Output, "");
         EXPECT_NE(result.Errors.find(c.Named), std::string::npos) << result.Errors;
+    }
+}
+
+// fit --site shows the figures it fitted for: its summary rows are those
+// check --site prints for the same sets from the same station.
+TEST_F(TleObjective, FitFromASiteSummarizesAsCheckFromThatSite)
+{
+    for (const std::vector<std::string> objective : {std::vector<std::string>{}, std::vector<std::string>{"--doppler"}}) {
+        SCOPED_TRACE(objective.empty() ? "direction" : "doppler");
+        std::vector<std::string> arguments = {"fit", "--span", "1", "--site", "52.2,0.1,30",
+                                              "--from", "2025-03-01T00", "--to", "2025-03-03T00"};
+        arguments.insert(arguments.end(), objective.begin(), objective.end());
+        const ProcessResult fit = Run(arguments);
+        ASSERT_EQ(fit.ExitStatus, 0) << fit.Errors;
+        std::istringstream rows(fit.Errors);
+        std::string header;
+        std::getline(rows, header);
+        EXPECT_EQ(header, "set\tepoch_utc\tfrom_utc\tto_utc\tmax_error_deg\trms_error_deg\tmax_at_utc\t"
+                          "topo_max_error_deg\ttopo_rms_error_deg\trange_max_error_km\trange_rate_max_error_m_s\tmoon");
+        WriteFile(directory_.File("sets.tle"), fit.Output);
+        const ProcessResult check = Run({"check", "--site", "52.2,0.1,30", "sets.tle"});
+        ASSERT_EQ(check.ExitStatus, 0) << check.Errors;
+        // The check's rows, then the fit's line that names its objective.
+        EXPECT_EQ(fit.Errors.substr(0, check.Output.size()), check.Output);
+        EXPECT_EQ(fit.Errors.find('\n', check.Output.size()), fit.Errors.size() - 1);
     }
 }
 

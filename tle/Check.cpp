@@ -127,6 +127,7 @@ int RunCheck(const CheckOptions& options, io::TextSink& output, io::TextSink& er
     int status = ExitOk;
     std::string summary = TleSummaryHeader(site, doppler) + "\n";
     std::vector<plot::PlotGroup> groups;
+    std::vector<plot::MoonTrackPoint> track;  // with a station: the true Moon for the picture
     for (std::size_t f = 0; f < inputs.size(); ++f) {
         std::vector<CheckedWindow> windows;
         for (CheckedSet& c : checked[f]) {
@@ -173,12 +174,13 @@ int RunCheck(const CheckOptions& options, io::TextSink& output, io::TextSink& er
             windows.push_back({c.Set, c.From, c.To, &c.Result, site ? &c.Station : nullptr, options.MinElevationDeg});
         }
         if (plot) groups.push_back(PlotGroupOf(inputs[f].Path, windows));
+        if (plot && site) AppendMoonTrack(track, windows, doppler ? options.FrequencyMHz : 0.0);
     }
     output.Write(summary);
     if (table) table->Commit();
     if (plot) {
         PlotStation station;
-        if (site) station = {*options.Site, options.MinElevationDeg, doppler ? options.FrequencyMHz : 0.0};
+        if (site) station = {*options.Site, options.MinElevationDeg, doppler ? options.FrequencyMHz : 0.0, std::move(track)};
         WritePlot(options.PlotPath, groups, options.Moon, site ? &station : nullptr);
     }
     return status;

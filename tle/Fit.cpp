@@ -173,19 +173,25 @@ int RunFit(const FitOptions& options, io::TextSink& output, io::TextSink& errors
     }
 
     std::vector<sgp4::ElementSet> all;
-    std::string summary = TleSummaryHeader() + "\n";
+    // With a station the summary shows what the sets were fitted for: its
+    // columns as check --site prints them, over the samples with the Moon up.
+    const bool site = options.Site.has_value();
+    std::string summary = TleSummaryHeader(site) + "\n";
     std::string table = TleTableHeader() + "\n";
     // The geocentric range and range rate over the samples of the fit's own
     // check (the span's ends included), as check measures them, against the
-    // truth the sets were fitted to; on the fit's threads, since the series'
-    // velocities take three evaluations of the Moon a sample.
+    // truth the sets were fitted to, and the station's view of the same
+    // samples; on the fit's threads, since the series' velocities take three
+    // evaluations of the Moon a sample.
     std::vector<tracking::RangeCheckResult> ranges(fitted.size());
+    std::vector<tracking::StationCheckResult> views(site ? fitted.size() : 0);
     core::ParallelFor(fitted.size(), core::ThreadsOrEveryCore(fitOptions.Threads),
                          [&](std::size_t i) {
                              const fitting::FittedSet& f = fitted[i];
-                             ranges[i] = tracking::CheckSetGeocentricRange(
-                                 f.Set, SampleTruthStates(*truth, f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay,
-                                                          fitOptions.SampleStepMinutes));
+                             const std::vector<tracking::TruthState> states = SampleTruthStates(
+                                 *truth, f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay, fitOptions.SampleStepMinutes);
+                             ranges[i] = tracking::CheckSetGeocentricRange(f.Set, states);
+                             if (site) views[i] = tracking::CheckSetFromStation(f.Set, states, *options.Site, 0.0);
                          });
     std::vector<CheckedWindow> windows;
     for (std::size_t i = 0; i < fitted.size(); ++i) {
@@ -194,7 +200,12 @@ int RunFit(const FitOptions& options, io::TextSink& output, io::TextSink& errors
         SetMotion motion;
         motion.Moon = options.Moon;
         motion.Range = &ranges[i];
-        summary += TleSummaryRow(f.Set, f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay, f.Check, motion) + "\n";
+        SetMotion seen = motion;
+        if (site) {
+            seen.Range = nullptr;
+            seen.Station = &views[i];
+        }
+        summary += TleSummaryRow(f.Set, f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay, f.Check, seen) + "\n";
         if (!options.TablePath.empty()) table += TleTableRows(f.Set, f.Check, motion);  // only when asked for
         windows.push_back({&f.Set, f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay, &f.Check});
     }

@@ -321,20 +321,40 @@ void WritePlot(const std::string& path, const std::vector<plot::PlotGroup>& grou
     char number[4][48];
     std::snprintf(number[0], sizeof number[0], "%g", std::fabs(site.LatitudeDeg));
     std::snprintf(number[1], sizeof number[1], "%g", std::fabs(site.LongitudeDeg));
-    std::snprintf(number[2], sizeof number[2], site.HeightM != 0.0 ? " %g m," : "", site.HeightM);
-    std::snprintf(number[3], sizeof number[3], station->FrequencyMHz > 0.0 ? ", %g MHz" : "", station->FrequencyMHz);
-    std::string place = std::string("Error from ") + number[0] + degree + (site.LatitudeDeg < 0.0 ? "S " : "N ") +
-                        number[1] + degree + (site.LongitudeDeg < 0.0 ? "W," : "E,") + number[2] + " Moon above ";
-    std::snprintf(number[0], sizeof number[0], "%g", station->MinElevationDeg);
-    place += number[0] + degree + number[3];
-    plot::PlotPanels panels;
-    panels.AxisLabel = "Topocentric error (deg, log scale)";
+    std::snprintf(number[2], sizeof number[2], site.HeightM != 0.0 ? ", %g m" : "", site.HeightM);
+    std::snprintf(number[3], sizeof number[3], "%g", station->MinElevationDeg);
+    plot::StationPicture picture;
+    picture.Title = std::string("The Moon from ") + number[0] + degree + (site.LatitudeDeg < 0.0 ? "S " : "N ") +
+                    number[1] + degree + (site.LongitudeDeg < 0.0 ? "W" : "E") + number[2];
+    std::string subtitle = "Shaded: the Moon below " + std::string(number[3]) + degree + ". ";
     if (station->FrequencyMHz > 0.0) {
-        panels.SecondPanel = true;
-        panels.SecondAxisLabel = "Doppler error (Hz, log)";
+        std::snprintf(number[0], sizeof number[0], "%g", station->FrequencyMHz);
+        subtitle += std::string("Doppler of the two-way echo at ") + number[0] + " MHz. ";
     }
-    const std::string title = plot::ErrorPlotTitle(first, any ? last : first, propagator, place);
-    WriteFileWhole(path, plot::ErrorPlotSvg(groups, title, panels), "write " + path);
+    picture.Subtitle = subtitle + "Sets: " + propagator + ".";
+    picture.MinElevationDeg = station->MinElevationDeg;
+    picture.FrequencyMHz = station->FrequencyMHz;
+    picture.Track = station->Track;
+    picture.Groups = groups;
+    WriteFileWhole(path, plot::StationPlotSvg(picture), "write " + path);
+}
+
+void AppendMoonTrack(std::vector<plot::MoonTrackPoint>& track, const std::vector<CheckedWindow>& windows,
+                     double frequencyMHz)
+{
+    for (const CheckedWindow& w : windows) {
+        if (w.Station == nullptr) continue;
+        for (const tracking::StationCheckRow& row : w.Station->Rows) {
+            plot::MoonTrackPoint point;
+            point.UtcJulianDay = row.UtcJulianDay;
+            point.AzimuthDeg = row.Truth.AzimuthDeg;
+            point.ElevationDeg = row.Truth.ElevationDeg;
+            point.RangeRateMPerS = row.Truth.RangeRateKmPerS * MetresPerKm;
+            point.DopplerHz =
+                frequencyMHz > 0.0 ? tracking::EchoDopplerHz(frequencyMHz * 1e6, row.Truth.RangeRateKmPerS) : 0.0;
+            track.push_back(point);
+        }
+    }
 }
 
 }  // namespace tle

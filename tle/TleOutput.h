@@ -9,6 +9,7 @@
 #include "elements/SetRecord.h"
 #include "sgp4/ElementSet.h"
 #include "plot/ErrorPlot.h"
+#include "plot/StationPlot.h"
 #include "tracking/PointingError.h"
 #include "tracking/StationCheck.h"
 #include "tracking/MoonTruthSource.h"
@@ -106,11 +107,20 @@ plot::PlotGroup PlotGroupOf(const std::string& label, const std::vector<CheckedW
 // the title names it ("Error from 52°N 0°E, Moon above 0°, 10368 MHz, ..."),
 // the axis reads topocentric, and with a frequency a
 // second panel shows the Doppler error (Hz).
+// With a station the picture is the operator's (plot/StationPlot.h): the
+// true Moon's elevation and azimuth over the window, shaded below the
+// minimum elevation, the echo's Doppler at the frequency, and the sets'
+// errors under them.
 struct PlotStation {
     tracking::Station Site;
     double MinElevationDeg = 0.0;
-    double FrequencyMHz = 0.0;  // 0: no Doppler panel
+    double FrequencyMHz = 0.0;  // 0: the range rate in place of the Doppler, no Doppler error
+    std::vector<plot::MoonTrackPoint> Track;  // the true Moon of the checked windows (AppendMoonTrack)
 };
+// Appends the true Moon of the windows' station rows, with its Doppler at
+// frequencyMHz (0: none), to track.
+void AppendMoonTrack(std::vector<plot::MoonTrackPoint>& track, const std::vector<CheckedWindow>& windows,
+                     double frequencyMHz);
 void WritePlot(const std::string& path, const std::vector<plot::PlotGroup>& groups, tracking::MoonTheory moon,
                const PlotStation* station = nullptr);
 

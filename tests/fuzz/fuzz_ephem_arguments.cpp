@@ -49,8 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (cli::EphemLine(jd, body, result.Request.Radians).empty()) std::abort();
         }
         // --help ends the parse at once: the instants before it are not checked
-        // against --moon, and nothing is printed for them.
-        if (!result.Request.Help && cli::MoonTheoryOf(result.Request) == tracking::MoonTheory::Elp) {
+        // against --moon, and nothing is printed for them. ELP's years bound
+        // only the requests that print the Moon (its line, or --site).
+        bool moon = result.Request.Site.has_value();
+        for (const ephemeris::BodyIndex body : result.Request.Bodies) moon = moon || body == ephemeris::Moon;
+        if (!result.Request.Help && moon && cli::MoonTheoryOf(result.Request) == tracking::MoonTheory::Elp) {
             if (jd < 1721423.5L || jd >= 5373484.5L) std::abort();  // the years 1 to 9999 ELP is offered for
             if (cli::ElpMoonLine(jd, result.Request.Radians).empty()) std::abort();
         }
