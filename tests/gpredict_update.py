@@ -19,20 +19,23 @@
 # The update has ended when gpredict's log (logs/gpredict.log, at its most
 # detailed level, LEVEL=5) says "tle_update_from_files: TLE elements
 # updated.", the line it writes at the end of every update from the network
-# once the fetch has worked (a failed fetch, or an answer with no set in it,
-# is told by its own lines and ends the wait at once: exit status 1). gpredict and the X server are then ended. A
-# WORKDIR that holds a home from an earlier run is used again (its satdata/
-# with what gpredict stored then; gpredict.cfg is written anew), so that
-# successive updates can be followed.
+# once the fetch has worked; a failed fetch, or an answer with no set in it,
+# is told by lines of its own and ends the wait at once. gpredict and the X
+# server are then ended. A WORKDIR that holds a home from an earlier run is
+# used again (its satdata/ with what gpredict stored then; gpredict.cfg is
+# written anew), so that successive updates can be followed.
 # Output (standard output): satdata/N.sat as gpredict wrote it (a GKeyFile:
 # [Satellite], VERSION, NAME, NICKNAME, TLE1, TLE2, ...). Standard error:
 # the steps with their times since the start.
-# Exit status 0 when the file was stored, 1 when a step did not happen within
-# the time it is given (the message says which), 2 for a bad command line.
+# Exit status 0 when the update ended with a set for N, 1 when a step did
+# not happen within the time it is given or the update failed (the message
+# says which), 2 for a bad command line.
 #
-# gpredict's libcurl would honour http_proxy and its kin: the programs run
-# with an environment of their own that holds none of them, so a loopback
-# URL is fetched from loopback.
+# The URL must name 127.0.0.1, ::1 or localhost: the tests fetch from
+# loopback only. gpredict's libcurl would honour http_proxy and its kin: the
+# programs run with an environment of their own that holds none of them.
+# (Traced with strace -e connect: gpredict connects to the URL's port on
+# 127.0.0.1 and to the X server, nowhere else.)
 import argparse
 import ctypes
 import os
@@ -40,6 +43,7 @@ import signal
 import subprocess
 import sys
 import time
+import urllib.parse
 
 START = time.monotonic()
 PR_SET_PDEATHSIG = 1
@@ -85,6 +89,7 @@ def environment(workdir, display):
         "XDG_STATE_HOME": os.path.join(home, ".local", "state"),
         "XDG_RUNTIME_DIR": runtime,
         "DISPLAY": display,
+        "GDK_BACKEND": "x11",
         # English menus (the mnemonics), no accessibility bus, no session bus
         # (a path that does not exist: GLib gives up at once instead of
         # launching one).
@@ -248,6 +253,9 @@ def main():
     args = parser.parse_args()
     if ";" in args.url or "\n" in args.url:
         parser.error("the URL may not hold ';' or a line break (gpredict.cfg separates its sources with ';')")
+    parts = urllib.parse.urlsplit(args.url)
+    if parts.scheme != "http" or parts.hostname not in ("127.0.0.1", "::1", "localhost"):
+        parser.error("the URL must be http:// on loopback (127.0.0.1, [::1] or localhost): " + args.url)
     try:
         run(args.url, os.path.abspath(args.workdir), args.catalogue, args.timeout)
     except Failure as failure:
