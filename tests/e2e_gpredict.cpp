@@ -6,7 +6,6 @@
 
 #include <sys/stat.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,14 +32,6 @@ protected:
         for (std::size_t i = 0; i + 2 < lines.size(); i += 3) sets.push_back({lines[i], lines[i + 1], lines[i + 2]});
         EXPECT_EQ(sets.size(), 2u) << fit.Output;
         return sets;
-    }
-
-    static std::vector<std::string> Lines(const std::string& text)
-    {
-        std::vector<std::string> lines;
-        std::istringstream in(text);
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
     }
 
     static std::string Text(const std::vector<ThreeLines>& sets, const std::vector<int>& which)

@@ -20,8 +20,10 @@
 # detailed level, LEVEL=5) says "tle_update_from_files: TLE elements
 # updated.", the line it writes at the end of every update from the network
 # once the fetch has worked; a failed fetch, or an answer with no set in it,
-# is told by lines of its own and ends the wait at once. gpredict and the X
-# server are then ended. A WORKDIR that holds a home from an earlier run is
+# is told by lines of its own and ends the wait at once. gpredict is then
+# closed as a user closes it (Escape on the update's dialog, Ctrl+Q: File >
+# Quit; its SIGTERM handler sometimes crashes), by SIGTERM if it has not
+# quit within 5 s, and the X server by SIGTERM. A WORKDIR that holds a home from an earlier run is
 # used again (its satdata/ with what gpredict stored then; gpredict.cfg is
 # written anew), so that successive updates can be followed.
 # Output (standard output): satdata/N.sat as gpredict wrote it (a GKeyFile:
@@ -39,6 +41,7 @@
 import argparse
 import ctypes
 import os
+import resource
 import signal
 import subprocess
 import sys
@@ -55,8 +58,10 @@ def log(message):
 
 
 def die_with_parent():
-    # The children end with this script, even when it is killed.
+    # The children end with this script, even when it is killed, and leave
+    # no core file (wherever the system's core pattern would put it).
     ctypes.CDLL("libc.so.6", use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
 
 
 class Failure(Exception):
@@ -182,8 +187,26 @@ def whole_set(path):
     return None
 
 
+def quit_gpredict(env, process, main, dialog):
+    """Closes the update's dialog (Escape) and quits (Ctrl+Q): gpredict's
+    own end, as its SIGTERM handler sometimes crashes. The caller ends it by
+    signal if it is still there."""
+    try:
+        xdotool(env, "windowfocus", "--sync", dialog)
+        xdotool(env, "key", "Escape")
+        deadline = time.monotonic() + 3
+        while visible_window(env, "^TLE Update$") and time.monotonic() < deadline:
+            time.sleep(0.05)
+        xdotool(env, "windowfocus", "--sync", main)
+        xdotool(env, "key", "--clearmodifiers", "ctrl+q")
+        process.wait(5)
+    except (subprocess.TimeoutExpired, subprocess.SubprocessError, OSError):
+        log("gpredict did not quit within 5 s of Ctrl+Q")
+
+
 def end(process, name):
     if process.poll() is None:
+        log("ending %s by SIGTERM" % name)
         process.terminate()
         try:
             process.wait(5)
@@ -222,6 +245,7 @@ def run(url, workdir, catalogue, timeout):
                 dialog = wait_for("TLE update dialog", 3, lambda: visible_window(env, "^TLE Update$"), gpredict)
                 break
             except Failure:
+                log("no dialog after try %d of Alt+E, N" % (attempt + 1))
                 xdotool(env, "key", "Escape")
         if dialog is None:
             raise Failure("no TLE update dialog after 5 tries of Alt+E, N")
@@ -236,6 +260,7 @@ def run(url, workdir, catalogue, timeout):
         if text is None:
             raise Failure("gpredict ended its update without a set for %d (satdata/%d.sat)" % (catalogue, catalogue))
         log("%d.sat %s" % (catalogue, "unchanged" if text == before else "written by this update"))
+        quit_gpredict(env, gpredict, main, dialog)
         sys.stdout.write(text)
     finally:
         if gpredict is not None:
