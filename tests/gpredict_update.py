@@ -42,6 +42,7 @@ import argparse
 import ctypes
 import os
 import resource
+import select
 import signal
 import subprocess
 import sys
@@ -115,13 +116,22 @@ def start_x_server(workdir):
          "-nolisten", "tcp", "-nolisten", "unix", "-nolock"],
         pass_fds=(write_end,), stdout=errors, stderr=errors, preexec_fn=die_with_parent, cwd=workdir)
     os.close(write_end)
+    # Xvfb writes the display number once it listens.
     number = b""
-    with os.fdopen(read_end, "rb") as pipe:
-        number = pipe.readline().strip()
+    with os.fdopen(read_end, "rb", buffering=0) as pipe:
+        deadline = time.monotonic() + 15
+        while not number.endswith(b"\n") and time.monotonic() < deadline:
+            ready, _, _ = select.select([pipe], [], [], 0.1)
+            if ready:
+                chunk = pipe.read(16)
+                if not chunk:
+                    break
+                number += chunk
+    number = number.strip()
     if not number:
         server.kill()
         server.wait()
-        raise Failure("Xvfb did not start (xvfb.log: %s)" % open(os.path.join(workdir, "xvfb.log")).read())
+        raise Failure("Xvfb did not start within 15 s (xvfb.log: %s)" % open(os.path.join(workdir, "xvfb.log")).read())
     return server, ":" + number.decode()
 
 
