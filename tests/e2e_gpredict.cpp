@@ -103,4 +103,38 @@ TEST_F(GpredictRender, KeepsTheLatestEpochUnderTheFirstNameItSaw)
     }
 }
 
+// An update that gets no set is told as such, never as the set stored
+// before: an address with no server, and an answer without a set (an HTTP
+// error page, which gpredict reads as it reads any answer).
+TEST_F(GpredictRender, TellsAnUpdateThatGotNoSet)
+{
+    const std::vector<ThreeLines> sets = DailySets();
+    ASSERT_EQ(sets.size(), 2u);
+    const std::string served = File("www");
+    ASSERT_EQ(mkdir(served.c_str(), 0755), 0);
+    WriteFile(served + "/moon.tle", Text(sets, {0}));
+    int closedPort = 0;
+    {
+        const gpredict_test::StaticHttpServer gone(served, File("gone.txt"));
+        closedPort = gone.Port();
+    }
+    const gpredict_test::StaticHttpServer server(served, File("http-server.txt"));
+    const std::string home = File("gpredict");
+    ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
+    ASSERT_TRUE(gpredict_test::UpdateFromNetwork(server.Url("moon.tle"), home).Stored);
+    struct Case {
+        std::string What, Url, Told;
+    };
+    const Case cases[] = {
+        {"no server", "http://127.0.0.1:" + std::to_string(closedPort) + "/moon.tle", "Error fetching"},
+        {"not found", server.Url("missing.tle"), "No valid TLE data found"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        const gpredict_test::UpdateResult update = gpredict_test::UpdateFromNetwork(c.Url, home);
+        EXPECT_FALSE(update.Stored) << update.SatFile;
+        EXPECT_NE(update.Messages.find(c.Told), std::string::npos) << update.Messages;
+    }
+}
+
 }  // namespace
