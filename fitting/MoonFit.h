@@ -51,10 +51,27 @@ inline constexpr double RangeWeightFactor = 0.1;
 inline constexpr double DefaultRangeRateWeightDegPerKmPerS = 50.0;
 
 // The objective sets for stations get by default for a span of that length:
-// the direction and the range for spans of a day and shorter, the direction
-// alone beyond (weekly sets: 0.005 deg more geocentric error for 0.003 deg
-// less at stations; monthly sets: no gain).
+// the worst station's direction for spans of a day and shorter, the
+// direction alone beyond (weekly sets: 0.005 deg more geocentric error for
+// 0.003 deg less at stations; monthly sets: no gain).
 FitObjective StationObjective(const FitSpan& span);
+
+// The worst station's direction is fitted over 48 stations
+// (tracking::StationsOverEarth) at the fit's hourly samples, by 8 of
+// Lawson's rounds of at most 10 evaluations each with fresh Jacobians
+// (ReweightWithFreshJacobians), from the direction-and-range set. Measured
+// on the daily sets of 2025 (scripts/any-station-accuracy: DE405 at 240
+// other stations every 10 minutes; median of the sets' worst station
+// error, worst ratio to the direction-and-range set on the days around
+// perigee, CPU seconds of the year): 8 rounds of 10 on 48 stations 0.00097
+// deg, 1.024, 6.0 s; on 24 stations 0.00094, 1.019, 4.7 s (but 1.064 on an
+// ordinary day); 12 of 20 on 48 stations 0.00093, 1.018, 11.0 s; 20 of 30
+// 0.00092, 1.012, 19.7 s. Linear minimax steps from a single Jacobian go
+// astray (one day's arc leaves the elements nearly free along curved
+// valleys) and stop at 0.00132.
+inline constexpr int DefaultStationCount = 48;
+inline constexpr int DefaultMinimaxRounds = 8;
+inline constexpr int DefaultMinimaxRoundEvaluations = 10;
 
 struct FitOptions {
     sgp4::TextFormat Format = sgp4::TextFormat::TwoLine;  // the digits the set is rounded to
@@ -86,6 +103,11 @@ struct FitOptions {
     double RangeWeightDegPerKm = RangeWeightFactor * ParallaxDegPerKm;
     // How a range-rate error counts against the direction, deg per km/s.
     double RangeRateWeightDegPerKmPerS = DefaultRangeRateWeightDegPerKmPerS;
+    // The worst station's direction: over how many stations, with how many
+    // of Lawson's rounds and residual evaluations a round.
+    int StationCount = DefaultStationCount;
+    int MinimaxRounds = DefaultMinimaxRounds;
+    int MinimaxRoundEvaluations = DefaultMinimaxRoundEvaluations;
 };
 
 // Throws std::invalid_argument naming the field when an option is out of
@@ -115,6 +137,11 @@ struct FitFigures {
     double MaxDirectionErrorDeg = 0.0;
     double MaxAbsRangeErrorKm = 0.0;
     double MaxAbsRangeRateErrorKmPerS = 0.0;
+    // Fitted on the worst station's direction: the number of stations and
+    // the largest topocentric direction error over them while the true Moon
+    // is up there (tracking::CheckSetFromStations); 0 otherwise.
+    int Stations = 0;
+    double AnyStationMaxErrorDeg = 0.0;
 };
 
 // The figures of `set` over `truth` (the samples FittedSampleIndices picks
