@@ -86,6 +86,8 @@ int RunServe(const ServeOptions& options, app::TextSink& errors)
     feedOptions.CatalogNumber = options.CatalogNumber;
     feedOptions.Moon = options.Moon;
     feedOptions.CacheFolder = options.CacheFolder;
+    feedOptions.Dut1Seconds = options.Dut1Seconds;
+    feedOptions.IersPath = options.IersPath;
     Feed feed(feedOptions);
     Service service(options, feed);
 

@@ -85,6 +85,8 @@ void CheckFitOptions(const FitOptions& options)
                                     " minutes is not in (0, 60]");
     CheckWeight(options.RangeWeightDegPerKm, "range weight");
     CheckWeight(options.RangeRateWeightDegPerKmPerS, "range-rate weight");
+    if (!(std::fabs(options.Ut1.Seconds) <= tracking::MaxUt1MinusUtcSeconds))
+        throw std::invalid_argument("UT1 - UTC: " + std::to_string(options.Ut1.Seconds) + " s is beyond 1 s");
     if (options.StationCount < 1 || options.StationCount > 10000)
         throw std::invalid_argument("stations: " + std::to_string(options.StationCount) + " is not in 1..10000");
     if (options.MinimaxRounds < 0 || options.MinimaxRoundEvaluations < 1)
@@ -287,7 +289,8 @@ std::vector<FittedSet> FitSets(const std::vector<FitSpan>& spans, const FitOptio
     // keeps state between samples), and let go of when the set is fitted.
     std::vector<FittedSet> results(spans.size());
     core::ParallelFor(spans.size(), threads, [&](std::size_t i) {
-        const SpanTruth truth = SampleSpanTruth(spans[i], options.SampleStepMinutes, source);
+        SpanTruth truth = SampleSpanTruth(spans[i], options.SampleStepMinutes, source);
+        TurnForUt1(truth, options.Ut1);
         results[i] = FitSpanSet(spans[i], truth, static_cast<int>(i) + 1, options);
     });
     return results;

@@ -13,6 +13,7 @@
 
 #include "sgp4/ElementSet.h"
 #include "elements/ElementSetText.h"
+#include "tracking/EarthRotation.h"
 #include "tracking/MoonTruth.h"
 #include "tracking/MoonTruthSource.h"
 #include "tracking/PointingError.h"
@@ -108,6 +109,10 @@ struct FitOptions {
     int StationCount = DefaultStationCount;
     int MinimaxRounds = DefaultMinimaxRounds;
     int MinimaxRoundEvaluations = DefaultMinimaxRoundEvaluations;
+    // UT1 - UTC of the truth: the sets are fitted to the Moon as a tracker
+    // that turns the sky with UTC must see it (TurnForUt1); 0 s by default,
+    // the Moon itself.
+    tracking::Ut1MinusUtc Ut1;
 };
 
 // Throws std::invalid_argument naming the field when an option is out of

@@ -14,6 +14,7 @@
 #include "fitting/Spans.h"
 #include "tracking/StationCheck.h"
 #include "tracking/StationGrid.h"
+#include "tracking/EarthRotation.h"
 #include "elements/ElementSetText.h"
 
 namespace {
@@ -167,6 +168,39 @@ TEST_F(FittingObjective, WorstStationNeverLosesToTheRangeSet)
     worst.Site = tracking::Station{52.0, 0.0, 0.0};
     ranged.Site = worst.Site;
     EXPECT_EQ(sgp4::WriteTwoLine(FitDay(worst).Set), sgp4::WriteTwoLine(FitDay(ranged).Set));
+}
+
+// UT1 - UTC = 0.4 s: the real Earth is 0.0017 deg further round than the
+// tracker's GMST of UTC. A set fitted to the Moon turned back by that
+// (FitOptions::Ut1) points from the stations, as the tracker evaluates it,
+// as well as the plain set does at 0 s; the plain set misses by the hour
+// angle's error more.
+TEST_F(FittingObjective, SetsFittedWithUt1PointAsWellAsAtZero)
+{
+    fitting::FitOptions plain;
+    plain.Objective = fitting::FitObjective::WorstStationDirection;
+    fitting::FitOptions turned = plain;
+    turned.Ut1.Seconds = 0.4;
+    const fitting::FittedSet atZero = FitDay(plain, 4, 20);
+    const fitting::FittedSet withUt1 = FitDay(turned, 4, 20);
+    const fitting::SpanTruth truth = fitting::SampleSpanTruth(atZero.Span, 60.0);
+    std::vector<tracking::TruthState> seen = truth.States;  // as the tracker must see the Moon at 0.4 s
+    tracking::TurnForUt1(turned.Ut1, seen);
+    const std::vector<tracking::Station> stations = tracking::StationsOverEarth(240, 11.25);  // not the fit's
+    const double zero = tracking::CheckSetFromStations(atZero.Set, truth.States, stations).MaxDirectionErrorDeg;
+    const double fitted = tracking::CheckSetFromStations(withUt1.Set, seen, stations).MaxDirectionErrorDeg;
+    const double missed = tracking::CheckSetFromStations(atZero.Set, seen, stations).MaxDirectionErrorDeg;
+    EXPECT_NEAR(fitted, zero, 0.1 * zero);
+    EXPECT_GT(missed, zero + 0.001);
+    // One station, 52 N 0 E, while the Moon is up there: as well as at 0 s
+    // (the plain set's own error there may partly cancel the turn's, so
+    // only the worst over the Earth shows the miss for certain).
+    const tracking::Station site{52.0, 0.0, 0.0};
+    const double siteZero =
+        tracking::CheckSetFromStation(atZero.Set, truth.States, site, 0.0).Visible.MaxDirectionErrorDeg;
+    const double siteFitted = tracking::CheckSetFromStation(withUt1.Set, seen, site, 0.0).Visible.MaxDirectionErrorDeg;
+    EXPECT_LT(siteFitted, 1.2 * siteZero + 0.0001);
+    EXPECT_NE(sgp4::WriteTwoLine(atZero.Set), sgp4::WriteTwoLine(withUt1.Set));
 }
 
 }  // namespace

@@ -63,14 +63,17 @@ void FixedStationInTeme(const FixedStation& station, double gmstRad, double posi
     up[2] = station.Up[2];
 }
 
-StationsCheckResult CheckSetFromStations(const sgp4::ElementSet& set, const std::vector<MoonSample>& truth,
-                                         const std::vector<Station>& stations)
+namespace {
+
+template <class Sample>
+StationsCheckResult CheckFromStations(const sgp4::ElementSet& set, const std::vector<Sample>& truth,
+                                      const std::vector<Station>& stations)
 {
     std::vector<FixedStation> fixed;
     fixed.reserve(stations.size());
     for (const Station& s : stations) fixed.push_back(FixStation(s));
     StationsCheckResult result;
-    PropagateToSamples(set, truth, result, [&](const MoonSample& sample, const sgp4::StateVector& state) {
+    PropagateToSamples(set, truth, result, [&](const Sample& sample, const sgp4::StateVector& state) {
         const double gmst = Gmst82Rad(sample.UtcJulianDay);
         for (std::size_t k = 0; k < fixed.size(); ++k) {
             double site[3], up[3];
@@ -90,6 +93,20 @@ StationsCheckResult CheckSetFromStations(const sgp4::ElementSet& set, const std:
         }
     });
     return result;
+}
+
+}  // namespace
+
+StationsCheckResult CheckSetFromStations(const sgp4::ElementSet& set, const std::vector<MoonSample>& truth,
+                                         const std::vector<Station>& stations)
+{
+    return CheckFromStations(set, truth, stations);
+}
+
+StationsCheckResult CheckSetFromStations(const sgp4::ElementSet& set, const std::vector<TruthState>& truth,
+                                         const std::vector<Station>& stations)
+{
+    return CheckFromStations(set, truth, stations);
 }
 
 }  // namespace tracking

@@ -9,6 +9,7 @@
 #include "sgp4/ElementSet.h"
 #include "tracking/MoonTruth.h"
 #include "tracking/Station.h"
+#include "tracking/StationCheck.h"
 
 namespace tracking {
 
@@ -38,6 +39,9 @@ struct StationsCheckResult {
 // CheckSet, stopping at the first sample the propagator refuses) and
 // measures it from every station.
 StationsCheckResult CheckSetFromStations(const sgp4::ElementSet& set, const std::vector<MoonSample>& truth,
+                                         const std::vector<Station>& stations);
+// The same over the positions of truth states (velocities unused).
+StationsCheckResult CheckSetFromStations(const sgp4::ElementSet& set, const std::vector<TruthState>& truth,
                                          const std::vector<Station>& stations);
 
 // A station's place for many instants at once: its Earth-fixed position
