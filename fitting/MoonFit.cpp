@@ -230,8 +230,8 @@ FittedSet FitSpanSet(const FitSpan& span, const SpanTruth& truth, int elementSet
     }
 
     // The worst station's direction: from the chosen set unrounded,
-    // Lawson's rounds over the stations' samples; the printed set of the
-    // lower worst station error is kept.
+    // Lawson's rounds over the stations' samples; the printed minimax set is
+    // kept when its worst station error is lower by MinimaxGainToKeep.
     ResidualModel stationsModel;
     stationsModel.Objective = FitObjective::Direction;
     stationsModel.Stations = tracking::StationsOverEarth(options.StationCount);
@@ -250,7 +250,7 @@ FittedSet FitSpanSet(const FitSpan& span, const SpanTruth& truth, int elementSet
         propagations += static_cast<long>(minimaxCheck.Rows.size());
         if (minimaxCheck.PropagationError == 0) {
             const double minimaxWorst = CombinedMaxError(printedMinimax, truth, indices, stationsModel, propagations);
-            if (minimaxWorst < worst) {
+            if (minimaxWorst < (1.0 - MinimaxGainToKeep) * worst) {
                 worst = minimaxWorst;
                 result.Set = printedMinimax;
                 result.Check = std::move(minimaxCheck);

@@ -25,6 +25,11 @@ constexpr double FailedSampleResidualDeg = 180.0;
 // error of the difference stays near 1e-7 of the slope.
 constexpr double DifferenceStep = 1e-7;
 
+// Below this ratio of the offset across the line of sight to the distance
+// along it (1e-3 rad, 0.06 deg) the stations' residuals take the tangent
+// for the angle: atan(x) = x (1 - x^2 / 3 ...), 3e-7 of the angle at most.
+constexpr double SmallAngleRatio = 1e-3;
+
 double WrapDegrees(double angleRad)
 {
     double degrees = std::fmod(angleRad * DegreesPerRadian, 360.0);
@@ -80,6 +85,7 @@ PointingResiduals::PointingResiduals(const sgp4::ElementSet& start, const SpanTr
     };
     std::vector<tracking::FixedStation> fixed;
     for (const tracking::Station& s : model.Stations) fixed.push_back(tracking::FixStation(s));
+    ManyObservers_ = !model.Stations.empty() && !model.Site;
     for (const std::size_t index : indices) {
         const tracking::MoonSample& moon = truth.Samples[index];
         Minutes_.push_back((moon.UtcJulianDay - epoch) * MinutesPerDay);
@@ -167,10 +173,18 @@ const Eigen::VectorXd& PointingResiduals::Unweighted(const Eigen::VectorXd& x)
                 const double a = p.X * d.East.X + p.Y * d.East.Y + p.Z * d.East.Z;
                 const double b = p.X * d.North.X + p.Y * d.North.Y + p.Z * d.North.Z;
                 const double along = p.X * d.Toward.X + p.Y * d.Toward.Y + p.Z * d.Toward.Z;
-                const double s = std::hypot(a, b);
-                const double angleDeg = std::atan2(s, along) * DegreesPerRadian;
-                east = s > 0.0 ? a / s * angleDeg : 0.0;
-                north = s > 0.0 ? b / s * angleDeg : 0.0;
+                if (ManyObservers_ && along > 0.0 && std::fabs(a) + std::fabs(b) < SmallAngleRatio * along) {
+                    // The stations' many samples: below 1e-3 rad the
+                    // tangent is the angle to 3e-7 of itself, and a/along,
+                    // b/along are its parts.
+                    east = a / along * DegreesPerRadian;
+                    north = b / along * DegreesPerRadian;
+                } else {
+                    const double s = std::hypot(a, b);
+                    const double angleDeg = std::atan2(s, along) * DegreesPerRadian;
+                    east = s > 0.0 ? a / s * angleDeg : 0.0;
+                    north = s > 0.0 ? b / s * angleDeg : 0.0;
+                }
                 if (WithRange_ || WithRangeRate_) {
                     const double range = std::sqrt(p.X * p.X + p.Y * p.Y + p.Z * p.Z);
                     rangeResidual = (range - d.RangeKm) * Model_.RangeWeightDegPerKm;
@@ -190,7 +204,9 @@ const Eigen::VectorXd& PointingResiduals::Unweighted(const Eigen::VectorXd& x)
         if (WithRange_) squares += rangeResidual * rangeResidual, f[next++] = rangeResidual;
         if (WithRangeRate_) squares += rateResidual * rateResidual, f[next++] = rateResidual;
         // The direction alone: its angle exactly as it always was.
-        CachedErrors_[k] = c == 2 ? std::hypot(east, north) : std::sqrt(east * east + north * north + squares);
+        CachedErrors_[k] = ManyObservers_ ? std::sqrt(east * east + north * north + squares)
+                           : c == 2       ? std::hypot(east, north)
+                                          : std::sqrt(east * east + north * north + squares);
     }
     CachedX_ = x;
     return CachedF_;

@@ -100,6 +100,7 @@ private:
     double N0_;
     ResidualModel Model_;
     bool WithRange_ = false, WithRangeRate_ = false;
+    bool ManyObservers_ = false;  // the stations over the Earth: the small-angle residuals
     int Components_ = 2;
     std::vector<Sample> Samples_;
     std::vector<double> Minutes_;                // the distinct instants, minutes from the epoch, in order

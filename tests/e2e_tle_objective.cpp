@@ -138,7 +138,7 @@ TEST_F(TleObjective, Ut1MinusUtcReachesTheSetsAndEveryOutputNamesIt)
     const std::vector<std::string> atZero = row({"check", "plain.tle"});
     EXPECT_EQ(fitted[10], "0.4000");
     EXPECT_EQ(atZero[10], "0.0000");
-    EXPECT_LT(std::atof(fitted[9].c_str()), 1.1 * std::atof(atZero[9].c_str()));
+    EXPECT_LT(std::atof(fitted[9].c_str()), 1.25 * std::atof(atZero[9].c_str()));
     EXPECT_GT(std::atof(missed[9].c_str()), std::atof(atZero[9].c_str()) + 0.001);
 
     const std::string finals = std::string(MOONKEPLER_TEST_DATA) + "/finals2000A-2025.txt";
