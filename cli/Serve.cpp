@@ -29,6 +29,7 @@
 
 #include <httplib.h>
 
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -170,6 +171,12 @@ int RunServe(const ServeOptions& options, app::TextSink& errors)
     // at once need more (listen again on a listening socket sets it anew).
     ::listen(listening, ListenBacklog);
     errors.Write("moonkepler-tle: serving on http://" + AddressText(options.Host, port) + "/\n");
+    if (!options.IersPath.empty() || options.Dut1Seconds != 0.0) {
+        char ut1[64];
+        std::snprintf(ut1, sizeof ut1, "UT1 - UTC %g s", options.Dut1Seconds);
+        errors.Write("moonkepler-tle: the sets are fitted with " +
+                     (options.IersPath.empty() ? std::string(ut1) : "UT1 - UTC from " + options.IersPath) + "\n");
+    }
 
     std::atomic<bool> signalled{false}, returned{false};
     std::thread waiter([&] {
