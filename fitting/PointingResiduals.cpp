@@ -92,9 +92,10 @@ PointingResiduals::PointingResiduals(const sgp4::ElementSet& start, const SpanTr
         const double still[3] = {0.0, 0.0, 0.0};
         if (!model.Stations.empty() && !model.Site) {
             const double gmst = tracking::Gmst82Rad(moon.UtcJulianDay);
+            const double c = std::cos(gmst), s = std::sin(gmst);
             for (const tracking::FixedStation& station : fixed) {
                 double site[3], up[3];
-                tracking::FixedStationInTeme(station, gmst, site, up);
+                tracking::FixedStationInTeme(station, c, s, site, up);
                 const double rho[3] = {moon.Position[0] - site[0], moon.Position[1] - site[1],
                                        moon.Position[2] - site[2]};
                 if (rho[0] * up[0] + rho[1] * up[1] + rho[2] * up[2] < 0.0) continue;  // the Moon is down there

@@ -52,9 +52,8 @@ FixedStation FixStation(const Station& station)
     return fixed;
 }
 
-void FixedStationInTeme(const FixedStation& station, double gmstRad, double positionKm[3], double up[3])
+void FixedStationInTeme(const FixedStation& station, double c, double s, double positionKm[3], double up[3])
 {
-    const double c = std::cos(gmstRad), s = std::sin(gmstRad);
     positionKm[0] = station.PositionKm[0] * c - station.PositionKm[1] * s;
     positionKm[1] = station.PositionKm[0] * s + station.PositionKm[1] * c;
     positionKm[2] = station.PositionKm[2];
@@ -75,9 +74,10 @@ StationsCheckResult CheckFromStations(const sgp4::ElementSet& set, const std::ve
     StationsCheckResult result;
     PropagateToSamples(set, truth, result, [&](const Sample& sample, const sgp4::StateVector& state) {
         const double gmst = Gmst82Rad(sample.UtcJulianDay);
+        const double c = std::cos(gmst), s = std::sin(gmst);
         for (std::size_t k = 0; k < fixed.size(); ++k) {
             double site[3], up[3];
-            FixedStationInTeme(fixed[k], gmst, site, up);
+            FixedStationInTeme(fixed[k], c, s, site, up);
             const double truthRho[3] = {sample.Position[0] - site[0], sample.Position[1] - site[1],
                                         sample.Position[2] - site[2]};
             if (Dot(truthRho, up) < 0.0) continue;  // the true Moon below the horizon there

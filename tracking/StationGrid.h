@@ -52,8 +52,10 @@ struct FixedStation {
 };
 FixedStation FixStation(const Station& station);
 
-// The fixed station turned into TEME with GMST `gmstRad` (StationInTeme's
-// rotation): position (km) and up vector.
-void FixedStationInTeme(const FixedStation& station, double gmstRad, double positionKm[3], double up[3]);
+// The fixed station turned into TEME with GMST (StationInTeme's rotation),
+// given as its cosine and sine (one pair serves every station of an
+// instant): position (km) and up vector.
+void FixedStationInTeme(const FixedStation& station, double cosGmst, double sinGmst, double positionKm[3],
+                        double up[3]);
 
 }  // namespace tracking
