@@ -12,7 +12,8 @@ enum class FitObjective {
     DirectionAndRangeRate,  // and the range rate of the propagator's velocity output
     // The worst topocentric direction over stations spread over the whole
     // Earth, each while the Moon is up there; the set fitted on the
-    // direction and range instead when that one's worst is lower.
+    // direction and range instead unless the minimax set's worst is lower
+    // by MinimaxGainToKeep (fitting/MoonFit.h).
     WorstStationDirection,
 };
 
