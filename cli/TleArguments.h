@@ -29,7 +29,7 @@ struct OptionRule {
     bool Serve = false;
 };
 // Its length here and in the table agree, or the table does not compile.
-extern const OptionRule OptionRules[19];
+extern const OptionRule OptionRules[21];
 
 bool Applies(const OptionRule& rule, TleSubcommand subcommand);
 

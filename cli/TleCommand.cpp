@@ -118,14 +118,16 @@ std::string TleUsage()
            "       moonkepler-tle check [--from INSTANT] [--to INSTANT] [--step MIN] [--table FILE.csv]\n"
            "                            [--plot FILE.svg] [--moon series|elp] [--threads N]\n"
            "                            [--site LAT,LON[,HEIGHT_M] [--frequency MHZ]\n"
-           "                             [--min-elevation DEG]] [--ignore-checksums] FILE...\n"
+           "                             [--min-elevation DEG]] [--dut1 SECONDS | --iers FILE]\n"
+           "                            [--ignore-checksums] FILE...\n"
            "       moonkepler-tle fit [--span month|N|Nd|Nh] [--format tle|amsat|omm|json|csv|kvn]\n"
+           "                          [--dut1 SECONDS | --iers FILE]\n"
            "                          [--number N] [--least-squares] [--threads N]\n"
            "                          [--table FILE.csv] [--plot FILE.svg] [--moon series|elp]\n"
            "                          [--direction-only | --doppler] [--site LAT,LON[,HEIGHT_M]]\n"
            "                          YEAR [MONTH] | --from INSTANT [--to INSTANT]\n"
            "       moonkepler-tle serve [--listen ADDRESS:PORT] [--span N|Nd|Nh] [--number N] [--cache-dir DIR]\n"
-           "                            [--moon series|elp]\n"
+           "                            [--moon series|elp] [--dut1 SECONDS | --iers FILE]\n"
            "       moonkepler-tle --help | --version\n"
            "Element sets for SGP4/SDP4 trackers. FILE holds two- or three-line sets, AMSAT\n"
            "sets, an OMM XML document or a moonkepler element file (yyyy.mon).\n"
@@ -171,8 +173,17 @@ std::string TleUsage()
            "                      then comes out up to 2% short)\n"
            "  --doppler           fit on the direction and the range rate of the sets'\n"
            "                      velocity output, for moonbounce Doppler (daily sets)\n"
-           "                      By default spans of a day are fitted on the direction\n"
-           "                      and the range, longer spans on the direction alone.\n"
+           "                      By default spans of a day and shorter are fitted on\n"
+           "                      the worst direction error of 48 stations spread over\n"
+           "                      the Earth (each while the Moon is up there; the\n"
+           "                      summary's any_station_max_error_deg), longer spans\n"
+           "                      on the direction alone.\n"
+           "  --dut1 SECONDS      check, fit, serve: UT1 - UTC (-1..1 s, default 0): the\n"
+           "                      sets are fitted to, and measured against, the Moon as\n"
+           "                      a tracker that turns the sky with UTC sees it\n"
+           "  --iers FILE         the same, UT1 - UTC read day by day from the IERS\n"
+           "                      finals2000A file (Bulletin A); serve reads it again\n"
+           "                      when it changes\n"
            "  --site LAT,LON[,HEIGHT_M]\n"
            "                      fit the Moon as this station sees it (geodetic deg,\n"
            "                      east longitude, m above WGS-84) while it is above\n"
@@ -183,6 +194,19 @@ std::string TleUsage()
 }
 
 namespace {
+
+// UT1 - UTC as the request gives it: --dut1, the file of --iers (read here:
+// io::Error, bad input, when it cannot be), or 0 s.
+tracking::Ut1MinusUtc Ut1Of(const TleRequest& request)
+{
+    tracking::Ut1MinusUtc ut1;
+    ut1.Seconds = request.Dut1Seconds.value_or(0.0);
+    if (!request.IersPath.empty()) {
+        ut1.FromTable = true;
+        ut1.Table = tracking::ReadIersFile(request.IersPath);
+    }
+    return ut1;
+}
 
 // The exit status of each category of io::Error.
 int ExitStatusOf(io::ErrorCategory category)
@@ -255,6 +279,7 @@ int RunTleCommandOn(int argc, const char* const argv[], io::TextSink& output, io
             options.Site = request.Site;
             options.FrequencyMHz = request.FrequencyMHz.value_or(0.0);
             options.MinElevationDeg = request.MinElevationDeg.value_or(0.0);
+            options.Ut1 = Ut1Of(request);
             return tle::RunCheck(options, output, errors);
         }
         case TleSubcommand::Fit: {
@@ -274,6 +299,7 @@ int RunTleCommandOn(int argc, const char* const argv[], io::TextSink& output, io
             options.DirectionOnly = request.DirectionOnly;
             options.Doppler = request.Doppler;
             options.Site = request.Site;
+            options.Ut1 = Ut1Of(request);
             options.TablePath = request.TablePath;
             options.PlotPath = request.PlotPath;
             return tle::RunFit(options, output, errors);
@@ -286,6 +312,8 @@ int RunTleCommandOn(int argc, const char* const argv[], io::TextSink& output, io
             options.CatalogNumber = request.CatalogNumber;
             options.Moon = request.Moon;
             options.CacheFolder = request.CacheDir;
+            options.Dut1Seconds = request.Dut1Seconds.value_or(0.0);
+            options.IersPath = request.IersPath;
             options.ParseInstant = [](std::string_view text, double& utcJulianDay, std::string& reason) {
                 const Result<astro::JulianDay> instant = ParseTleInstant(text);
                 if (!instant) {

@@ -54,6 +54,10 @@ struct TleRequest {
     tracking::MoonTheory Moon = tracking::MoonTheory::Elp;  // check, fit: the truth
     bool DirectionOnly = false;                 // fit: on the direction alone
     bool Doppler = false;                       // fit: on the direction and the range rate
+    // check, fit, serve: UT1 - UTC of the truth, s (--dut1), or the IERS
+    // finals2000A file to read it from day by day (--iers); neither: 0 s.
+    std::optional<double> Dut1Seconds;
+    std::string IersPath;
 
     // serve (also CatalogNumber)
     int ServeSpanHours = 24;  // 1..744

@@ -12,6 +12,7 @@
 #include "sgp4/ElementSet.h"
 #include "fitting/Spans.h"
 #include "cli/SiteArguments.h"
+#include "tracking/EarthRotation.h"
 
 namespace cli {
 
@@ -94,6 +95,8 @@ extern const OptionRule OptionRules[] = {
     {"--doppler", false, false, false, true},
     {"--listen", true, false, false, false, true},
     {"--cache-dir", true, false, false, false, true},
+    {"--dut1", true, false, true, true, true},
+    {"--iers", true, false, true, true, true},
 };
 
 bool Applies(const OptionRule& rule, TleSubcommand subcommand)
@@ -208,6 +211,14 @@ std::optional<std::string> ApplyOption(const std::string& name, std::string_view
         request.DirectionOnly = true;
     } else if (name == "--doppler") {
         request.Doppler = true;
+    } else if (name == "--dut1") {
+        const std::optional<long double> seconds = ReadReal(value);
+        if (!seconds || !(std::fabs(static_cast<double>(*seconds)) <= tracking::MaxUt1MinusUtcSeconds))
+            return what + ": UT1 - UTC is a plain decimal number of seconds from -1 to 1";
+        request.Dut1Seconds = static_cast<double>(*seconds);
+    } else if (name == "--iers") {
+        if (value.empty()) return std::string("option --iers needs a file name");
+        request.IersPath = std::string(value);
     } else if (name == "--number") {
         const std::optional<long> number = ReadInteger(value, 0, 99999);
         if (!number) return what + ": the catalogue number is 0 to 99999";

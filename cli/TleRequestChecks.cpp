@@ -37,6 +37,8 @@ std::optional<std::string> CheckOutputs(const TleRequest& request)
 std::optional<std::string> CheckRequest(TleRequest& request, bool hasFromMinutes, bool hasToMinutes, bool hasStep,
                                         const std::vector<std::string_view>& operands)
 {
+    if (request.Dut1Seconds && !request.IersPath.empty())
+        return std::string("options --dut1 and --iers do not go together");
     switch (request.Subcommand) {
     case TleSubcommand::Propagate:
         if (hasFromMinutes || hasToMinutes || hasStep) {

@@ -143,7 +143,35 @@ Feed::Feed(FeedOptions options)
     if (options_.CatalogNumber < 0 || options_.CatalogNumber > 99999)
         throw std::invalid_argument("catalogue number: " + std::to_string(options_.CatalogNumber) +
                                     " is not in 0..99999");
+    auto ut1 = std::make_shared<tracking::Ut1MinusUtc>();
+    ut1->Seconds = options_.Dut1Seconds;
+    if (!options_.IersPath.empty()) {
+        std::error_code code;
+        ut1Time_ = std::filesystem::last_write_time(options_.IersPath, code);
+        ut1->FromTable = true;
+        ut1->Table = tracking::ReadIersFile(options_.IersPath);  // io::Error, bad input
+    }
+    ut1_ = std::move(ut1);
     prefetchThread_ = std::thread([this] { PrefetchLoop(); });
+}
+
+std::shared_ptr<const tracking::Ut1MinusUtc> Feed::CurrentUt1()
+{
+    std::lock_guard<std::mutex> lock(ut1Mutex_);
+    if (options_.IersPath.empty()) return ut1_;
+    std::error_code code;
+    const std::filesystem::file_time_type time = std::filesystem::last_write_time(options_.IersPath, code);
+    if (!code && time != ut1Time_) {
+        try {
+            auto ut1 = std::make_shared<tracking::Ut1MinusUtc>();
+            ut1->FromTable = true;
+            ut1->Table = tracking::ReadIersFile(options_.IersPath);
+            ut1_ = std::move(ut1);
+            ut1Time_ = time;
+        } catch (const std::runtime_error&) {
+        }
+    }
+    return ut1_;
 }
 
 Feed::~Feed()
@@ -294,7 +322,9 @@ std::shared_ptr<const SpanSets> Feed::MakeSets(const ScheduledSpan& span)
         ++counters_.FolderReads;
         return sets;
     }
-    const fitting::SpanTruth truth = SampleTruth(span);
+    const std::shared_ptr<const tracking::Ut1MinusUtc> ut1 = CurrentUt1();
+    fitting::SpanTruth truth = SampleTruth(span);
+    fitting::TurnForUt1(truth, *ut1);
     fitting::FitOptions printed;
     printed.Moon = options_.Moon;
     printed.ObjectiveBySpan = true;  // as fit chooses the objective for a span

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <future>
 #include <list>
 #include <memory>
@@ -117,6 +118,11 @@ struct FeedOptions {
     tracking::MoonTheory Moon = tracking::MoonTheory::Elp;  // the truth the sets are fitted to
     std::string CacheFolder;          // empty: memory only
     std::size_t MemorySpans = 64;     // spans (and answers) kept in memory, at least 4
+    // UT1 - UTC of the truth (fitting::FitOptions::Ut1): this value, or the
+    // finals2000A file, read at the start and again for a fit after its
+    // modification time changes (sets already made stay as they are).
+    double Dut1Seconds = 0.0;
+    std::string IersPath;
 };
 
 struct FeedCounters {
@@ -231,8 +237,14 @@ private:
     void WriteToFolder(const SpanSets& sets);
     std::string FolderFile(const ScheduledSpan& span, const char* extension) const;
     void PrefetchLoop();
+    // UT1 - UTC for the next fit: the file read again when it changed (a
+    // file that cannot be read then keeps the table read last).
+    std::shared_ptr<const tracking::Ut1MinusUtc> CurrentUt1();
 
     FeedOptions options_;
+    std::mutex ut1Mutex_;
+    std::shared_ptr<const tracking::Ut1MinusUtc> ut1_;
+    std::filesystem::file_time_type ut1Time_{};
     OnceCache<SpanSets> spans_;
     OnceCache<FeedAnswer> answers_;
 

@@ -29,6 +29,7 @@
 
 #include <httplib.h>
 
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -87,6 +88,8 @@ int RunServe(const ServeOptions& options, io::TextSink& errors)
     feedOptions.CatalogNumber = options.CatalogNumber;
     feedOptions.Moon = options.Moon;
     feedOptions.CacheFolder = options.CacheFolder;
+    feedOptions.Dut1Seconds = options.Dut1Seconds;
+    feedOptions.IersPath = options.IersPath;
     Feed feed(feedOptions);
     Service service(options, feed);
 
@@ -169,6 +172,12 @@ int RunServe(const ServeOptions& options, io::TextSink& errors)
     // at once need more (listen again on a listening socket sets it anew).
     ::listen(listening, ListenBacklog);
     errors.Write("moonkepler-tle: serving on http://" + AddressText(options.Host, port) + "/\n");
+    if (!options.IersPath.empty() || options.Dut1Seconds != 0.0) {
+        char ut1[64];
+        std::snprintf(ut1, sizeof ut1, "UT1 - UTC %g s", options.Dut1Seconds);
+        errors.Write("moonkepler-tle: the sets are fitted with " +
+                     (options.IersPath.empty() ? std::string(ut1) : "UT1 - UTC from " + options.IersPath) + "\n");
+    }
 
     std::atomic<bool> signalled{false}, returned{false};
     std::thread waiter([&] {

@@ -17,6 +17,10 @@ struct ServeOptions {
     long CatalogNumber = 99999;
     tracking::MoonTheory Moon = tracking::MoonTheory::Elp;  // the truth the sets are fitted to
     std::string CacheFolder;         // empty: memory only
+    // UT1 - UTC of the truth (fitting::FitOptions::Ut1): one value, or the
+    // finals2000A file, read again when its modification time changes.
+    double Dut1Seconds = 0.0;
+    std::string IersPath;
     // Reads an instant as check --from does (UTC Julian Day); on failure
     // false with the reason.
     std::function<bool(std::string_view text, double& utcJulianDay, std::string& reason)> ParseInstant;

@@ -14,6 +14,7 @@
 #include "fitting/Reweighting.h"
 #include "sgp4/Sgp4.h"
 #include "core/Units.h"
+#include "tracking/StationGrid.h"
 
 namespace fitting {
 
@@ -42,7 +43,9 @@ ResidualModel ModelOf(const FitOptions& options, const FitSpan& span)
     model.Objective = options.ObjectiveBySpan ? StationObjective(span) : options.Objective;
     // From a station the direction carries the parallax, and with it the
     // distance: the range adds nothing there.
-    if (options.Site && model.Objective == FitObjective::DirectionAndRange) model.Objective = FitObjective::Direction;
+    if (options.Site && (model.Objective == FitObjective::DirectionAndRange ||
+                         model.Objective == FitObjective::WorstStationDirection))
+        model.Objective = FitObjective::Direction;
     model.Site = options.Site;
     model.RangeWeightDegPerKm = options.RangeWeightDegPerKm;
     model.RangeRateWeightDegPerKmPerS = options.RangeRateWeightDegPerKmPerS;
@@ -66,7 +69,7 @@ FitObjective StationObjective(const FitSpan& span)
 {
     // Spans of a day or less (a day, hours); the length, not the name, since
     // spans of hours are named in hours.
-    return span.ToUtcJulianDay - span.FromUtcJulianDay <= 1.0 ? FitObjective::DirectionAndRange
+    return span.ToUtcJulianDay - span.FromUtcJulianDay <= 1.0 ? FitObjective::WorstStationDirection
                                                                : FitObjective::Direction;
 }
 
@@ -82,6 +85,14 @@ void CheckFitOptions(const FitOptions& options)
                                     " minutes is not in (0, 60]");
     CheckWeight(options.RangeWeightDegPerKm, "range weight");
     CheckWeight(options.RangeRateWeightDegPerKmPerS, "range-rate weight");
+    if (!(std::fabs(options.Ut1.Seconds) <= tracking::MaxUt1MinusUtcSeconds))
+        throw std::invalid_argument("UT1 - UTC: " + std::to_string(options.Ut1.Seconds) + " s is beyond 1 s");
+    if (options.StationCount < 1 || options.StationCount > 10000)
+        throw std::invalid_argument("stations: " + std::to_string(options.StationCount) + " is not in 1..10000");
+    if (options.MinimaxRounds < 0 || options.MinimaxRoundEvaluations < 1)
+        throw std::invalid_argument("worst-station rounds: " + std::to_string(options.MinimaxRounds) + " or " +
+                                    std::to_string(options.MinimaxRoundEvaluations) +
+                                    " evaluations a round out of range");
     if (options.Site) tracking::CheckStation(*options.Site);
 }
 
@@ -152,7 +163,11 @@ FittedSet FitSpanSet(const FitSpan& span, const SpanTruth& truth, int elementSet
 {
     CheckFitOptions(options);
     const sgp4::ElementSet start = StartingSet(span, truth, elementSetNumber, options.CatalogNumber);
-    const ResidualModel model = ModelOf(options, span);
+    ResidualModel model = ModelOf(options, span);
+    const bool worstStation = model.Objective == FitObjective::WorstStationDirection;
+    // The worst station's direction starts from the set fitted on the
+    // direction and range, which stays a candidate.
+    if (worstStation) model.Objective = FitObjective::DirectionAndRange;
     const std::vector<std::size_t> indices = FittedSampleIndices(truth, model.Site);
     PointingResiduals problem(start, truth, indices, model);
 
@@ -208,7 +223,44 @@ FittedSet FitSpanSet(const FitSpan& span, const SpanTruth& truth, int elementSet
     if (result.Check.PropagationError != 0)
         throw std::runtime_error(result.Set.Name + ": the propagator fails on the fitted set (error " +
                                  std::to_string(result.Check.PropagationError) + ")");
-    result.Figures = MeasureFit(result.Set, truth, model.Site, model.Objective);
+    if (!worstStation) {
+        result.Figures = MeasureFit(result.Set, truth, model.Site, model.Objective);
+        result.Propagations = propagations + result.Figures.Samples;
+        return result;
+    }
+
+    // The worst station's direction: from the chosen set unrounded,
+    // Lawson's rounds over the stations' samples; the printed minimax set is
+    // kept when its worst station error is lower by MinimaxGainToKeep.
+    ResidualModel stationsModel;
+    stationsModel.Objective = FitObjective::Direction;
+    stationsModel.Stations = tracking::StationsOverEarth(options.StationCount);
+    PointingResiduals stations(problem.ToSet(result.Refined ? refined : leastSquares), truth, indices,
+                               stationsModel);
+    const Eigen::VectorXd minimax = ReweightWithFreshJacobians(stations, stations.StartParameters(),
+                                                               options.MinimaxRounds, options.MinimaxRoundEvaluations);
+    propagations += stations.Propagations();
+    double worst = CombinedMaxError(result.Set, truth, indices, stationsModel, propagations);
+    if (minimax != stations.StartParameters()) {
+        elements::SetRecord record;
+        static_cast<sgp4::ElementSet&>(record) = stations.ToSet(minimax);
+        record.Span = span.Span;
+        const sgp4::ElementSet printedMinimax = elements::RoundToFormat(record, options.Format);
+        tracking::SetCheckResult minimaxCheck = tracking::CheckSet(printedMinimax, truth.Samples);
+        propagations += static_cast<long>(minimaxCheck.Rows.size());
+        if (minimaxCheck.PropagationError == 0) {
+            const double minimaxWorst = CombinedMaxError(printedMinimax, truth, indices, stationsModel, propagations);
+            if (minimaxWorst < (1.0 - MinimaxGainToKeep) * worst) {
+                worst = minimaxWorst;
+                result.Set = printedMinimax;
+                result.Check = std::move(minimaxCheck);
+                result.Refined = true;
+            }
+        }
+    }
+    result.Figures = MeasureFit(result.Set, truth, std::nullopt, FitObjective::WorstStationDirection);
+    result.Figures.Stations = options.StationCount;
+    result.Figures.AnyStationMaxErrorDeg = worst;
     result.Propagations = propagations + result.Figures.Samples;
     return result;
 }
@@ -237,7 +289,8 @@ std::vector<FittedSet> FitSets(const std::vector<FitSpan>& spans, const FitOptio
     // keeps state between samples), and let go of when the set is fitted.
     std::vector<FittedSet> results(spans.size());
     core::ParallelFor(spans.size(), threads, [&](std::size_t i) {
-        const SpanTruth truth = SampleSpanTruth(spans[i], options.SampleStepMinutes, source);
+        SpanTruth truth = SampleSpanTruth(spans[i], options.SampleStepMinutes, source);
+        TurnForUt1(truth, options.Ut1);
         results[i] = FitSpanSet(spans[i], truth, static_cast<int>(i) + 1, options);
     });
     return results;

@@ -13,6 +13,7 @@
 
 #include "sgp4/ElementSet.h"
 #include "elements/ElementSetText.h"
+#include "tracking/EarthRotation.h"
 #include "tracking/MoonTruth.h"
 #include "tracking/MoonTruthSource.h"
 #include "tracking/PointingError.h"
@@ -51,10 +52,37 @@ inline constexpr double RangeWeightFactor = 0.1;
 inline constexpr double DefaultRangeRateWeightDegPerKmPerS = 50.0;
 
 // The objective sets for stations get by default for a span of that length:
-// the direction and the range for spans of a day and shorter, the direction
-// alone beyond (weekly sets: 0.005 deg more geocentric error for 0.003 deg
-// less at stations; monthly sets: no gain).
+// the worst station's direction for spans of a day and shorter, the
+// direction alone beyond (weekly sets: 0.005 deg more geocentric error for
+// 0.003 deg less at stations; monthly sets: no gain).
 FitObjective StationObjective(const FitSpan& span);
+
+// The worst station's direction is fitted over 48 stations
+// (tracking::StationsOverEarth) at the fit's hourly samples, by 8 of
+// Lawson's rounds of at most 10 evaluations each with fresh Jacobians
+// (ReweightWithFreshJacobians), from the direction-and-range set. Measured
+// on the daily sets of 2025 (scripts/any-station-accuracy: DE405 at 240
+// other stations every 10 minutes; median of the sets' worst station
+// error, worst ratio to the direction-and-range set on the days around
+// perigee, CPU seconds of the year): 8 rounds of 10 on 48 stations 0.00097
+// deg, 1.024, 6.0 s; on 24 stations 0.00094, 1.019, 4.7 s (but 1.064 on an
+// ordinary day); 12 of 20 on 48 stations 0.00093, 1.018, 11.0 s; 20 of 30
+// 0.00092, 1.012, 19.7 s (CPU seconds on every core; on one thread the
+// year takes 3.1 s with the small-angle residuals, 2.3 s before this
+// objective). Linear minimax steps from a single Jacobian go
+// astray (one day's arc leaves the elements nearly free along curved
+// valleys) and stop at 0.00132.
+inline constexpr int DefaultStationCount = 48;
+// The minimax set replaces the direction-and-range set only when its worst
+// error over the fit's stations is lower by this part: on the days around
+// perigee both sit at the floor, and a gain on 48 stations hourly smaller
+// than this can be a loss at others every 10 minutes. Measured as above:
+// 0 leaves one set of 2025 2.4 % worse than the direction-and-range set
+// (3.1 % with --dut1 0.4), 0.03 at most 1.3 % (1.8 %), 0.06 none (1.8 %);
+// the median stays 0.00098 deg.
+inline constexpr double MinimaxGainToKeep = 0.06;
+inline constexpr int DefaultMinimaxRounds = 8;
+inline constexpr int DefaultMinimaxRoundEvaluations = 10;
 
 struct FitOptions {
     elements::TextFormat Format = elements::TextFormat::TwoLine;  // the digits the set is rounded to
@@ -86,6 +114,15 @@ struct FitOptions {
     double RangeWeightDegPerKm = RangeWeightFactor * ParallaxDegPerKm;
     // How a range-rate error counts against the direction, deg per km/s.
     double RangeRateWeightDegPerKmPerS = DefaultRangeRateWeightDegPerKmPerS;
+    // The worst station's direction: over how many stations, with how many
+    // of Lawson's rounds and residual evaluations a round.
+    int StationCount = DefaultStationCount;
+    int MinimaxRounds = DefaultMinimaxRounds;
+    int MinimaxRoundEvaluations = DefaultMinimaxRoundEvaluations;
+    // UT1 - UTC of the truth: the sets are fitted to the Moon as a tracker
+    // that turns the sky with UTC must see it (TurnForUt1); 0 s by default,
+    // the Moon itself.
+    tracking::Ut1MinusUtc Ut1;
 };
 
 // Throws std::invalid_argument naming the field when an option is out of
@@ -115,6 +152,11 @@ struct FitFigures {
     double MaxDirectionErrorDeg = 0.0;
     double MaxAbsRangeErrorKm = 0.0;
     double MaxAbsRangeRateErrorKmPerS = 0.0;
+    // Fitted on the worst station's direction: the number of stations and
+    // the largest topocentric direction error over them while the true Moon
+    // is up there (tracking::CheckSetFromStations); 0 otherwise.
+    int Stations = 0;
+    double AnyStationMaxErrorDeg = 0.0;
 };
 
 // The figures of `set` over `truth` (the samples FittedSampleIndices picks

@@ -4,6 +4,7 @@
 
 #include "sgp4/Sgp4.h"
 #include "core/Units.h"
+#include "tracking/StationGrid.h"
 
 namespace fitting {
 
@@ -24,6 +25,11 @@ constexpr double FailedSampleResidualDeg = 180.0;
 // error of the difference stays near 1e-7 of the slope.
 constexpr double DifferenceStep = 1e-7;
 
+// Below this ratio of the offset across the line of sight to the distance
+// along it (1e-3 rad, 0.06 deg) the stations' residuals take the tangent
+// for the angle: atan(x) = x (1 - x^2 / 3 ...), 3e-7 of the angle at most.
+constexpr double SmallAngleRatio = 1e-3;
+
 double WrapDegrees(double angleRad)
 {
     double degrees = std::fmod(angleRad * DegreesPerRadian, 360.0);
@@ -38,6 +44,7 @@ const char* FitObjectiveText(FitObjective objective)
     switch (objective) {
     case FitObjective::DirectionAndRange: return "direction and range";
     case FitObjective::DirectionAndRangeRate: return "direction and range rate";
+    case FitObjective::WorstStationDirection: return "the worst station's direction";
     default: return "direction";
     }
 }
@@ -50,15 +57,14 @@ PointingResiduals::PointingResiduals(const sgp4::ElementSet& start, const SpanTr
     WithRangeRate_ = model.Objective == FitObjective::DirectionAndRangeRate;
     Components_ = 2 + (WithRange_ ? 1 : 0) + (WithRangeRate_ ? 1 : 0);
     const double epoch = truth.EpochUtcJulianDay;
-    for (const std::size_t index : indices) {
+    // One sample of the truth seen from an observer at (observer, velocity).
+    const auto add = [&](std::size_t index, const double observer[3], const double observerVelocity[3]) {
         const tracking::MoonSample& moon = truth.Samples[index];
         Sample d;
-        d.MinutesFromEpoch = (moon.UtcJulianDay - epoch) * MinutesPerDay;
-        if (model.Site) {
-            const tracking::StationState station = tracking::StationInTeme(*model.Site, moon.UtcJulianDay);
-            d.Observer = {station.Position[0], station.Position[1], station.Position[2]};
-            d.ObserverVelocity = {station.Velocity[0], station.Velocity[1], station.Velocity[2]};
-        }
+        d.Time = Minutes_.size() - 1;
+        d.MinutesFromEpoch = Minutes_.back();
+        d.Observer = {observer[0], observer[1], observer[2]};
+        d.ObserverVelocity = {observerVelocity[0], observerVelocity[1], observerVelocity[2]};
         // Geocentric, the observer is 0 and rho is the position itself, digit for digit.
         const double rho[3] = {moon.Position[0] - d.Observer.X, moon.Position[1] - d.Observer.Y,
                                moon.Position[2] - d.Observer.Z};
@@ -76,6 +82,33 @@ PointingResiduals::PointingResiduals(const sgp4::ElementSet& start, const SpanTr
                                 r;
         }
         Samples_.push_back(d);
+    };
+    std::vector<tracking::FixedStation> fixed;
+    for (const tracking::Station& s : model.Stations) fixed.push_back(tracking::FixStation(s));
+    ManyObservers_ = !model.Stations.empty() && !model.Site;
+    for (const std::size_t index : indices) {
+        const tracking::MoonSample& moon = truth.Samples[index];
+        Minutes_.push_back((moon.UtcJulianDay - epoch) * MinutesPerDay);
+        const double still[3] = {0.0, 0.0, 0.0};
+        if (!model.Stations.empty() && !model.Site) {
+            const double gmst = tracking::Gmst82Rad(moon.UtcJulianDay);
+            const double c = std::cos(gmst), s = std::sin(gmst);
+            for (const tracking::FixedStation& station : fixed) {
+                double site[3], up[3];
+                tracking::FixedStationInTeme(station, c, s, site, up);
+                const double rho[3] = {moon.Position[0] - site[0], moon.Position[1] - site[1],
+                                       moon.Position[2] - site[2]};
+                if (rho[0] * up[0] + rho[1] * up[1] + rho[2] * up[2] < 0.0) continue;  // the Moon is down there
+                const double velocity[3] = {-tracking::EarthRotationRadPerS * site[1],
+                                            tracking::EarthRotationRadPerS * site[0], 0.0};
+                add(index, site, velocity);
+            }
+        } else if (model.Site) {
+            const tracking::StationState station = tracking::StationInTeme(*model.Site, moon.UtcJulianDay);
+            add(index, station.Position, station.Velocity);
+        } else {
+            add(index, still, still);
+        }
     }
     SqrtWeights_.assign(Samples_.size(), 1.0);
 }
@@ -115,27 +148,44 @@ const Eigen::VectorXd& PointingResiduals::Unweighted(const Eigen::VectorXd& x)
     CachedF_.resize(ResidualCount());
     CachedErrors_.resize(Samples_.size());
     const sgp4::Sgp4Propagator propagator(ToSet(x));
-    bool ok = propagator.InitError() == sgp4::NoError;
+    // Each instant once, up to the first the propagator refuses: that
+    // instant's samples and all after it count as failed.
+    std::size_t propagated = 0;
+    States_.resize(Minutes_.size());
+    if (propagator.InitError() == sgp4::NoError) {
+        for (; propagated < Minutes_.size(); ++propagated) {
+            States_[propagated] = propagator.Propagate(Minutes_[propagated]);
+            ++Propagations_;
+            if (States_[propagated].Error != sgp4::NoError) break;
+        }
+    }
     const int c = Components_;
     for (std::size_t k = 0; k < Samples_.size(); ++k) {
         double east = FailedSampleResidualDeg, north = FailedSampleResidualDeg;
         double rangeResidual = FailedSampleResidualDeg, rateResidual = FailedSampleResidualDeg;
-        if (ok) {
+        {
             const Sample& d = Samples_[k];
-            const sgp4::StateVector state = propagator.Propagate(d.MinutesFromEpoch);
-            ++Propagations_;
-            if (state.Error != sgp4::NoError) {
-                ok = false;
+            if (d.Time >= propagated) {
+                // failed: the residuals stay far beyond any fitted error
             } else {
+                const sgp4::StateVector& state = States_[d.Time];
                 const Vector3 p{state.Position[0] - d.Observer.X, state.Position[1] - d.Observer.Y,
                                 state.Position[2] - d.Observer.Z};
                 const double a = p.X * d.East.X + p.Y * d.East.Y + p.Z * d.East.Z;
                 const double b = p.X * d.North.X + p.Y * d.North.Y + p.Z * d.North.Z;
                 const double along = p.X * d.Toward.X + p.Y * d.Toward.Y + p.Z * d.Toward.Z;
-                const double s = std::hypot(a, b);
-                const double angleDeg = std::atan2(s, along) * DegreesPerRadian;
-                east = s > 0.0 ? a / s * angleDeg : 0.0;
-                north = s > 0.0 ? b / s * angleDeg : 0.0;
+                if (ManyObservers_ && along > 0.0 && std::fabs(a) + std::fabs(b) < SmallAngleRatio * along) {
+                    // The stations' many samples: below 1e-3 rad the
+                    // tangent is the angle to 3e-7 of itself, and a/along,
+                    // b/along are its parts.
+                    east = a / along * DegreesPerRadian;
+                    north = b / along * DegreesPerRadian;
+                } else {
+                    const double s = std::hypot(a, b);
+                    const double angleDeg = std::atan2(s, along) * DegreesPerRadian;
+                    east = s > 0.0 ? a / s * angleDeg : 0.0;
+                    north = s > 0.0 ? b / s * angleDeg : 0.0;
+                }
                 if (WithRange_ || WithRangeRate_) {
                     const double range = std::sqrt(p.X * p.X + p.Y * p.Y + p.Z * p.Z);
                     rangeResidual = (range - d.RangeKm) * Model_.RangeWeightDegPerKm;
@@ -155,7 +205,9 @@ const Eigen::VectorXd& PointingResiduals::Unweighted(const Eigen::VectorXd& x)
         if (WithRange_) squares += rangeResidual * rangeResidual, f[next++] = rangeResidual;
         if (WithRangeRate_) squares += rateResidual * rateResidual, f[next++] = rateResidual;
         // The direction alone: its angle exactly as it always was.
-        CachedErrors_[k] = c == 2 ? std::hypot(east, north) : std::sqrt(east * east + north * north + squares);
+        CachedErrors_[k] = ManyObservers_ ? std::sqrt(east * east + north * north + squares)
+                           : c == 2       ? std::hypot(east, north)
+                                          : std::sqrt(east * east + north * north + squares);
     }
     CachedX_ = x;
     return CachedF_;

@@ -11,6 +11,7 @@
 #include <Eigen/Core>
 
 #include "sgp4/ElementSet.h"
+#include "sgp4/Sgp4.h"
 #include "fitting/FitObjective.h"
 #include "fitting/SpanTruth.h"
 #include "tracking/Station.h"
@@ -22,6 +23,10 @@ namespace fitting {
 struct ResidualModel {
     FitObjective Objective = FitObjective::Direction;
     std::optional<tracking::Station> Site;  // topocentric from there; none: geocentric
+    // Topocentric from each of these stations while the true Moon is at or
+    // above 0 deg of elevation there, one sample per station and instant
+    // (with Site empty; none: as Site says).
+    std::vector<tracking::Station> Stations;
     double RangeWeightDegPerKm = 0.0;       // a range error of 1 km counts as this many degrees
     double RangeRateWeightDegPerKmPerS = 0.0;  // a range-rate error of 1 km/s counts as this many degrees
 };
@@ -84,6 +89,7 @@ private:
     // with two unit vectors across it (east, north), the true range and
     // range rate.
     struct Sample {
+        std::size_t Time = 0;  // index into Minutes_: the instant's propagation serves every station
         double MinutesFromEpoch = 0.0;
         Vector3 Observer, ObserverVelocity;
         Vector3 Toward, East, North;
@@ -94,8 +100,11 @@ private:
     double N0_;
     ResidualModel Model_;
     bool WithRange_ = false, WithRangeRate_ = false;
+    bool ManyObservers_ = false;  // the stations over the Earth: the small-angle residuals
     int Components_ = 2;
     std::vector<Sample> Samples_;
+    std::vector<double> Minutes_;                // the distinct instants, minutes from the epoch, in order
+    std::vector<sgp4::StateVector> States_;      // their propagation at the last point
     std::vector<double> SqrtWeights_;
     long Propagations_ = 0;
     Eigen::VectorXd CachedX_;

@@ -17,11 +17,12 @@ double MaxOf(const std::vector<double>& values) { return *std::max_element(value
 
 }  // namespace
 
-Eigen::VectorXd ReweightTowardMinimax(PointingResiduals& problem, const Eigen::VectorXd& start, int rounds)
+namespace {
+
+Eigen::VectorXd Reweight(PointingResiduals& problem, const Eigen::VectorXd& start, int rounds, int evaluations)
 {
     Eigen::VectorXd x = start;
     Eigen::VectorXd best = start;
-    problem.FrozenJacobian = problem.UnweightedJacobian(x);
     std::vector<double> errors = problem.Errors(x);
     double bestMax = MaxOf(errors);
     std::vector<double> weights(errors.size(), 1.0);
@@ -32,7 +33,7 @@ Eigen::VectorXd ReweightTowardMinimax(PointingResiduals& problem, const Eigen::V
         const double scale = static_cast<double>(weights.size()) / sum;  // mean weight 1
         for (double& w : weights) w *= scale;
         problem.SetWeights(weights);
-        Minimise(problem, x, RefineRoundEvaluations);
+        Minimise(problem, x, evaluations);
         errors = problem.Errors(x);
         const double max = MaxOf(errors);
         if (max < bestMax) {
@@ -41,6 +42,21 @@ Eigen::VectorXd ReweightTowardMinimax(PointingResiduals& problem, const Eigen::V
         }
     }
     return best;
+}
+
+}  // namespace
+
+Eigen::VectorXd ReweightTowardMinimax(PointingResiduals& problem, const Eigen::VectorXd& start, int rounds)
+{
+    problem.FrozenJacobian = problem.UnweightedJacobian(start);
+    return Reweight(problem, start, rounds, RefineRoundEvaluations);
+}
+
+Eigen::VectorXd ReweightWithFreshJacobians(PointingResiduals& problem, const Eigen::VectorXd& start, int rounds,
+                                           int evaluations)
+{
+    problem.FrozenJacobian.resize(0, 0);
+    return Reweight(problem, start, rounds, evaluations);
 }
 
 }  // namespace fitting

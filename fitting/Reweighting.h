@@ -17,4 +17,13 @@ namespace fitting {
 // it). Leaves the problem's weights and frozen Jacobian set.
 Eigen::VectorXd ReweightTowardMinimax(PointingResiduals& problem, const Eigen::VectorXd& x, int rounds);
 
+// The same rounds with a fresh Jacobian at every solver step and at most
+// `evaluations` residual evaluations a round: far from the least-squares
+// point (the worst station's direction from a set fitted geocentrically)
+// the frozen Jacobian and a linear model both lead astray, since one day's
+// arc leaves combinations of the elements along which the errors bend.
+// Leaves the problem's weights set and no frozen Jacobian.
+Eigen::VectorXd ReweightWithFreshJacobians(PointingResiduals& problem, const Eigen::VectorXd& x, int rounds,
+                                           int evaluations);
+
 }  // namespace fitting

@@ -36,6 +36,13 @@ SpanTruth SampleSpanTruth(const FitSpan& span, double sampleStepMinutes, const t
     return truth;
 }
 
+void TurnForUt1(SpanTruth& truth, const tracking::Ut1MinusUtc& ut1)
+{
+    tracking::TurnForUt1(ut1, truth.Samples);
+    tracking::TurnForUt1(ut1, truth.States);
+    tracking::TurnForUt1(ut1.At(truth.EpochUtcJulianDay), truth.EpochPositionKm, truth.EpochVelocityKmPerS);
+}
+
 SpanTruth SampleSpanTruth(const FitSpan& span, double sampleStepMinutes)
 {
     const tracking::MoonTruthSource series(tracking::MoonTheory::Series, {FitWindow(span)}, 1);

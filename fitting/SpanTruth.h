@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "tracking/EarthRotation.h"
 #include "tracking/MoonTruth.h"
 #include "tracking/MoonTruthSource.h"
 #include "fitting/Spans.h"
@@ -33,6 +34,11 @@ SpanTruth SampleSpanTruth(const FitSpan& span, double sampleStepMinutes, const t
 
 // The same with the series truth.
 SpanTruth SampleSpanTruth(const FitSpan& span, double sampleStepMinutes);
+
+// The span's truth as a tracker turning the sky with UTC must see it
+// (tracking::TurnForUt1): every sample and state and the epoch's state, each
+// at its instant's UT1 - UTC. Nothing changes for 0 s.
+void TurnForUt1(SpanTruth& truth, const tracking::Ut1MinusUtc& ut1);
 
 // The UTC window a span's truth is sampled over: From to To (its epoch lies
 // in the middle).

@@ -44,7 +44,7 @@ double Number(const std::string& text) { return std::strtod(text.c_str(), nullpt
 
 const char* const SiteSummaryHeader =
     "set\tepoch_utc\tfrom_utc\tto_utc\tmax_error_deg\trms_error_deg\tmax_at_utc\ttopo_max_error_deg\t"
-    "topo_rms_error_deg\trange_max_error_km\trange_rate_max_error_m_s\tdoppler_max_error_hz\tmoon";
+    "topo_rms_error_deg\trange_max_error_km\trange_rate_max_error_m_s\tdoppler_max_error_hz\tut1_utc_s\tmoon";
 const char* const SiteTableHeader =
     "set,utc,error_deg,ra_error_deg,dec_error_deg,distance_error_km,topo_error_deg,azimuth_deg,elevation_deg,"
     "range_error_km,range_rate_error_m_s,doppler_error_hz,moon";
@@ -151,8 +151,8 @@ TEST_F(CheckSite, FiguresAreThoseAnIndependentTrackerComputes)
     ASSERT_EQ(plainRows.size(), rows.size());
     for (std::size_t i = 1; i < rows.size(); ++i) {
         const std::vector<std::string> a = Split(rows[i], '\t'), b = Split(plainRows[i], '\t');
-        ASSERT_EQ(a.size(), 13u) << rows[i];
-        ASSERT_EQ(b.size(), 10u) << plainRows[i];
+        ASSERT_EQ(a.size(), 14u) << rows[i];
+        ASSERT_EQ(b.size(), 12u) << plainRows[i];
         EXPECT_TRUE(std::equal(b.begin(), b.begin() + 7, a.begin())) << rows[i] << "\n" << plainRows[i];
     }
 
@@ -237,7 +237,7 @@ TEST_F(CheckSite, OnlyTheSamplesWithTheMoonUpCount)
     ASSERT_EQ(check.ExitStatus, 0) << check.Errors;
     const std::vector<std::string> rows = Lines(check.Output);
     ASSERT_EQ(rows.size(), 32u);
-    EXPECT_EQ(Split(rows[0], '\t').size(), 12u) << rows[0];  // no Doppler without a frequency
+    EXPECT_EQ(Split(rows[0], '\t').size(), 13u) << rows[0];  // no Doppler without a frequency
     const std::vector<std::string> table = Lines(ReadFile(File("up.csv")));
     EXPECT_EQ(Split(table[0], ',').size(), 12u) << table[0];
     std::map<std::string, std::string> highest;  // the largest error above 20 deg, as printed
@@ -251,7 +251,7 @@ TEST_F(CheckSite, OnlyTheSamplesWithTheMoonUpCount)
     int withoutAny = 0;
     for (std::size_t i = 1; i < rows.size(); ++i) {
         const std::vector<std::string> a = Split(rows[i], '\t');
-        ASSERT_EQ(a.size(), 12u) << rows[i];
+        ASSERT_EQ(a.size(), 13u) << rows[i];
         if (seen[a[0]] == 0) {
             ++withoutAny;
             EXPECT_EQ(a[7], "-") << rows[i];
@@ -285,7 +285,7 @@ TEST_F(CheckSite, OnlyTheSamplesWithTheMoonUpCount)
     const std::vector<std::string> nightRows = Lines(night.Output);
     ASSERT_EQ(nightRows.size(), 2u) << night.Output;
     const std::vector<std::string> a = Split(nightRows[1], '\t');
-    ASSERT_EQ(a.size(), 13u) << nightRows[1];
+    ASSERT_EQ(a.size(), 14u) << nightRows[1];
     EXPECT_NE(a[4], "-");  // the geocentric error is measured all the same
     for (std::size_t k = 7; k < 12; ++k) EXPECT_EQ(a[k], "-") << nightRows[1];
     ASSERT_EQ(Lines(night.Errors).size(), 1u) << night.Errors;
@@ -304,7 +304,7 @@ TEST_F(CheckSite, WithoutASiteTheRowsEndInTheGeocentricRangeRate)
     ASSERT_EQ(rows.size(), 32u);
     EXPECT_EQ(rows[0],
               "set\tepoch_utc\tfrom_utc\tto_utc\tmax_error_deg\trms_error_deg\tmax_at_utc\trange_max_error_km\t"
-              "range_rate_max_error_m_s\tmoon");
+              "range_rate_max_error_m_s\tany_station_max_error_deg\tut1_utc_s\tmoon");
     EXPECT_EQ(Lines(ReadFile(File("plain.csv")))[0],
               "set,utc,error_deg,ra_error_deg,dec_error_deg,distance_error_km,range_rate_error_m_s,moon");
     const ProcessResult fit = Run({"fit", "2025", "3", "--span", "1"});

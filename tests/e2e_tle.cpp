@@ -90,14 +90,15 @@ TEST_F(TleCommand, CheckOfMonthlyElementsPrintsOneRowPerMonth)
     const std::vector<std::string> lines = Lines(result.Output);
     ASSERT_EQ(lines.size(), 13u) << result.Output;
     EXPECT_EQ(lines[0], "set\tepoch_utc\tfrom_utc\tto_utc\tmax_error_deg\trms_error_deg\tmax_at_utc"
-                        "\trange_max_error_km\trange_rate_max_error_m_s\tmoon");
+                        "\trange_max_error_km\trange_rate_max_error_m_s\tany_station_max_error_deg\tut1_utc_s\tmoon");
     static const char* const Months[] = {"01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12"};
     std::size_t samples = 0;
     for (int m = 0; m < 12; ++m) {
         SCOPED_TRACE(lines[m + 1]);
         const std::vector<std::string> fields = Split(lines[m + 1], '\t');
-        ASSERT_EQ(fields.size(), 10u);
-        EXPECT_EQ(fields[9], "elp");
+        ASSERT_EQ(fields.size(), 12u);
+        EXPECT_EQ(fields[11], "elp");
+        EXPECT_EQ(fields[10], "0.0000");
         // Each block is checked over its calendar month, hourly.
         EXPECT_EQ(fields[2], std::string("2025-") + Months[m] + "-01T00:00:00");
         EXPECT_EQ(fields[3].substr(8), "01T00:00:00");

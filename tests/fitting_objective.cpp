@@ -13,6 +13,9 @@
 #include "fitting/MoonFit.h"
 #include "fitting/Spans.h"
 #include "tracking/StationCheck.h"
+#include "tracking/StationGrid.h"
+#include "tracking/EarthRotation.h"
+#include "elements/ElementSetText.h"
 
 namespace {
 
@@ -28,10 +31,12 @@ protected:
         (void)started;
     }
 
-    // One daily set of 2025-03-01 (the series truth) fitted with `options`.
-    static fitting::FittedSet FitDay(const fitting::FitOptions& options)
+    // One daily set of 2025-03-01 (or of the given day; the series truth)
+    // fitted with `options`.
+    static fitting::FittedSet FitDay(const fitting::FitOptions& options, int month = 3, int day = 1)
     {
-        const std::vector<fitting::FittedSet> sets = fitting::FitSets({fitting::SpanFromDays(2025, 3, 1, 1)}, options);
+        const std::vector<fitting::FittedSet> sets =
+            fitting::FitSets({fitting::SpanFromDays(2025, month, day, 1)}, options);
         EXPECT_EQ(sets.size(), 1u);
         return sets.at(0);
     }
@@ -130,9 +135,72 @@ TEST_F(FittingObjective, SetsOfEveryObjectiveDoNotDependOnTheThreads)
             EXPECT_EQ(a[i].Propagations, b[i].Propagations);
         }
     }
-    // Spans of a day get the range, longer ones the direction alone.
-    EXPECT_EQ(fitting::StationObjective(days[0]), fitting::FitObjective::DirectionAndRange);
+    // Spans of a day get the worst station's direction, longer ones the direction alone.
+    EXPECT_EQ(fitting::StationObjective(days[0]), fitting::FitObjective::WorstStationDirection);
     EXPECT_EQ(fitting::StationObjective(spans[0]), fitting::FitObjective::Direction);
+}
+
+// The worst station's direction starts from the direction-and-range set and
+// keeps it unless the printed minimax set points better from the worst of
+// the fit's stations: never worse there (2025-03-01, near perigee, keeps
+// it), and on an ordinary day (2025-04-20) markedly better. The figures name the stations and their worst error,
+// which CheckSetFromStations gives again for the printed set.
+TEST_F(FittingObjective, WorstStationNeverLosesToTheRangeSet)
+{
+    fitting::FitOptions ranged;
+    ranged.Objective = fitting::FitObjective::DirectionAndRange;
+    fitting::FitOptions worst;
+    worst.Objective = fitting::FitObjective::WorstStationDirection;
+    EXPECT_EQ(elements::WriteTwoLine(FitDay(ranged).Set), elements::WriteTwoLine(FitDay(worst).Set));
+    const fitting::FittedSet before = FitDay(ranged, 4, 20);
+    const fitting::FittedSet after = FitDay(worst, 4, 20);
+    const std::vector<tracking::Station> stations = tracking::StationsOverEarth(fitting::DefaultStationCount);
+    const fitting::SpanTruth truth = fitting::SampleSpanTruth(after.Span, 60.0);
+    const double beforeWorst = tracking::CheckSetFromStations(before.Set, truth.Samples, stations).MaxDirectionErrorDeg;
+    const tracking::StationsCheckResult afterCheck = tracking::CheckSetFromStations(after.Set, truth.Samples, stations);
+    EXPECT_EQ(after.Figures.Objective, fitting::FitObjective::WorstStationDirection);
+    EXPECT_EQ(after.Figures.Stations, fitting::DefaultStationCount);
+    EXPECT_NEAR(after.Figures.AnyStationMaxErrorDeg, afterCheck.MaxDirectionErrorDeg, 1e-12);
+    EXPECT_GT(afterCheck.Rows, 25 * fitting::DefaultStationCount / 3);  // about half the Earth sees the Moon
+    EXPECT_LT(afterCheck.MaxDirectionErrorDeg, 0.6 * beforeWorst);
+    // From a station the worst-station objective is the direction there, as
+    // the range is.
+    worst.Site = tracking::Station{52.0, 0.0, 0.0};
+    ranged.Site = worst.Site;
+    EXPECT_EQ(elements::WriteTwoLine(FitDay(worst).Set), elements::WriteTwoLine(FitDay(ranged).Set));
+}
+
+// UT1 - UTC = 0.4 s: the real Earth is 0.0017 deg further round than the
+// tracker's GMST of UTC. A set fitted to the Moon turned back by that
+// (FitOptions::Ut1) points from the stations, as the tracker evaluates it,
+// as well as the plain set does at 0 s; the plain set misses by the hour
+// angle's error more.
+TEST_F(FittingObjective, SetsFittedWithUt1PointAsWellAsAtZero)
+{
+    fitting::FitOptions plain;
+    plain.Objective = fitting::FitObjective::WorstStationDirection;
+    fitting::FitOptions turned = plain;
+    turned.Ut1.Seconds = 0.4;
+    const fitting::FittedSet atZero = FitDay(plain, 4, 20);
+    const fitting::FittedSet withUt1 = FitDay(turned, 4, 20);
+    const fitting::SpanTruth truth = fitting::SampleSpanTruth(atZero.Span, 60.0);
+    std::vector<tracking::TruthState> seen = truth.States;  // as the tracker must see the Moon at 0.4 s
+    tracking::TurnForUt1(turned.Ut1, seen);
+    const std::vector<tracking::Station> stations = tracking::StationsOverEarth(240, 11.25);  // not the fit's
+    const double zero = tracking::CheckSetFromStations(atZero.Set, truth.States, stations).MaxDirectionErrorDeg;
+    const double fitted = tracking::CheckSetFromStations(withUt1.Set, seen, stations).MaxDirectionErrorDeg;
+    const double missed = tracking::CheckSetFromStations(atZero.Set, seen, stations).MaxDirectionErrorDeg;
+    EXPECT_NEAR(fitted, zero, 0.1 * zero);
+    EXPECT_GT(missed, zero + 0.001);
+    // One station, 52 N 0 E, while the Moon is up there: as well as at 0 s
+    // (the plain set's own error there may partly cancel the turn's, so
+    // only the worst over the Earth shows the miss for certain).
+    const tracking::Station site{52.0, 0.0, 0.0};
+    const double siteZero =
+        tracking::CheckSetFromStation(atZero.Set, truth.States, site, 0.0).Visible.MaxDirectionErrorDeg;
+    const double siteFitted = tracking::CheckSetFromStation(withUt1.Set, seen, site, 0.0).Visible.MaxDirectionErrorDeg;
+    EXPECT_LT(siteFitted, 1.2 * siteZero + 0.0001);
+    EXPECT_NE(elements::WriteTwoLine(atZero.Set), elements::WriteTwoLine(withUt1.Set));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "ephemeris/Ephemeris.h"
 #include "tracking/MoonTruth.h"
 #include "tracking/Station.h"
+#include "tracking/StationGrid.h"
 
 namespace {
 
@@ -326,3 +327,46 @@ TEST(Station, BoundsOfAStation)
 }
 
 }  // namespace
+
+// The stations over the Earth: the lattice's first points, equal areas
+// (as many north as south of each parallel of the lattice's mean spacing),
+// and the worst-station check counting only the stations that see the
+// Moon: a set that is the truth itself points at it exactly, and a Moon
+// above one pole is seen from the northern half only.
+TEST(StationGrid, LatticeSpreadsEvenlyAndCountsOnlyStationsThatSeeTheMoon)
+{
+    const std::vector<tracking::Station> two = tracking::StationsOverEarth(2);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_NEAR(two[0].LatitudeDeg, 30.0, 1e-12);
+    EXPECT_NEAR(two[0].LongitudeDeg, 0.0, 1e-12);
+    EXPECT_NEAR(two[1].LatitudeDeg, -30.0, 1e-12);
+    EXPECT_NEAR(two[1].LongitudeDeg, 137.50776405003785, 1e-9);
+    const std::vector<tracking::Station> many = tracking::StationsOverEarth(240, 11.25);
+    struct Band {
+        double FromSin, ToSin;
+    };
+    for (const Band band : {Band{-1.0, -0.5}, Band{-0.5, 0.0}, Band{0.0, 0.5}, Band{0.5, 1.0}}) {
+        SCOPED_TRACE(band.FromSin);
+        int inside = 0;
+        for (const tracking::Station& s : many) {
+            const double z = std::sin(s.LatitudeDeg * M_PI / 180.0);
+            if (z >= band.FromSin && z < band.ToSin) ++inside;
+            EXPECT_GE(s.LongitudeDeg, -180.0);
+            EXPECT_LT(s.LongitudeDeg, 180.0);
+        }
+        EXPECT_EQ(inside, 60);
+    }
+    // A body 384400 km above the north pole, and a set that never propagates
+    // there: the check counts the northern stations only.
+    tracking::MoonSample above;
+    above.UtcJulianDay = 2451545.0;
+    above.Position[2] = 384400.0;
+    const std::vector<tracking::Station> grid = tracking::StationsOverEarth(48);
+    int north = 0;
+    for (const tracking::Station& s : grid) north += s.LatitudeDeg >= 0.0 ? 1 : 0;
+    sgp4::ElementSet bad;  // all zeros: the propagator refuses it
+    const tracking::StationsCheckResult refused = tracking::CheckSetFromStations(bad, {above}, grid);
+    EXPECT_NE(refused.PropagationError, 0);
+    EXPECT_EQ(refused.Rows, 0);
+    EXPECT_EQ(north, 24);
+}

@@ -11,6 +11,8 @@
 #include "tracking/MoonTruth.h"
 #include "tracking/PointingError.h"
 #include "tracking/StationCheck.h"
+#include "tracking/StationGrid.h"
+#include "fitting/MoonFit.h"
 #include "tle/Subcommands.h"
 #include "tle/TleOutput.h"
 
@@ -30,6 +32,7 @@ struct CheckedSet {
     tracking::SetCheckResult Result;
     tracking::RangeCheckResult Range;      // without a station
     tracking::StationCheckResult Station;  // with one
+    tracking::StationsCheckResult AnyStation;  // without one: the worst over the Earth
 };
 
 // One window's truth: the Moon's states, and their positions for the
@@ -96,7 +99,12 @@ int RunCheck(const CheckOptions& options, io::TextSink& output, io::TextSink& er
                                      "(--from, --to) or a longer --step\n");
                 return ExitBadInput;
             }
-            checked[f].push_back({&set, from, to, {}, {}, {}});
+            if (!options.Ut1.Covers(from, to)) {
+                errors.Write(where + options.Ut1.Table.Path + ": UT1 - UTC does not reach over the window " +
+                             UtcText(from, 0) + " to " + UtcText(to, 0) + "\n");
+                return ExitBadInput;
+            }
+            checked[f].push_back({&set, from, to, {}, {}, {}, {}});
         }
     }
 
@@ -125,7 +133,11 @@ int RunCheck(const CheckOptions& options, io::TextSink& output, io::TextSink& er
     // fitted month): each window's Moon is sampled once.
     std::map<std::pair<double, double>, WindowTruth> truths;
     int status = ExitOk;
-    std::string summary = TleSummaryHeader(site, doppler) + "\n";
+    std::string summary = TleSummaryHeader(site, doppler, true) + "\n";
+    // Without a site, the worst of the stations spread over the Earth that
+    // the fit's default daily sets are fitted for.
+    const std::vector<tracking::Station> stations =
+        site ? std::vector<tracking::Station>() : tracking::StationsOverEarth(fitting::DefaultStationCount);
     std::vector<plot::PlotGroup> groups;
     std::vector<plot::MoonTrackPoint> track;  // with a station: the true Moon for the picture
     for (std::size_t f = 0; f < inputs.size(); ++f) {
@@ -135,6 +147,7 @@ int RunCheck(const CheckOptions& options, io::TextSink& output, io::TextSink& er
             if (truth == truths.end()) {
                 WindowTruth sampled;
                 sampled.States = SampleTruthStates(source, c.From, c.To, options.StepMinutes);
+                tracking::TurnForUt1(options.Ut1, sampled.States);
                 sampled.Positions.reserve(sampled.States.size());
                 for (const tracking::TruthState& state : sampled.States) {
                     tracking::MoonSample position;
@@ -152,6 +165,7 @@ int RunCheck(const CheckOptions& options, io::TextSink& output, io::TextSink& er
             SetMotion motion;
             motion.Moon = options.Moon;
             motion.Doppler = doppler;
+            motion.Ut1MinusUtcSeconds = options.Ut1.At((c.From + c.To) / 2.0);
             if (site) {
                 c.Station = tracking::CheckSetFromStation(*c.Set, truth->second.States, *options.Site, frequencyHz,
                                                           options.MinElevationDeg);
@@ -163,6 +177,8 @@ int RunCheck(const CheckOptions& options, io::TextSink& output, io::TextSink& er
             } else {
                 c.Range = tracking::CheckSetGeocentricRange(*c.Set, truth->second.States);
                 motion.Range = &c.Range;
+                c.AnyStation = tracking::CheckSetFromStations(*c.Set, truth->second.States, stations);
+                motion.AnyStation = &c.AnyStation;
             }
             summary += TleSummaryRow(*c.Set, c.From, c.To, c.Result, motion) + "\n";
             if (table) WriteTableRows(*table, *c.Set, c.Result, motion);

@@ -11,6 +11,7 @@
 #include "fitting/MoonFit.h"
 #include "core/ParallelFor.h"
 #include "tracking/StationCheck.h"
+#include "tracking/StationGrid.h"
 #include "fitting/Spans.h"
 #include "tle/Subcommands.h"
 #include "tle/TleOutput.h"
@@ -82,8 +83,11 @@ long long ShortestSpanHours(const std::vector<fitting::FitSpan>& spans)
 std::string FitFiguresLine(const std::vector<fitting::FittedSet>& fitted, const FitOptions& options)
 {
     std::vector<fitting::FitObjective> objectives;
-    double direction = 0.0, range = 0.0, rate = 0.0;
+    double direction = 0.0, range = 0.0, rate = 0.0, anyStation = 0.0;
+    int stations = 0;
     for (const fitting::FittedSet& f : fitted) {
+        stations = std::max(stations, f.Figures.Stations);
+        anyStation = std::max(anyStation, f.Figures.AnyStationMaxErrorDeg);
         if (std::find(objectives.begin(), objectives.end(), f.Figures.Objective) == objectives.end())
             objectives.push_back(f.Figures.Objective);
         direction = std::max(direction, f.Figures.MaxDirectionErrorDeg);
@@ -98,6 +102,9 @@ std::string FitFiguresLine(const std::vector<fitting::FittedSet>& fitted, const 
     if (options.Site) {
         std::snprintf(where, sizeof where, "from %.6g,%.6g,%.6g while the Moon is up", options.Site->LatitudeDeg,
                       options.Site->LongitudeDeg, options.Site->HeightM);
+    } else if (stations > 0) {
+        std::snprintf(where, sizeof where, "%d stations over the Earth while the Moon is up (worst %.6f deg), geocentric",
+                      stations, anyStation);
     } else {
         std::snprintf(where, sizeof where, "geocentric");
     }
@@ -134,6 +141,11 @@ int RunFit(const FitOptions& options, io::TextSink& output, io::TextSink& errors
                             ": two-line and AMSAT sets carry a two-digit epoch year (1957 to 2056); use --format omm, "
                             "json, csv or kvn");
     }
+    // UT1 - UTC from a file must reach over every span.
+    if (!options.Ut1.Covers(spans.front().FromUtcJulianDay, spans.back().ToUtcJulianDay)) {
+        throw io::Error(io::ErrorCategory::BadInput,
+                        options.Ut1.Table.Path + ": UT1 - UTC does not reach over the spans " + RunText(spans));
+    }
     // A span that cannot be fitted (no starting set, a propagator failure,
     // a set the format cannot print) fails the whole fit: no set is printed,
     // never a set that stands for nothing.
@@ -151,6 +163,7 @@ int RunFit(const FitOptions& options, io::TextSink& output, io::TextSink& errors
         // that holds such a span is sampled every 30 minutes instead.
         if (ShortestSpanHours(spans) < 2) fitOptions.SampleStepMinutes = 30.0;
         fitOptions.Site = options.Site;
+        fitOptions.Ut1 = options.Ut1;
         if (options.Doppler) {
             fitOptions.Objective = fitting::FitObjective::DirectionAndRangeRate;
         } else if (!options.DirectionOnly) {
@@ -174,24 +187,31 @@ int RunFit(const FitOptions& options, io::TextSink& output, io::TextSink& errors
 
     std::vector<sgp4::ElementSet> all;
     // With a station the summary shows what the sets were fitted for: its
-    // columns as check --site prints them, over the samples with the Moon up.
+    // columns as check --site prints them, over the samples with the Moon up;
+    // without one, the worst station over the Earth as well.
     const bool site = options.Site.has_value();
-    std::string summary = TleSummaryHeader(site) + "\n";
+    const bool anyStation = !site;
+    std::string summary = TleSummaryHeader(site, false, anyStation) + "\n";
     std::string table = TleTableHeader() + "\n";
     // The geocentric range and range rate over the samples of the fit's own
     // check (the span's ends included), as check measures them, against the
     // truth the sets were fitted to, and the station's view of the same
-    // samples; on the fit's threads, since the series' velocities take three
-    // evaluations of the Moon a sample.
+    // samples (or the worst of the stations over the Earth); on the fit's
+    // threads, since the series' velocities take three evaluations of the
+    // Moon a sample.
     std::vector<tracking::RangeCheckResult> ranges(fitted.size());
     std::vector<tracking::StationCheckResult> views(site ? fitted.size() : 0);
+    std::vector<tracking::StationsCheckResult> anyStations(anyStation ? fitted.size() : 0);
+    const std::vector<tracking::Station> stations = tracking::StationsOverEarth(fitting::DefaultStationCount);
     core::ParallelFor(fitted.size(), core::ThreadsOrEveryCore(fitOptions.Threads),
                          [&](std::size_t i) {
                              const fitting::FittedSet& f = fitted[i];
-                             const std::vector<tracking::TruthState> states = SampleTruthStates(
+                             std::vector<tracking::TruthState> states = SampleTruthStates(
                                  *truth, f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay, fitOptions.SampleStepMinutes);
+                             tracking::TurnForUt1(options.Ut1, states);
                              ranges[i] = tracking::CheckSetGeocentricRange(f.Set, states);
                              if (site) views[i] = tracking::CheckSetFromStation(f.Set, states, *options.Site, 0.0);
+                             if (anyStation) anyStations[i] = tracking::CheckSetFromStations(f.Set, states, stations);
                          });
     std::vector<CheckedWindow> windows;
     for (std::size_t i = 0; i < fitted.size(); ++i) {
@@ -200,6 +220,8 @@ int RunFit(const FitOptions& options, io::TextSink& output, io::TextSink& errors
         SetMotion motion;
         motion.Moon = options.Moon;
         motion.Range = &ranges[i];
+        if (anyStation) motion.AnyStation = &anyStations[i];
+        motion.Ut1MinusUtcSeconds = options.Ut1.At((f.Span.FromUtcJulianDay + f.Span.ToUtcJulianDay) / 2.0);
         SetMotion seen = motion;
         if (site) {
             seen.Range = nullptr;
@@ -209,7 +231,8 @@ int RunFit(const FitOptions& options, io::TextSink& output, io::TextSink& errors
         if (!options.TablePath.empty()) table += TleTableRows(f.Set, f.Check, motion);  // only when asked for
         windows.push_back({&f.Set, f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay, &f.Check});
     }
-    summary += FitFiguresLine(fitted, options) + "\n";
+    summary += FitFiguresLine(fitted, options) + ", " +
+               options.Ut1.Text(spans.front().FromUtcJulianDay, spans.back().ToUtcJulianDay) + "\n";
     const std::string sets = elements::WriteElementSets(all, options.Format);
 
     output.Write(sets);

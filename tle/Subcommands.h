@@ -16,6 +16,7 @@
 #include "tracking/MoonTruthSource.h"
 #include "io/TextSink.h"
 #include "tracking/Station.h"
+#include "tracking/EarthRotation.h"
 
 namespace tle {
 
@@ -65,6 +66,9 @@ struct CheckOptions {
     std::optional<tracking::Station> Site;
     double FrequencyMHz = 0.0;
     double MinElevationDeg = 0.0;
+    // UT1 - UTC of the truth: the sets are measured as a tracker that turns
+    // the sky with UTC sees them (tracking::TurnForUt1).
+    tracking::Ut1MinusUtc Ut1;
 };
 int RunCheck(const CheckOptions& options, io::TextSink& output, io::TextSink& errors);
 
@@ -87,6 +91,7 @@ struct FitOptions {
     bool DirectionOnly = false;
     bool Doppler = false;
     std::optional<tracking::Station> Site;
+    tracking::Ut1MinusUtc Ut1;  // of the truth the sets are fitted to (fitting::FitOptions::Ut1)
     std::string TablePath;
     std::string PlotPath;
     // The fit of the spans to the truth RunFit makes (fitting::FitTruth);

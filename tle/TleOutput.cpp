@@ -130,12 +130,14 @@ std::string Fixed(double value, int decimals)
 
 }  // namespace
 
-std::string TleSummaryHeader(bool station, bool doppler)
+std::string TleSummaryHeader(bool station, bool doppler, bool anyStation)
 {
     std::string header = "set\tepoch_utc\tfrom_utc\tto_utc\tmax_error_deg\trms_error_deg\tmax_at_utc";
     if (station) header += "\ttopo_max_error_deg\ttopo_rms_error_deg";
     header += "\trange_max_error_km\trange_rate_max_error_m_s";
     if (station && doppler) header += "\tdoppler_max_error_hz";
+    if (!station && anyStation) header += "\tany_station_max_error_deg";
+    header += "\tut1_utc_s";
     return header + "\tmoon";
 }
 
@@ -172,7 +174,11 @@ std::string TleSummaryRow(const sgp4::ElementSet& set, double fromUtc, double to
     } else {
         row += "\t-\t-";
     }
-    return row + '\t' + tracking::MoonTheoryKeyword(motion.Moon);
+    if (motion.Station == nullptr && motion.AnyStation != nullptr)
+        row += motion.AnyStation->Rows == 0 ? std::string("\t-") : '\t' + DegreeText(motion.AnyStation->MaxDirectionErrorDeg);
+    char ut1[32];
+    std::snprintf(ut1, sizeof ut1, "\t%.4f", motion.Ut1MinusUtcSeconds);
+    return row + ut1 + '\t' + tracking::MoonTheoryKeyword(motion.Moon);
 }
 
 std::string NeverAboveMessage(const std::string& path, const elements::SetRecord& set, double minElevationDeg,

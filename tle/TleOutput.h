@@ -12,6 +12,7 @@
 #include "plot/StationPlot.h"
 #include "tracking/PointingError.h"
 #include "tracking/StationCheck.h"
+#include "tracking/StationGrid.h"
 #include "tracking/MoonTruthSource.h"
 #include "io/TextSink.h"
 
@@ -49,6 +50,10 @@ struct SetMotion {
     const tracking::RangeCheckResult* Range = nullptr;      // without a station
     const tracking::StationCheckResult* Station = nullptr;  // with one
     bool Doppler = false;                                   // with a station and a frequency
+    // Without a station: the worst topocentric direction error over the
+    // stations spread over the Earth (any_station_max_error_deg).
+    const tracking::StationsCheckResult* AnyStation = nullptr;
+    double Ut1MinusUtcSeconds = 0.0;  // of the truth, at the window's middle (ut1_utc_s)
 };
 
 // The summary of one set as check and fit print it: one tab-separated row
@@ -60,9 +65,14 @@ struct SetMotion {
 // topo_rms_error_deg, range_max_error_km, range_rate_max_error_m_s and, with
 // a frequency, doppler_max_error_hz, over the samples with the true Moon at
 // or above the minimum elevation ("-" when there is none: see
-// NeverAboveMessage); last the truth (moon: series or elp). A set without
-// a single sample has "-" throughout.
-std::string TleSummaryHeader(bool station = false, bool doppler = false);
+// NeverAboveMessage); with anyStation (without a station) then
+// any_station_max_error_deg, the largest topocentric direction error over
+// the fit's stations spread over the Earth (tracking::StationsOverEarth,
+// fitting::DefaultStationCount), each while the true Moon is up there; then
+// ut1_utc_s, the UT1 - UTC the truth was turned by (tracking::TurnForUt1) at
+// the window's middle, s; last the truth (moon: series or elp). A set without a single sample has "-"
+// throughout.
+std::string TleSummaryHeader(bool station = false, bool doppler = false, bool anyStation = false);
 std::string TleSummaryRow(const sgp4::ElementSet& set, double fromUtc, double toUtc,
                           const tracking::SetCheckResult& result, const SetMotion& motion);
 
