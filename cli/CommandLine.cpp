@@ -51,7 +51,7 @@ Result<long double> ParseInstantArgument(std::string_view text, NowMeans now)
 
 bool LooksLikeOption(std::string_view arg)
 {
-    return arg.size() >= 2 && arg[0] == '-' && !IsDecimalDigit(arg[1]) && arg[1] != '.';
+    return arg.size() >= 2 && arg[0] == '-' && !core::IsDecimalDigit(arg[1]) && arg[1] != '.';
 }
 
 Result<CommandLineEnd> LexCommandLine(int argc, const char* const argv[], int first,

@@ -88,10 +88,6 @@ enum class NowMeans { StartOfHour, Second };
 // seconds, as UTC days do). Refused with one line.
 Result<long double> ParseInstantArgument(std::string_view text, NowMeans now);
 
-// [+|-] digits [. digits] or [+|-] . digits: no exponent, no NaN or infinity.
-using core::IsDecimalDigit;
-using core::IsPlainDecimal;
-
 // A leading "-" followed by a digit or "." starts a negative number, not an option.
 bool LooksLikeOption(std::string_view arg);
 

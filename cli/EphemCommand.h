@@ -43,9 +43,6 @@ struct EphemParseResult {
     EphemRequest Request;
 };
 
-using core::EarliestJulianDay;
-using core::LatestJulianDay;
-
 // Parses argv[1] .. argv[argc - 1]. Never exits and writes nothing; safe to
 // call with any strings.
 EphemParseResult ParseEphemArguments(int argc, const char* const argv[]);

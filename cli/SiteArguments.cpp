@@ -14,7 +14,7 @@ namespace {
 // A plain decimal number (no exponent, NaN or infinity) read as a double.
 std::optional<double> ReadPlainDecimal(std::string_view text)
 {
-    if (!IsPlainDecimal(text)) return std::nullopt;
+    if (!core::IsPlainDecimal(text)) return std::nullopt;
     const std::string copy(text);
     return std::strtod(copy.c_str(), nullptr);
 }

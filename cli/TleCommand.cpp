@@ -79,7 +79,7 @@ TleParseResult ParseTleArguments(int argc, const char* const argv[])
         return Failure("unknown subcommand " + QuotedArgument(first) + " (propagate, check, fit or serve)");
     }
 
-    bool hasFromMinutes = false, hasToMinutes = false, hasStep = false;
+    GivenOptions given;
     std::vector<std::string_view> operands;
     std::vector<CommandOption> options;
     for (const OptionRule& rule : OptionRules) {
@@ -93,8 +93,10 @@ TleParseResult ParseTleArguments(int argc, const char* const argv[])
     syntax.Context = SubcommandName(request.Subcommand);
     const Result<CommandLineEnd> lexed = LexCommandLine(
         argc, argv, 2, options, syntax,
-        [&](const CommandOption& option, std::string_view value) {
-            return ApplyOption(std::string(option.Name), value, request, hasFromMinutes, hasToMinutes, hasStep);
+        [&](const CommandOption& option, std::string_view value) -> std::optional<std::string> {
+            for (const OptionRule& rule : OptionRules)
+                if (option.Name == std::string_view(rule.Name)) return rule.Read(value, request, given);
+            return std::nullopt;
         },
         [&](std::string_view operand) -> std::optional<std::string> {
             operands.push_back(operand);
@@ -106,7 +108,7 @@ TleParseResult ParseTleArguments(int argc, const char* const argv[])
         result.Ok = true;
         return result;
     }
-    if (std::optional<std::string> error = CheckRequest(request, hasFromMinutes, hasToMinutes, hasStep, operands))
+    if (std::optional<std::string> error = CheckWholeRequest(request, given, operands))
         return Failure(std::move(*error));
     result.Ok = true;
     return result;
@@ -195,17 +197,13 @@ std::string TleUsage()
 
 namespace {
 
-// UT1 - UTC as the request gives it: --dut1, the file of --iers (read here:
-// io::Error, bad input, when it cannot be), or 0 s.
-tracking::Ut1MinusUtc Ut1Of(const TleRequest& request)
+// The IERS file of --iers read into UT1 - UTC (io::Error, bad input, when it
+// cannot be); without one the record keeps --dut1's value, or 0 s.
+void ReadIersInto(const std::string& path, tracking::Ut1MinusUtc& ut1)
 {
-    tracking::Ut1MinusUtc ut1;
-    ut1.Seconds = request.Dut1Seconds.value_or(0.0);
-    if (!request.IersPath.empty()) {
-        ut1.FromTable = true;
-        ut1.Table = tracking::ReadIersFile(request.IersPath);
-    }
-    return ut1;
+    if (path.empty()) return;
+    ut1.FromTable = true;
+    ut1.Table = tracking::ReadIersFile(path);
 }
 
 // The exit status of each category of io::Error.
@@ -236,7 +234,7 @@ int ReportFailedOperation(io::TextSink& errors, const io::RuntimeError& error) n
 int RunTleCommandOn(int argc, const char* const argv[], io::TextSink& output, io::TextSink& errors)
 {
     try {
-        const TleParseResult parsed = ParseTleArguments(argc, argv);
+        TleParseResult parsed = ParseTleArguments(argc, argv);
         if (!parsed.Ok) {
             try {
                 errors.Write(RefusedCommandLineText("moonkepler-tle", parsed.Error));
@@ -245,7 +243,7 @@ int RunTleCommandOn(int argc, const char* const argv[], io::TextSink& output, io
             }
             return tle::ExitBadInput;
         }
-        const TleRequest& request = parsed.Request;
+        TleRequest request = std::move(parsed.Request);
         switch (request.Subcommand) {
         case TleSubcommand::Help:
             output.Write(TleUsage());
@@ -253,68 +251,16 @@ int RunTleCommandOn(int argc, const char* const argv[], io::TextSink& output, io
         case TleSubcommand::Version:
             output.Write(std::string(Version) + "\n");
             return tle::ExitOk;
-        case TleSubcommand::Propagate: {
-            tle::PropagateOptions options;
-            options.Files = request.Files;
-            options.IgnoreChecksums = request.IgnoreChecksums;
-            options.HasWindow = request.HasMinuteWindow;
-            options.FromMinutes = request.FromMinutes;
-            options.ToMinutes = request.ToMinutes;
-            options.StepMinutes = request.StepMinutes;
-            return tle::RunPropagate(options, output, errors);
-        }
-        case TleSubcommand::Check: {
-            tle::CheckOptions options;
-            options.Files = request.Files;
-            options.IgnoreChecksums = request.IgnoreChecksums;
-            options.HasFrom = request.HasFrom;
-            options.HasTo = request.HasTo;
-            options.FromUtc = request.FromUtc;
-            options.ToUtc = request.ToUtc;
-            options.StepMinutes = request.CheckStepMinutes;
-            options.Moon = request.Moon;
-            options.Threads = static_cast<unsigned>(request.Threads);
-            options.TablePath = request.TablePath;
-            options.PlotPath = request.PlotPath;
-            options.Site = request.Site;
-            options.FrequencyMHz = request.FrequencyMHz.value_or(0.0);
-            options.MinElevationDeg = request.MinElevationDeg.value_or(0.0);
-            options.Ut1 = Ut1Of(request);
-            return tle::RunCheck(options, output, errors);
-        }
-        case TleSubcommand::Fit: {
-            tle::FitOptions options;
-            options.Year = request.Year;
-            options.Month = request.Month;
-            options.SpanHours = request.SpanHours;
-            options.HasFrom = request.HasFrom;
-            options.HasTo = request.HasTo;
-            options.FromUtc = request.FromUtc;
-            options.ToUtc = request.ToUtc;
-            options.Format = request.Format;
-            options.CatalogNumber = request.CatalogNumber;
-            options.LeastSquaresOnly = request.LeastSquaresOnly;
-            options.Threads = static_cast<unsigned>(request.Threads);
-            options.Moon = request.Moon;
-            options.DirectionOnly = request.DirectionOnly;
-            options.Doppler = request.Doppler;
-            options.Site = request.Site;
-            options.Ut1 = Ut1Of(request);
-            options.TablePath = request.TablePath;
-            options.PlotPath = request.PlotPath;
-            return tle::RunFit(options, output, errors);
-        }
-        case TleSubcommand::Serve: {
-            feed::ServeOptions options;
-            options.Host = request.ListenHost;
-            options.Port = request.ListenPort;
-            options.SpanHours = request.ServeSpanHours;
-            options.CatalogNumber = request.CatalogNumber;
-            options.Moon = request.Moon;
-            options.CacheFolder = request.CacheDir;
-            options.Dut1Seconds = request.Dut1Seconds.value_or(0.0);
-            options.IersPath = request.IersPath;
-            options.ParseInstant = [](std::string_view text, double& utcJulianDay, std::string& reason) {
+        case TleSubcommand::Propagate:
+            return tle::RunPropagate(request.Propagate, output, errors);
+        case TleSubcommand::Check:
+            ReadIersInto(request.IersPath, request.Check.Ut1);
+            return tle::RunCheck(request.Check, output, errors);
+        case TleSubcommand::Fit:
+            ReadIersInto(request.IersPath, request.Fit.Ut1);
+            return tle::RunFit(request.Fit, output, errors);
+        case TleSubcommand::Serve:
+            request.Serve.ParseInstant = [](std::string_view text, double& utcJulianDay, std::string& reason) {
                 const Result<astro::JulianDay> instant = ParseTleInstant(text);
                 if (!instant) {
                     reason = instant.Reason();
@@ -323,8 +269,7 @@ int RunTleCommandOn(int argc, const char* const argv[], io::TextSink& output, io
                 utcJulianDay = static_cast<double>(*instant);
                 return true;
             };
-            return feed::RunServe(options, errors);
-        }
+            return feed::RunServe(request.Serve, errors);
         default:
             return tle::ExitBadInput;
         }

@@ -11,62 +11,25 @@
 #include <string>
 #include <vector>
 
-#include "elements/ElementSetText.h"
-#include "tracking/MoonTruthSource.h"
-#include "tracking/Station.h"
+#include "feed/Serve.h"
+#include "tle/Subcommands.h"
 
 namespace cli {
 
 enum class TleSubcommand { None, Help, Version, Propagate, Check, Fit, Serve };
 
-// What the command line asks for.
+// What the command line asks for: the subcommand and its record, parsed
+// straight into (each option's reader writes the records of the subcommands
+// that take it); the records are what the subcommands run on.
 struct TleRequest {
     TleSubcommand Subcommand = TleSubcommand::None;
-    bool IgnoreChecksums = false;
-    std::vector<std::string> Files;  // propagate, check
-
-    // propagate: minutes from epoch; unset: each set's own window, else 0 to 1440 by 120
-    bool HasMinuteWindow = false;
-    double FromMinutes = 0.0;
-    double ToMinutes = 0.0;
-    double StepMinutes = 0.0;
-
-    // check: UTC Julian Days; unset: the window each set names, else seven days from its epoch
-    // fit: the start and end of the spans (whole hours), instead of YEAR [MONTH]
-    bool HasFrom = false;
-    bool HasTo = false;
-    double FromUtc = 0.0;
-    double ToUtc = 0.0;
-    double CheckStepMinutes = 60.0;
-    std::optional<tracking::Station> Site;     // check: the errors as this station sees them; fit: the station fitted for
-    std::optional<double> FrequencyMHz;        // --frequency: and the echo's Doppler error (needs Site)
-    std::optional<double> MinElevationDeg;     // --min-elevation: from which the Moon counts (needs Site)
-
-    // fit
-    int Year = 0;
-    int Month = 0;     // 1..12, 0: the whole year
-    int SpanHours = 0;  // 1..744, 0: calendar months
-    bool HasSpan = false;
-    elements::TextFormat Format = elements::TextFormat::TwoLine;  // tle, amsat or omm
-    long CatalogNumber = 99999;
-    bool LeastSquaresOnly = false;  // no reweighting toward the smallest largest error
-    int Threads = 0;                // 0: every core (check: the truth's nodes)
-    tracking::MoonTheory Moon = tracking::MoonTheory::Elp;  // check, fit: the truth
-    bool DirectionOnly = false;                 // fit: on the direction alone
-    bool Doppler = false;                       // fit: on the direction and the range rate
-    // check, fit, serve: UT1 - UTC of the truth, s (--dut1), or the IERS
-    // finals2000A file to read it from day by day (--iers); neither: 0 s.
-    std::optional<double> Dut1Seconds;
+    tle::PropagateRequest Propagate;
+    tle::CheckRequest Check;
+    tle::FitRequest Fit;
+    feed::ServeRequest Serve;
+    // check, fit: the IERS finals2000A file (--iers), read into the record's
+    // Ut1 when the command runs; serve reads it itself (ServeRequest::IersPath).
     std::string IersPath;
-
-    // serve (also CatalogNumber)
-    int ServeSpanHours = 24;  // 1..744
-    std::string ListenHost = "127.0.0.1";
-    int ListenPort = 8080;  // 0: a free port
-    std::string CacheDir;
-
-    std::string TablePath;  // check, fit: every sample as CSV
-    std::string PlotPath;   // check, fit: the errors as an SVG picture
 };
 
 struct TleParseResult {

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "cli/CommandLine.h"
 #include "sgp4/ElementSet.h"
@@ -21,7 +22,7 @@ namespace {
 // A plain decimal number of at most 40 characters (no exponent, NaN or infinity).
 std::optional<long double> ReadReal(std::string_view text)
 {
-    if (!IsPlainDecimal(text) || text.size() > 40) return std::nullopt;
+    if (!core::IsPlainDecimal(text) || text.size() > 40) return std::nullopt;
     const std::string copy(text);
     const long double value = std::strtold(copy.c_str(), nullptr);
     if (!std::isfinite(value)) return std::nullopt;
@@ -36,7 +37,7 @@ std::optional<long> ReadInteger(std::string_view text, long low, long high)
     if (text.empty() || text.size() > 9) return std::nullopt;
     long value = 0;
     for (const char c : text) {
-        if (!IsDecimalDigit(c)) return std::nullopt;
+        if (!core::IsDecimalDigit(c)) return std::nullopt;
         value = value * 10 + (c - '0');
     }
     if (value < low || value > high) return std::nullopt;
@@ -72,31 +73,218 @@ bool ReadListenAddress(std::string_view text, std::string& host, int& port)
     return true;
 }
 
+// The readers of the options' values.
+using Reason = std::optional<std::string>;
+
+std::string What(const char* name, std::string_view value) { return std::string("option ") + name + " " + QuotedArgument(value); }
+
+// An instant for check and fit (UTC Julian Day); a fit's spans begin and end on whole hours.
+Reason ReadInstant(const char* name, std::string_view value, const TleRequest& request, double& utc, bool& has)
+{
+    const Result<astro::JulianDay> jd = ParseTleInstant(value);
+    if (!jd) return What(name, value) + ": " + jd.Reason();
+    if (request.Subcommand == TleSubcommand::Fit && !fitting::HourOfJulianDay(static_cast<double>(*jd)))
+        return What(name, value) + ": the spans of a fit begin and end on a whole hour UTC within the years 1 to 9999";
+    utc = static_cast<double>(*jd);
+    has = true;
+    return std::nullopt;
+}
+
+// --from and --to: minutes from epoch for propagate, instants for check and fit.
+Reason ReadFromOrTo(const char* name, std::string_view value, TleRequest& request, GivenOptions& given)
+{
+    const bool from = std::string_view(name) == "--from";
+    switch (request.Subcommand) {
+    case TleSubcommand::Propagate: {
+        const std::optional<long double> minutes = ReadReal(value);
+        if (!minutes) return What(name, value) + ": not a plain decimal number of minutes from epoch";
+        (from ? request.Propagate.FromMinutes : request.Propagate.ToMinutes) = static_cast<double>(*minutes);
+        (from ? given.FromMinutes : given.ToMinutes) = true;
+        return std::nullopt;
+    }
+    case TleSubcommand::Check:
+        return from ? ReadInstant(name, value, request, request.Check.FromUtc, request.Check.HasFrom)
+                    : ReadInstant(name, value, request, request.Check.ToUtc, request.Check.HasTo);
+    default:
+        return from ? ReadInstant(name, value, request, request.Fit.FromUtc, request.Fit.HasFrom)
+                    : ReadInstant(name, value, request, request.Fit.ToUtc, request.Fit.HasTo);
+    }
+}
+
+// A file name that is not empty.
+Reason ReadPath(const char* name, std::string_view value, std::string& path)
+{
+    if (value.empty()) return std::string("option ") + name + " needs a file name";
+    path = std::string(value);
+    return std::nullopt;
+}
+
+const std::pair<std::string_view, elements::TextFormat> Formats[] = {
+    {"tle", elements::TextFormat::TwoLine}, {"amsat", elements::TextFormat::Amsat},
+    {"omm", elements::TextFormat::Omm},     {"json", elements::TextFormat::OmmJson},
+    {"csv", elements::TextFormat::OmmCsv},  {"kvn", elements::TextFormat::OmmKvn},
+};
+
 }  // namespace
 
-// The options each subcommand takes, and whether they carry a value.
+// The options each subcommand takes (propagate, check, fit, serve), whether
+// they carry a value, and what each value means.
 extern const OptionRule OptionRules[] = {
-    {"--ignore-checksums", false, true, true, false},
-    {"--from", true, true, true, true},
-    {"--to", true, true, true, true},
-    {"--step", true, true, true, false},
-    {"--table", true, false, true, true},
-    {"--plot", true, false, true, true},
-    {"--site", true, false, true, true},
-    {"--frequency", true, false, true, false},
-    {"--min-elevation", true, false, true, false},
-    {"--span", true, false, false, true, true},
-    {"--format", true, false, false, true},
-    {"--number", true, false, false, true, true},
-    {"--least-squares", false, false, false, true},
-    {"--threads", true, false, true, true},
-    {"--moon", true, false, true, true, true},
-    {"--direction-only", false, false, false, true},
-    {"--doppler", false, false, false, true},
-    {"--listen", true, false, false, false, true},
-    {"--cache-dir", true, false, false, false, true},
-    {"--dut1", true, false, true, true, true},
-    {"--iers", true, false, true, true, true},
+    {"--ignore-checksums", false, true, true, false, false,
+     [](std::string_view, TleRequest& request, GivenOptions&) -> Reason {
+         request.Propagate.IgnoreChecksums = request.Check.IgnoreChecksums = true;
+         return std::nullopt;
+     }},
+    {"--from", true, true, true, true, false,
+     [](std::string_view value, TleRequest& request, GivenOptions& given) {
+         return ReadFromOrTo("--from", value, request, given);
+     }},
+    {"--to", true, true, true, true, false,
+     [](std::string_view value, TleRequest& request, GivenOptions& given) {
+         return ReadFromOrTo("--to", value, request, given);
+     }},
+    {"--step", true, true, true, false, false,
+     [](std::string_view value, TleRequest& request, GivenOptions& given) -> Reason {
+         const std::optional<long double> minutes = ReadReal(value);
+         if (!minutes) return What("--step", value) + ": not a plain decimal number of minutes";
+         if (!(*minutes > 0.0L) || *minutes > static_cast<long double>(elements::MaximumWindowMinutes))
+             return What("--step", value) + ": the step must be above 0 and at most 1e9 minutes";
+         request.Propagate.StepMinutes = request.Check.StepMinutes = static_cast<double>(*minutes);
+         given.Step = true;
+         return std::nullopt;
+     }},
+    {"--table", true, false, true, true, false,
+     [](std::string_view value, TleRequest& request, GivenOptions&) -> Reason {
+         if (Reason error = ReadPath("--table", value, request.Check.TablePath)) return error;
+         request.Fit.TablePath = request.Check.TablePath;
+         return std::nullopt;
+     }},
+    {"--plot", true, false, true, true, false,
+     [](std::string_view value, TleRequest& request, GivenOptions&) -> Reason {
+         if (Reason error = ReadPath("--plot", value, request.Check.PlotPath)) return error;
+         request.Fit.PlotPath = request.Check.PlotPath;
+         return std::nullopt;
+     }},
+    {"--site", true, false, true, true, false,
+     [](std::string_view value, TleRequest& request, GivenOptions&) -> Reason {
+         const Result<tracking::Station> station = ParseSite(value);
+         if (!station) return "option --site: " + station.Reason();
+         request.Check.Site = request.Fit.Site = *station;
+         return std::nullopt;
+     }},
+    {"--frequency", true, false, true, false, false,
+     [](std::string_view value, TleRequest& request, GivenOptions& given) -> Reason {
+         const Result<double> frequency = ParseFrequency(value);
+         if (!frequency) return frequency.Reason();
+         request.Check.FrequencyMHz = *frequency;
+         given.Frequency = true;
+         return std::nullopt;
+     }},
+    {"--min-elevation", true, false, true, false, false,
+     [](std::string_view value, TleRequest& request, GivenOptions& given) -> Reason {
+         const Result<double> elevation = ParseMinElevation(value);
+         if (!elevation) return elevation.Reason();
+         request.Check.MinElevationDeg = *elevation;
+         given.MinElevation = true;
+         return std::nullopt;
+     }},
+    {"--span", true, false, false, true, true,
+     [](std::string_view value, TleRequest& request, GivenOptions& given) -> Reason {
+         int hours = 0;
+         try {
+             hours = fitting::ParseSpanLength(std::string(value));
+         } catch (const std::invalid_argument&) {
+             hours = -1;
+         }
+         if (request.Subcommand == TleSubcommand::Serve) {
+             // As fit takes it, but for calendar months: the feed's spans
+             // follow each other at a fixed length.
+             if (hours <= 0)
+                 return What("--span", value) +
+                        ": the span is a number of days (N or Nd, 1 to 31) or hours (Nh, 1 to 744)";
+             request.Serve.SpanHours = hours;
+             return std::nullopt;
+         }
+         if (hours < 0)
+             return What("--span", value) +
+                    ": the span is 'month', days from 1 to 31 (N or Nd) or hours from 1 to 744 (Nh)";
+         request.Fit.SpanHours = hours;
+         given.Span = true;
+         return std::nullopt;
+     }},
+    {"--format", true, false, false, true, false,
+     [](std::string_view value, TleRequest& request, GivenOptions&) -> Reason {
+         for (const auto& [name, format] : Formats) {
+             if (value == name) {
+                 request.Fit.Format = format;
+                 return std::nullopt;
+             }
+         }
+         return What("--format", value) + ": the format is tle, amsat, omm, json, csv or kvn";
+     }},
+    {"--number", true, false, false, true, true,
+     [](std::string_view value, TleRequest& request, GivenOptions&) -> Reason {
+         const std::optional<long> number = ReadInteger(value, 0, 99999);
+         if (!number) return What("--number", value) + ": the catalogue number is 0 to 99999";
+         request.Fit.CatalogNumber = request.Serve.CatalogNumber = *number;
+         return std::nullopt;
+     }},
+    {"--least-squares", false, false, false, true, false,
+     [](std::string_view, TleRequest& request, GivenOptions&) -> Reason {
+         request.Fit.LeastSquaresOnly = true;
+         return std::nullopt;
+     }},
+    {"--threads", true, false, true, true, false,
+     [](std::string_view value, TleRequest& request, GivenOptions&) -> Reason {
+         const std::optional<long> threads = ReadInteger(value, 1, 1024);
+         if (!threads) return What("--threads", value) + ": the number of threads is 1 to 1024";
+         request.Check.Threads = request.Fit.Threads = static_cast<unsigned>(*threads);
+         return std::nullopt;
+     }},
+    {"--moon", true, false, true, true, true,
+     [](std::string_view value, TleRequest& request, GivenOptions&) -> Reason {
+         const std::optional<tracking::MoonTheory> moon = tracking::ParseMoonTheory(value);
+         if (!moon) return What("--moon", value) + ": the Moon is series or elp";
+         request.Check.Moon = request.Fit.Moon = request.Serve.Moon = *moon;
+         return std::nullopt;
+     }},
+    {"--direction-only", false, false, false, true, false,
+     [](std::string_view, TleRequest& request, GivenOptions&) -> Reason {
+         request.Fit.DirectionOnly = true;
+         return std::nullopt;
+     }},
+    {"--doppler", false, false, false, true, false,
+     [](std::string_view, TleRequest& request, GivenOptions&) -> Reason {
+         request.Fit.Doppler = true;
+         return std::nullopt;
+     }},
+    {"--listen", true, false, false, false, true,
+     [](std::string_view value, TleRequest& request, GivenOptions&) -> Reason {
+         if (!ReadListenAddress(value, request.Serve.Host, request.Serve.Port))
+             return What("--listen", value) + ": the address is ADDRESS:PORT (127.0.0.1:8080, [::1]:0), port 0 to 65535";
+         return std::nullopt;
+     }},
+    {"--cache-dir", true, false, false, false, true,
+     [](std::string_view value, TleRequest& request, GivenOptions&) -> Reason {
+         if (value.empty()) return std::string("option --cache-dir needs a folder name");
+         request.Serve.CacheFolder = std::string(value);
+         return std::nullopt;
+     }},
+    {"--dut1", true, false, true, true, true,
+     [](std::string_view value, TleRequest& request, GivenOptions& given) -> Reason {
+         const std::optional<long double> seconds = ReadReal(value);
+         if (!seconds || !(std::fabs(static_cast<double>(*seconds)) <= tracking::MaxUt1MinusUtcSeconds))
+             return What("--dut1", value) + ": UT1 - UTC is a plain decimal number of seconds from -1 to 1";
+         request.Check.Ut1.Seconds = request.Fit.Ut1.Seconds = request.Serve.Dut1Seconds = static_cast<double>(*seconds);
+         given.Dut1 = true;
+         return std::nullopt;
+     }},
+    {"--iers", true, false, true, true, true,
+     [](std::string_view value, TleRequest& request, GivenOptions&) -> Reason {
+         if (Reason error = ReadPath("--iers", value, request.IersPath)) return error;
+         request.Serve.IersPath = request.IersPath;
+         return std::nullopt;
+     }},
 };
 
 bool Applies(const OptionRule& rule, TleSubcommand subcommand)
@@ -115,116 +303,6 @@ const char* SubcommandName(TleSubcommand subcommand)
     case TleSubcommand::Serve: return "serve";
     default: return "";
     }
-}
-
-// One option with its value; the reason when it does not parse.
-std::optional<std::string> ApplyOption(const std::string& name, std::string_view value, TleRequest& request,
-                                       bool& hasFromMinutes, bool& hasToMinutes, bool& hasStep)
-{
-    const std::string what = "option " + name + " " + QuotedArgument(value);
-    const bool propagate = request.Subcommand == TleSubcommand::Propagate;
-    if (name == "--ignore-checksums") {
-        request.IgnoreChecksums = true;
-    } else if (name == "--from" || name == "--to") {
-        const bool from = name == "--from";
-        if (propagate) {
-            const std::optional<long double> minutes = ReadReal(value);
-            if (!minutes) return what + ": not a plain decimal number of minutes from epoch";
-            (from ? request.FromMinutes : request.ToMinutes) = static_cast<double>(*minutes);
-            (from ? hasFromMinutes : hasToMinutes) = true;
-        } else {
-            const Result<astro::JulianDay> jd = ParseTleInstant(value);
-            if (!jd) return what + ": " + jd.Reason();
-            if (request.Subcommand == TleSubcommand::Fit && !fitting::HourOfJulianDay(static_cast<double>(*jd)))
-                return what + ": the spans of a fit begin and end on a whole hour UTC within the years 1 to 9999";
-            (from ? request.FromUtc : request.ToUtc) = static_cast<double>(*jd);
-            (from ? request.HasFrom : request.HasTo) = true;
-        }
-    } else if (name == "--step") {
-        const std::optional<long double> minutes = ReadReal(value);
-        if (!minutes) return what + ": not a plain decimal number of minutes";
-        if (!(*minutes > 0.0L) || *minutes > static_cast<long double>(elements::MaximumWindowMinutes))
-            return what + ": the step must be above 0 and at most 1e9 minutes";
-        (propagate ? request.StepMinutes : request.CheckStepMinutes) = static_cast<double>(*minutes);
-        hasStep = true;
-    } else if (name == "--table" || name == "--plot") {
-        if (value.empty()) return "option " + name + " needs a file name";
-        (name == "--table" ? request.TablePath : request.PlotPath) = std::string(value);
-    } else if (name == "--site") {
-        const Result<tracking::Station> station = ParseSite(value);
-        if (!station) return "option --site: " + station.Reason();
-        request.Site = *station;
-    } else if (name == "--frequency" || name == "--min-elevation") {
-        const Result<double> number = name == "--frequency" ? ParseFrequency(value) : ParseMinElevation(value);
-        if (!number) return number.Reason();
-        (name == "--frequency" ? request.FrequencyMHz : request.MinElevationDeg) = *number;
-    } else if (name == "--span" && request.Subcommand == TleSubcommand::Serve) {
-        // As fit takes it, but for calendar months: the feed's spans follow
-        // each other at a fixed length.
-        int hours = 0;
-        try {
-            hours = fitting::ParseSpanLength(std::string(value));
-        } catch (const std::invalid_argument&) {
-        }
-        if (hours == 0) return what + ": the span is a number of days (N or Nd, 1 to 31) or hours (Nh, 1 to 744)";
-        request.ServeSpanHours = hours;
-    } else if (name == "--listen") {
-        if (!ReadListenAddress(value, request.ListenHost, request.ListenPort))
-            return what + ": the address is ADDRESS:PORT (127.0.0.1:8080, [::1]:0), port 0 to 65535";
-    } else if (name == "--cache-dir") {
-        if (value.empty()) return std::string("option --cache-dir needs a folder name");
-        request.CacheDir = std::string(value);
-    } else if (name == "--span") {
-        try {
-            request.SpanHours = fitting::ParseSpanLength(std::string(value));
-            request.HasSpan = true;
-        } catch (const std::invalid_argument&) {
-            return what + ": the span is 'month', days from 1 to 31 (N or Nd) or hours from 1 to 744 (Nh)";
-        }
-    } else if (name == "--format") {
-        if (value == "tle") {
-            request.Format = elements::TextFormat::TwoLine;
-        } else if (value == "amsat") {
-            request.Format = elements::TextFormat::Amsat;
-        } else if (value == "omm") {
-            request.Format = elements::TextFormat::Omm;
-        } else if (value == "json") {
-            request.Format = elements::TextFormat::OmmJson;
-        } else if (value == "csv") {
-            request.Format = elements::TextFormat::OmmCsv;
-        } else if (value == "kvn") {
-            request.Format = elements::TextFormat::OmmKvn;
-        } else {
-            return what + ": the format is tle, amsat, omm, json, csv or kvn";
-        }
-    } else if (name == "--least-squares") {
-        request.LeastSquaresOnly = true;
-    } else if (name == "--threads") {
-        const std::optional<long> threads = ReadInteger(value, 1, 1024);
-        if (!threads) return what + ": the number of threads is 1 to 1024";
-        request.Threads = static_cast<int>(*threads);
-    } else if (name == "--moon") {
-        const std::optional<tracking::MoonTheory> moon = tracking::ParseMoonTheory(value);
-        if (!moon) return what + ": the Moon is series or elp";
-        request.Moon = *moon;
-    } else if (name == "--direction-only") {
-        request.DirectionOnly = true;
-    } else if (name == "--doppler") {
-        request.Doppler = true;
-    } else if (name == "--dut1") {
-        const std::optional<long double> seconds = ReadReal(value);
-        if (!seconds || !(std::fabs(static_cast<double>(*seconds)) <= tracking::MaxUt1MinusUtcSeconds))
-            return what + ": UT1 - UTC is a plain decimal number of seconds from -1 to 1";
-        request.Dut1Seconds = static_cast<double>(*seconds);
-    } else if (name == "--iers") {
-        if (value.empty()) return std::string("option --iers needs a file name");
-        request.IersPath = std::string(value);
-    } else if (name == "--number") {
-        const std::optional<long> number = ReadInteger(value, 0, 99999);
-        if (!number) return what + ": the catalogue number is 0 to 99999";
-        request.CatalogNumber = *number;
-    }
-    return std::nullopt;
 }
 
 }  // namespace cli

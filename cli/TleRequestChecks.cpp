@@ -14,16 +14,16 @@ namespace cli {
 
 // The outputs are two files, and neither is an input: an output written
 // over an element-set file would replace the user's sets.
-std::optional<std::string> CheckOutputs(const TleRequest& request)
+std::optional<std::string> CheckOutputs(const std::string& tablePath, const std::string& plotPath,
+                                        const std::vector<std::string>& inputs)
 {
-    if (!request.TablePath.empty() && !request.PlotPath.empty() &&
-        NameTheSameFile(request.TablePath, request.PlotPath)) {
-        return "options --table and --plot name one file " + QuotedArgument(request.TablePath);
+    if (!tablePath.empty() && !plotPath.empty() && NameTheSameFile(tablePath, plotPath)) {
+        return "options --table and --plot name one file " + QuotedArgument(tablePath);
     }
-    for (const auto& [option, path] : {std::pair<const char*, const std::string&>{"--table", request.TablePath},
-                                       std::pair<const char*, const std::string&>{"--plot", request.PlotPath}}) {
+    for (const auto& [option, path] : {std::pair<const char*, const std::string&>{"--table", tablePath},
+                                       std::pair<const char*, const std::string&>{"--plot", plotPath}}) {
         if (path.empty()) continue;
-        for (const std::string& input : request.Files) {
+        for (const std::string& input : inputs) {
             if (input != "-" && NameTheSameFile(path, input)) {
                 return std::string("option ") + option + " " + QuotedArgument(path) +
                        ": the file is one of the element-set inputs";
@@ -34,61 +34,65 @@ std::optional<std::string> CheckOutputs(const TleRequest& request)
 }
 
 // The options and operands together; the reason when they do not fit.
-std::optional<std::string> CheckRequest(TleRequest& request, bool hasFromMinutes, bool hasToMinutes, bool hasStep,
-                                        const std::vector<std::string_view>& operands)
+std::optional<std::string> CheckWholeRequest(TleRequest& request, const GivenOptions& given,
+                                             const std::vector<std::string_view>& operands)
 {
-    if (request.Dut1Seconds && !request.IersPath.empty())
+    if (given.Dut1 && !request.IersPath.empty())
         return std::string("options --dut1 and --iers do not go together");
     switch (request.Subcommand) {
-    case TleSubcommand::Propagate:
-        if (hasFromMinutes || hasToMinutes || hasStep) {
-            if (!(hasFromMinutes && hasToMinutes && hasStep)) {
+    case TleSubcommand::Propagate: {
+        tle::PropagateRequest& propagate = request.Propagate;
+        if (given.FromMinutes || given.ToMinutes || given.Step) {
+            if (!(given.FromMinutes && given.ToMinutes && given.Step)) {
                 return "options --from, --to and --step go together";
             }
             // The limits a window in a file keeps as well.
-            const elements::PropagationWindow window{request.FromMinutes, request.ToMinutes, request.StepMinutes};
+            const elements::PropagationWindow window{propagate.FromMinutes, propagate.ToMinutes,
+                                                     propagate.StepMinutes};
             if (const std::optional<elements::WindowFault> fault = elements::CheckWindow(window)) {
                 const char* option = fault->Field == elements::WindowField::Start  ? "--from"
                                      : fault->Field == elements::WindowField::Stop ? "--to"
                                                                                : "--step";
                 return std::string("option ") + option + ": " + fault->Reason;
             }
-            request.HasMinuteWindow = true;
+            propagate.HasWindow = true;
         }
-        [[fallthrough]];
-    case TleSubcommand::Check:
-        if (operands.empty()) {
-            return "no element-set file given";
-        }
-        for (const std::string_view operand : operands) request.Files.emplace_back(operand);
-        if (request.Subcommand == TleSubcommand::Check) {
-            if (request.HasFrom && request.HasTo && request.ToUtc < request.FromUtc) {
-                return "option --to lies before --from";
-            }
-            if (!request.Site && (request.FrequencyMHz || request.MinElevationDeg)) {
-                return std::string("option ") + (request.FrequencyMHz ? "--frequency" : "--min-elevation") +
-                       " needs --site";
-            }
-            if (std::optional<std::string> error = CheckOutputs(request)) return error;
-        }
+        if (operands.empty()) return "no element-set file given";
+        for (const std::string_view operand : operands) propagate.Files.emplace_back(operand);
         return std::nullopt;
+    }
+    case TleSubcommand::Check: {
+        tle::CheckRequest& check = request.Check;
+        if (operands.empty()) return "no element-set file given";
+        for (const std::string_view operand : operands) check.Files.emplace_back(operand);
+        if (check.HasFrom && check.HasTo && check.ToUtc < check.FromUtc) {
+            return "option --to lies before --from";
+        }
+        if (!check.Site && (given.Frequency || given.MinElevation)) {
+            return std::string("option ") + (given.Frequency ? "--frequency" : "--min-elevation") + " needs --site";
+        }
+        return CheckOutputs(check.TablePath, check.PlotPath, check.Files);
+    }
     case TleSubcommand::Fit: {
-        if (request.HasTo && !request.HasFrom) {
+        tle::FitRequest& fit = request.Fit;
+        if (fit.DirectionOnly && fit.Doppler)
+            return std::string("options --direction-only and --doppler do not go together");
+        if (fit.HasTo && !fit.HasFrom) {
             return "option --to needs --from";
         }
-        if (request.HasFrom) {
+        if (fit.HasFrom) {
             // The spans start at an instant: no year or month besides it, and
             // their length said outright.
             if (!operands.empty()) {
                 return "give either YEAR [MONTH] or --from, not both";
             }
-            if (!request.HasSpan) {
+            if (!given.Span) {
                 return "option --from needs --span (month, Nd or Nh)";
             }
-            if (request.HasTo && !(request.ToUtc > request.FromUtc)) {
+            if (fit.HasTo && !(fit.ToUtc > fit.FromUtc)) {
                 return "option --to must lie after --from";
             }
-            return CheckOutputs(request);
+            return CheckOutputs(fit.TablePath, fit.PlotPath, {});
         }
         if (operands.empty() || operands.size() > 2) {
             return operands.empty() ? "no year given" : "too many arguments: YEAR [MONTH]";
@@ -101,11 +105,9 @@ std::optional<std::string> CheckRequest(TleRequest& request, bool hasFromMinutes
         if (!month) {
             return "bad month " + QuotedArgument(operands[1]) + ": a month from 1 to 12";
         }
-        request.Year = static_cast<int>(*year);
-        request.Month = static_cast<int>(*month);
-        if (request.DirectionOnly && request.Doppler)
-            return std::string("options --direction-only and --doppler do not go together");
-        return CheckOutputs(request);
+        fit.Year = static_cast<int>(*year);
+        fit.Month = static_cast<int>(*month);
+        return CheckOutputs(fit.TablePath, fit.PlotPath, {});
     }
     case TleSubcommand::Serve:
         if (!operands.empty()) return std::string("serve takes no arguments, only options");

@@ -63,7 +63,7 @@ std::string AddressText(const std::string& host, int port)
 
 }  // namespace
 
-int RunServe(const ServeOptions& options, io::TextSink& errors)
+int RunServe(const ServeRequest& options, io::TextSink& errors)
 {
     // SIGINT and SIGTERM are taken by one thread (sigwait), which stops the
     // server; every other thread, started below, inherits the blocked mask.

@@ -10,7 +10,7 @@
 
 namespace feed {
 
-struct ServeOptions {
+struct ServeRequest {
     std::string Host = "127.0.0.1";  // IPv4 or IPv6 address (or host name) to listen on
     int Port = 8080;                 // 0: a free port, printed
     int SpanHours = 24;              // 1..fitting::MaximumSpanHours
@@ -27,6 +27,6 @@ struct ServeOptions {
 };
 // Serves the feed over HTTP until SIGINT or SIGTERM (then tle::ExitOk); writes
 // "moonkepler-tle: serving on http://ADDRESS:PORT/" to errors once listening.
-int RunServe(const ServeOptions& options, io::TextSink& errors);
+int RunServe(const ServeRequest& options, io::TextSink& errors);
 
 }  // namespace feed

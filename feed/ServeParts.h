@@ -66,7 +66,7 @@ struct Counters {
 
 class Service {
 public:
-    Service(const ServeOptions& options, Feed& feed) : options_(options), feed_(feed) {}
+    Service(const ServeRequest& options, Feed& feed) : options_(options), feed_(feed) {}
 
     void Handle(const httplib::Request& request, httplib::Response& response);
 
@@ -103,7 +103,7 @@ static double LastModified(const FeedAnswer& answer, double now) { return std::m
 
     void Health(httplib::Response& response);
 
-    const ServeOptions& options_;
+    const ServeRequest& options_;
     Feed& feed_;
     Counters counters_;
 };

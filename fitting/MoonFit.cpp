@@ -100,7 +100,7 @@ sgp4::ElementSet StartingSet(const FitSpan& span, const SpanTruth& truth, int el
                              long catalogNumber)
 {
     OsculatingElements osculating;
-    if (!ToOsculatingElements(truth.EpochPositionKm, truth.EpochVelocityKmPerS, Wgs72MuKm3PerS2, osculating))
+    if (!ToOsculatingElements(truth.EpochPositionKm, truth.EpochVelocityKmPerS, core::Wgs72MuKm3PerS2, osculating))
         throw std::runtime_error(SpanName(span.Span) + ": the Moon's state at the epoch is no ellipse");
 
     sgp4::ElementSet set;

@@ -7,7 +7,6 @@
 namespace fitting {
 
 // WGS-72 gravitational parameter of the Earth, the constant of SGP4/SDP4.
-using core::Wgs72MuKm3PerS2;
 
 struct OsculatingElements {
     double SemiMajorAxisKm = 0.0;

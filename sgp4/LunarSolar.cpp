@@ -152,7 +152,7 @@ void SetLunarSolarTerms(const EpochElements& el, const EpochShape& shape, DeepSp
     // The Moon's orbit at epoch: node on the ecliptic, inclination to the
     // equator, and its perigee's angle from the node.
     const double day = el.Days1950 + 18261.5;  // days from 1900 Jan 0.5
-    const double moonNode = std::fmod(4.5236020 - 9.2422029e-4 * day, TwoPi);
+    const double moonNode = std::fmod(4.5236020 - 9.2422029e-4 * day, core::TwoPi);
     const double sinMoonNode = std::sin(moonNode);
     const double cosMoonNode = std::cos(moonNode);
     const double cosMoonIncl = 0.91375164 - 0.03568096 * cosMoonNode;
@@ -185,8 +185,8 @@ void SetLunarSolarTerms(const EpochElements& el, const EpochShape& shape, DeepSp
          sinNode * cosMoonH - cosNode * sinMoonH},
     };
     const double meanAnomalies[2] = {
-        std::fmod(6.2565837 + 0.017201977 * day, TwoPi),
-        std::fmod(4.7199672 + 0.22997150 * day - moonPerigee, TwoPi),
+        std::fmod(6.2565837 + 0.017201977 * day, core::TwoPi),
+        std::fmod(4.7199672 + 0.22997150 * day - moonPerigee, core::TwoPi),
     };
 
     BodyRates rates[2];
@@ -201,7 +201,7 @@ void SetLunarSolarTerms(const EpochElements& el, const EpochShape& shape, DeepSp
     // enters the perigee rate, the Moon's after (the published grouping).
     const double cosI = shape.CosI;
     const double sinI = shape.SinI;
-    const bool nearEquator = el.Inclination < NodeRateInclinationLimit || el.Inclination > Pi - NodeRateInclinationLimit;
+    const bool nearEquator = el.Inclination < NodeRateInclinationLimit || el.Inclination > core::Pi - NodeRateInclinationLimit;
     double sunH = rates[0].H;
     if (nearEquator)
         sunH = 0.0;
@@ -266,18 +266,18 @@ void AddLunarSolarPeriodics(const DeepSpaceTerms& d, double t, double& e, double
     const double dBeta = -pH * sinNode + pInc * cosI * cosNode;
     alpha = alpha + dAlpha;
     beta = beta + dBeta;
-    node = std::fmod(node, TwoPi);
+    node = std::fmod(node, core::TwoPi);
     double longitude = meanAnomaly + perigee + cosI * node;
     const double dLongitude = pL + pGH - pInc * node * sinI;
     longitude = longitude + dLongitude;
     const double nodeBefore = node;
     node = std::atan2(alpha, beta);
     // fix: keep the node on the branch it had before the periodics.
-    if (std::fabs(nodeBefore - node) > Pi) {
+    if (std::fabs(nodeBefore - node) > core::Pi) {
         if (node < nodeBefore)
-            node = node + TwoPi;
+            node = node + core::TwoPi;
         else
-            node = node - TwoPi;
+            node = node - core::TwoPi;
     }
     meanAnomaly = meanAnomaly + pL;
     perigee = longitude - meanAnomaly - cosI * node;

@@ -32,7 +32,7 @@ StateVector OsculatingState(const PerturbedElements& p, double longL, double lon
     const double longitude = p.MeanAnomaly + p.Perigee + p.Node + k * longL * axN;
 
     // Kepler's equation for E + omega: at most ten Newton steps, each at most 0.95 rad.
-    const double u = std::fmod(longitude - p.Node, TwoPi);
+    const double u = std::fmod(longitude - p.Node, core::TwoPi);
     double ew = u;
     double correction = 9999.9;
     double sinEw = 0.0, cosEw = 0.0;

@@ -106,7 +106,7 @@ void SetResonanceTerms(const EpochElements& el, const SecularTerms& s, const Epo
     if (d.Resonance == 0)
         return;
 
-    const double theta = std::fmod(el.SiderealTime, TwoPi);
+    const double theta = std::fmod(el.SiderealTime, core::TwoPi);
     const double aInv = std::pow(n0 / Ke(), TwoThirds);  // 1 / a, 1/earth radii
     const double cosI = shape.CosI;
     const double sinI = shape.SinI;
@@ -125,7 +125,7 @@ void SetResonanceTerms(const EpochElements& el, const SecularTerms& s, const Epo
         d.Synchronous[1] = 2.0 * scale * f220 * g200 * Q22;
         d.Synchronous[2] = 3.0 * scale * f330 * g300 * Q33 * aInv;
         d.Synchronous[0] = scale * f311 * g310 * Q31 * aInv;
-        d.LambdaAtEpoch = std::fmod(el.MeanAnomaly + el.Node + el.Perigee - theta, TwoPi);
+        d.LambdaAtEpoch = std::fmod(el.MeanAnomaly + el.Node + el.Perigee - theta, core::TwoPi);
         d.LambdaRateOffset = s.MeanAnomalyRate + (s.PerigeeRate + s.NodeRate) - EarthRotation + d.MeanAnomalyRate +
             d.PerigeeRate + d.NodeRate - n0;
         return;
@@ -186,7 +186,7 @@ void SetResonanceTerms(const EpochElements& el, const SecularTerms& s, const Epo
     amp = 2.0 * scale * Root54;
     d.HalfDay[8] = amp * f542 * g521;
     d.HalfDay[9] = amp * f543 * g533;
-    d.LambdaAtEpoch = std::fmod(el.MeanAnomaly + el.Node + el.Node - theta - theta, TwoPi);
+    d.LambdaAtEpoch = std::fmod(el.MeanAnomaly + el.Node + el.Node - theta - theta, core::TwoPi);
     d.LambdaRateOffset = s.MeanAnomalyRate + d.MeanAnomalyRate + 2.0 * (s.NodeRate + d.NodeRate - EarthRotation) - n0;
 }
 

@@ -37,9 +37,9 @@ double MeanSiderealTime(double julianDay)
     const double t = (julianDay - JulianDay2000) / 36525.0;  // Julian centuries from J2000
     const double seconds =
         -6.2e-6 * t * t * t + 0.093104 * t * t + (876600.0 * 3600.0 + 8640184.812866) * t + 67310.54841;
-    double theta = std::fmod(seconds * RadiansPerDegree / 240.0, TwoPi);
+    double theta = std::fmod(seconds * core::RadiansPerDegree / 240.0, core::TwoPi);
     if (theta < 0.0)
-        theta += TwoPi;
+        theta += core::TwoPi;
     return theta;
 }
 
@@ -87,8 +87,8 @@ const char* Sgp4ErrorText(int code)
 
 Sgp4Propagator::Sgp4Propagator(const ElementSet& set)
 {
-    const double degree = RadiansPerDegree;
-    const double revPerDayPerRadPerMin = MinutesPerDay / TwoPi;
+    const double degree = core::RadiansPerDegree;
+    const double revPerDayPerRadPerMin = core::MinutesPerDay / core::TwoPi;
 
     EpochElements& el = Epoch_;
     el.Eccentricity = set.Eccentricity;
@@ -134,7 +134,7 @@ Sgp4Propagator::Sgp4Propagator(const ElementSet& set)
     Secular_ = NearEarthTerms(el, shape, density);
 
     // Deep space: periods of 225 minutes and longer.
-    if (TwoPi / shape.N >= 225.0) {
+    if (core::TwoPi / shape.N >= 225.0) {
         DeepSpace_ = true;
         Secular_.Simplified = true;
         SetLunarSolarTerms(el, shape, Deep_);
@@ -221,7 +221,7 @@ StateVector Sgp4Propagator::Evaluate(double t) const
         node = node + d.NodeRate * t;
         meanAnomaly = meanAnomaly + d.MeanAnomalyRate * t;
         if (d.Resonance != 0) {
-            const double theta = std::fmod(el.SiderealTime + t * EarthRotation, TwoPi);  // GMST at t
+            const double theta = std::fmod(el.SiderealTime + t * EarthRotation, core::TwoPi);  // GMST at t
             const ResonanceState state = IntegrateResonance(el, s, d, t);
             if (d.Resonance == 1)
                 meanAnomaly = state.Lambda - node - perigee + theta;
@@ -251,10 +251,10 @@ StateVector Sgp4Propagator::Evaluate(double t) const
         e = 1.0e-6;
     meanAnomaly = meanAnomaly + el.MeanMotion * longitudeDrag;
     double meanLongitude = meanAnomaly + perigee + node;
-    node = std::fmod(node, TwoPi);
-    perigee = std::fmod(perigee, TwoPi);
-    meanLongitude = std::fmod(meanLongitude, TwoPi);
-    meanAnomaly = std::fmod(meanLongitude - perigee - node, TwoPi);
+    node = std::fmod(node, core::TwoPi);
+    perigee = std::fmod(perigee, core::TwoPi);
+    meanLongitude = std::fmod(meanLongitude, core::TwoPi);
+    meanAnomaly = std::fmod(meanLongitude - perigee - node, core::TwoPi);
 
     p.E = e;
     p.Inclination = incl;
@@ -268,8 +268,8 @@ StateVector Sgp4Propagator::Evaluate(double t) const
     // fix: a negative inclination is reflected.
     if (p.Inclination < 0.0) {
         p.Inclination = -p.Inclination;
-        p.Node = p.Node + Pi;
-        p.Perigee = p.Perigee - Pi;
+        p.Node = p.Node + core::Pi;
+        p.Perigee = p.Perigee - core::Pi;
     }
     if (p.E < 0.0 || p.E > 1.0) {
         out.Error = PerturbedEccentricityOutOfRange;

@@ -22,11 +22,7 @@ using terms::DeepSpaceTerms;
 using terms::EpochElements;
 using terms::SecularTerms;
 
-using core::Pi;
-using core::TwoPi;
-using core::RadiansPerDegree;
 constexpr double TwoThirds = 2.0 / 3.0;
-using core::MinutesPerDay;
 
 // WGS-72, the constants of the element-set standard.
 constexpr double EarthRadiusKm = 6378.135;  // equatorial radius, km

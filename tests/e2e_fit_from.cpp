@@ -179,14 +179,14 @@ TEST(FitFromInstants, TheCommandLineTakesTheFormsOfCheckAndNow)
         const char* argv[] = {"moonkepler-tle", "fit", "--from", c.Text, "--span", "1h"};
         const cli::TleParseResult parsed = cli::ParseTleArguments(6, argv);
         ASSERT_TRUE(parsed.Ok) << parsed.Error;
-        EXPECT_NEAR(static_cast<double>(parsed.Request.FromUtc), static_cast<double>(c.JulianDay), 1e-9);
+        EXPECT_NEAR(static_cast<double>(parsed.Request.Fit.FromUtc), static_cast<double>(c.JulianDay), 1e-9);
     }
     const std::time_t before = std::time(nullptr);
     const char* nowArgv[] = {"moonkepler-tle", "fit", "--from", "now", "--span", "1h"};
     const cli::TleParseResult now = cli::ParseTleArguments(6, nowArgv);
     const std::time_t after = std::time(nullptr);
     ASSERT_TRUE(now.Ok) << now.Error;
-    const double hours = (static_cast<double>(now.Request.FromUtc) - 2440587.5) * 24.0;
+    const double hours = (static_cast<double>(now.Request.Fit.FromUtc) - 2440587.5) * 24.0;
     EXPECT_NEAR(hours, std::round(hours), 1e-5);  // a whole hour
     EXPECT_GE(hours, std::floor(static_cast<double>(before) / 3600.0) - 1e-5);
     EXPECT_LE(hours, std::floor(static_cast<double>(after) / 3600.0) + 1e-5);
@@ -223,7 +223,7 @@ TEST(FitFromInstants, TheCommandLineTakesTheFormsOfCheckAndNow)
                                "x.tle"};
     const cli::TleParseResult checked = cli::ParseTleArguments(7, checkHour);
     ASSERT_TRUE(checked.Ok) << checked.Error;
-    EXPECT_NEAR(static_cast<double>(checked.Request.ToUtc), 2460736.0 + 0.5 / 24.0, 1e-9);
+    EXPECT_NEAR(static_cast<double>(checked.Request.Check.ToUtc), 2460736.0 + 0.5 / 24.0, 1e-9);
 }
 
 // Runs that cannot be fitted as asked: status 2, one line naming what is

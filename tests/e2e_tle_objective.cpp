@@ -80,6 +80,8 @@ TEST_F(TleObjective, BadSitesAndObjectivesAreRefused)
         {{"fit", "--site=", "2025"}, "option --site: '' is not LAT,LON[,HEIGHT_M]"},
         {{"fit", "--site", "52,0", "--site", "52,0", "2025"}, "option --site given twice"},
         {{"fit", "--doppler", "--direction-only", "2025"}, "options --direction-only and --doppler do not go together"},
+        {{"fit", "--from", "2025-03-01T00", "--span", "1d", "--doppler", "--direction-only"},
+         "options --direction-only and --doppler do not go together"},
         {{"propagate", "--doppler", "sets.tle"}, "option --doppler does not apply to propagate"},
         {{"fit", "--dut1", "0.4", "--iers", "finals.txt", "2025"}, "options --dut1 and --iers do not go together"},
         {{"fit", "--dut1", "1.5", "2025"}, "option --dut1 '1.5': UT1 - UTC is a plain decimal number of seconds"},

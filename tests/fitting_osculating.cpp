@@ -39,7 +39,7 @@ double AngleDifference(double a, double b) { return std::remainder(a - b, 2.0 * 
 
 TEST(FittingOsculating, RoundTripsKnownEllipses)
 {
-    const double mu = fitting::Wgs72MuKm3PerS2;
+    const double mu = core::Wgs72MuKm3PerS2;
     const fitting::OsculatingElements cases[] = {
         // a km, e, i, node, w, M (rad)
         {384400.0, 0.0549, 0.4, 0.2, 5.5, 1.0, 0.0},   // Moon-like
@@ -73,9 +73,9 @@ TEST(FittingOsculating, RoundTripsKnownEllipses)
 TEST(FittingOsculating, CircularCheckValue)
 {
     const double r[3] = {7000.0, 0.0, 0.0};
-    const double v[3] = {0.0, std::sqrt(fitting::Wgs72MuKm3PerS2 / 7000.0), 0.0};
+    const double v[3] = {0.0, std::sqrt(core::Wgs72MuKm3PerS2 / 7000.0), 0.0};
     fitting::OsculatingElements got;
-    ASSERT_TRUE(fitting::ToOsculatingElements(r, v, fitting::Wgs72MuKm3PerS2, got));
+    ASSERT_TRUE(fitting::ToOsculatingElements(r, v, core::Wgs72MuKm3PerS2, got));
     EXPECT_NEAR(got.SemiMajorAxisKm, 7000.0, 1e-6);
     EXPECT_NEAR(got.Eccentricity, 0.0, 1e-12);
     EXPECT_NEAR(got.InclinationRad, 0.0, 1e-15);
@@ -83,7 +83,7 @@ TEST(FittingOsculating, CircularCheckValue)
 
 TEST(FittingOsculating, StatesThatAreNoEllipseAreRefused)
 {
-    const double mu = fitting::Wgs72MuKm3PerS2;
+    const double mu = core::Wgs72MuKm3PerS2;
     const double r[3] = {7000.0, 0.0, 0.0};
     const double escape = std::sqrt(2.0 * mu / 7000.0);
     const struct {

@@ -97,7 +97,7 @@ TEST(TleFormatting, FixedTextIsPrintfsByteForByte)
 // not a bad argument.
 TEST(TleFit, ASpanThatFailsFailsTheFitWithStatus3)
 {
-    using Fitter = decltype(tle::FitOptions::Fitter);
+    using Fitter = decltype(tle::FitRequest::Fitter);
     const Fitter noEllipse = [](const std::vector<fitting::FitSpan>&, const fitting::FitOptions&,
                                 const tracking::MoonTruthSource&)
         -> std::vector<fitting::FittedSet> {
@@ -115,7 +115,7 @@ TEST(TleFit, ASpanThatFailsFailsTheFitWithStatus3)
     astro::InitAstroConstants();
     ephemeris::InitEphemeris();
     for (const Fitter& fitter : {noEllipse, cannotPrint, missing}) {
-        tle::FitOptions options;
+        tle::FitRequest options;
         options.Year = 2025;
         options.Month = 3;
         options.SpanHours = 7 * 24;

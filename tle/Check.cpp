@@ -43,7 +43,7 @@ struct WindowTruth {
 };
 
 // Where one set's window comes from, for the message that refuses it.
-std::string WindowOrigin(const elements::SetRecord& set, const CheckOptions& options)
+std::string WindowOrigin(const elements::SetRecord& set, const CheckRequest& options)
 {
     if (options.HasFrom && options.HasTo) return "the window of --from and --to";
     const std::string named = set.Span ? "the length of the span the set names" : "seven days";
@@ -61,7 +61,7 @@ std::string StepText(double minutes)
 
 }  // namespace
 
-int RunCheck(const CheckOptions& options, io::TextSink& output, io::TextSink& errors)
+int RunCheck(const CheckRequest& options, io::TextSink& output, io::TextSink& errors)
 {
     std::vector<InputFile> inputs;
     if (!ReadInputs(options.Files, options.IgnoreChecksums, errors, inputs)) return ExitBadInput;
@@ -122,9 +122,9 @@ int RunCheck(const CheckOptions& options, io::TextSink& output, io::TextSink& er
     // The table goes to its file as it is made, and is put in place at the
     // end; without --table no table text is made at all. The rows of a set
     // are kept only for the picture.
-    std::unique_ptr<WholeFileWriter> table;
+    std::unique_ptr<io::WholeFileWriter> table;
     if (!options.TablePath.empty()) {
-        table = std::make_unique<WholeFileWriter>(options.TablePath, "write " + options.TablePath);
+        table = std::make_unique<io::WholeFileWriter>(options.TablePath, "write " + options.TablePath);
         table->Write(TleTableHeader(site, doppler) + "\n");
     }
     const bool plot = !options.PlotPath.empty();

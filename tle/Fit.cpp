@@ -31,7 +31,7 @@ std::string RunText(const std::vector<fitting::FitSpan>& spans)
     return "from " + fitting::HourText(from.value_or(0)) + " to " + fitting::HourText(to.value_or(0));
 }
 
-std::string SpanText(const FitOptions& options, const std::vector<fitting::FitSpan>& spans)
+std::string SpanText(const FitRequest& options, const std::vector<fitting::FitSpan>& spans)
 {
     std::string period = std::to_string(options.Year);
     if (options.Month != 0) period += (options.Month < 10 ? "-0" : "-") + std::to_string(options.Month);
@@ -45,7 +45,7 @@ std::string SpanText(const FitOptions& options, const std::vector<fitting::FitSp
 // The spans of YEAR [MONTH], or from FromUtc (until ToUtc). Spans of whole
 // days over a year or month are made as they always were; spans of hours
 // over one run from its first day 0h to its end.
-std::vector<fitting::FitSpan> SpansOf(const FitOptions& options)
+std::vector<fitting::FitSpan> SpansOf(const FitRequest& options)
 {
     if (options.HasFrom) {
         return fitting::MakeSpansFrom(options.FromUtc,
@@ -80,7 +80,7 @@ long long ShortestSpanHours(const std::vector<fitting::FitSpan>& spans)
 // direction and range, geocentric: 365 sets, worst direction 0.000612 deg,
 // range 1.234 km, range rate 0.567 m/s". When spans got different
 // objectives (the last, shorter span), each is named.
-std::string FitFiguresLine(const std::vector<fitting::FittedSet>& fitted, const FitOptions& options)
+std::string FitFiguresLine(const std::vector<fitting::FittedSet>& fitted, const FitRequest& options)
 {
     std::vector<fitting::FitObjective> objectives;
     double direction = 0.0, range = 0.0, rate = 0.0, anyStation = 0.0;
@@ -116,7 +116,7 @@ std::string FitFiguresLine(const std::vector<fitting::FittedSet>& fitted, const 
 
 }  // namespace
 
-int RunFit(const FitOptions& options, io::TextSink& output, io::TextSink& errors)
+int RunFit(const FitRequest& options, io::TextSink& output, io::TextSink& errors)
 {
     // Every span lies inside the year, and so does every epoch.
     if (!options.HasFrom && elements::HasTwoDigitEpochYear(options.Format) && (options.Year < 1957 || options.Year > 2056)) {

@@ -14,7 +14,7 @@ namespace {
 // The minutes one set is propagated to: the window of the command line, else
 // the verification window the set carries (with the epoch first, as the
 // verification run prints it), else 0 to 1440 by 120.
-std::vector<double> Minutes(const elements::SetRecord& set, const PropagateOptions& options)
+std::vector<double> Minutes(const elements::SetRecord& set, const PropagateRequest& options)
 {
     if (options.HasWindow) {
         return elements::WindowMinutes({options.FromMinutes, options.ToMinutes, options.StepMinutes}, false);
@@ -25,7 +25,7 @@ std::vector<double> Minutes(const elements::SetRecord& set, const PropagateOptio
 
 }  // namespace
 
-int RunPropagate(const PropagateOptions& options, io::TextSink& output, io::TextSink& errors)
+int RunPropagate(const PropagateRequest& options, io::TextSink& output, io::TextSink& errors)
 {
     std::vector<InputFile> inputs;
     if (!ReadInputs(options.Files, options.IgnoreChecksums, errors, inputs)) return ExitBadInput;

@@ -40,7 +40,7 @@ struct InputFile {
 bool ReadInputs(const std::vector<std::string>& paths, bool ignoreChecksums, io::TextSink& errors,
                 std::vector<InputFile>& inputs);
 
-struct PropagateOptions {
+struct PropagateRequest {
     std::vector<std::string> Files;
     bool IgnoreChecksums = false;
     bool HasWindow = false;  // else each set's verification window, else 0 to 1440 by 120
@@ -48,9 +48,9 @@ struct PropagateOptions {
     double ToMinutes = 0.0;
     double StepMinutes = 0.0;
 };
-int RunPropagate(const PropagateOptions& options, io::TextSink& output, io::TextSink& errors);
+int RunPropagate(const PropagateRequest& options, io::TextSink& output, io::TextSink& errors);
 
-struct CheckOptions {
+struct CheckRequest {
     std::vector<std::string> Files;
     bool IgnoreChecksums = false;
     bool HasFrom = false, HasTo = false;
@@ -70,9 +70,9 @@ struct CheckOptions {
     // the sky with UTC sees them (tracking::TurnForUt1).
     tracking::Ut1MinusUtc Ut1;
 };
-int RunCheck(const CheckOptions& options, io::TextSink& output, io::TextSink& errors);
+int RunCheck(const CheckRequest& options, io::TextSink& output, io::TextSink& errors);
 
-struct FitOptions {
+struct FitRequest {
     int Year = 0;
     int Month = 0;      // 0: the whole year
     int SpanHours = 0;  // 1..744; 0: calendar months
@@ -103,6 +103,6 @@ struct FitOptions {
         Fitter = [](const std::vector<fitting::FitSpan>& spans, const fitting::FitOptions& options,
                     const tracking::MoonTruthSource& truth) { return fitting::FitSets(spans, options, truth); };
 };
-int RunFit(const FitOptions& options, io::TextSink& output, io::TextSink& errors);
+int RunFit(const FitRequest& options, io::TextSink& output, io::TextSink& errors);
 
 }  // namespace tle

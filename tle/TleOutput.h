@@ -30,8 +30,6 @@ std::string SetLabel(const sgp4::ElementSet& set);
 // Writes a whole file or nothing: io::WriteFileWhole (TextSink.h).
 void WriteFileWhole(const std::string& path, std::string_view text, const std::string& location);
 
-// Written piece by piece: io::WholeFileWriter (TextSink.h).
-using io::WholeFileWriter;
 
 // The truth check and fit measure ranges and range rates against: the
 // Moon's TEME position and velocity from fromUtc to toUtc (UTC Julian Days)
