@@ -33,7 +33,7 @@ inline constexpr double ParallaxDegPerKm = 6378.137 / (384400.0 * 384400.0) * (1
 // SDP4 ties the set's distance to its mean motion and, through its
 // lunar-solar secular terms, to the Moon's angular rate: a set can only come
 // nearer the true distance by a larger eccentricity that bends its path.
-// Measured on the daily sets of 2025 (scripts/measure/station-fit-accuracy, against
+// Measured on the daily sets of 2025 (scripts/measure/station-accuracy, against
 // DE405): factor 0.03 gives 0.0005 deg geocentric and 0.0144 deg at stations,
 // 0.1 gives 0.0009 and 0.0130, 0.3 gives 0.0015 and 0.0131, 1 gives 0.0070 and
 // 0.0146 (the direction alone: 0.0002 and 0.0177). Past 0.1 the stations gain
