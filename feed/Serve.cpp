@@ -47,8 +47,8 @@ namespace {
 
 // Threads answering connections: each kept-alive connection holds one while
 // it is open (cpp-httplib's model), so they bound the clients served at once;
-// the others wait in the queue. With 256, 500 clients saw a p99 of 2.5 s;
-// with 1024 18 ms, at 33 MB resident (scripts/load-test-serve).
+// the others wait in the queue. 1024 serve 500 clients without their
+// waiting for a thread (measured: docs/tuning.md).
 constexpr std::size_t ServerThreads = 1024;
 constexpr int ListenBacklog = 1024;
 constexpr std::size_t MaximumBody = 1024;

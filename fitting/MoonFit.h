@@ -33,22 +33,14 @@ inline constexpr double ParallaxDegPerKm = 6378.137 / (384400.0 * 384400.0) * (1
 // The range weight is a tenth of the parallax factor (RANGE-WEIGHT-TENTH).
 // SDP4 ties the set's distance to its mean motion and, through its
 // lunar-solar secular terms, to the Moon's angular rate: a set can only come
-// nearer the true distance by a larger eccentricity that bends its path.
-// Measured on the daily sets of 2025 (scripts/station-fit-accuracy, against
-// DE405): factor 0.03 gives 0.0005 deg geocentric and 0.0144 deg at stations,
-// 0.1 gives 0.0009 and 0.0130, 0.3 gives 0.0015 and 0.0131, 1 gives 0.0070 and
-// 0.0146 (the direction alone: 0.0002 and 0.0177). Past 0.1 the stations gain
-// nothing and the geocentric pointing loses.
+// nearer the true distance by a larger eccentricity that bends its path, so a
+// heavier weight costs geocentric pointing and past a tenth gains the
+// stations nothing (the sweep: docs/tuning.md).
 inline constexpr double RangeWeightFactor = 0.1;
 
-// A range-rate error of 1 m/s counts as 0.05 deg. Measured on the daily sets
-// of 2025 (geocentric range rate and pointing against DE405): 0.0025 deg per
-// m/s gives 0.56 m/s and 0.0032 deg, 0.01 gives 0.16 m/s, 0.025 and 0.05 give
-// 0.13 m/s and 0.0033 deg; 0.25 deg per m/s no better rate and 0.0040 deg.
-// The 12-hour sets of 2025 for 52 N (--site --doppler, against ELP at that
-// station): 0.02 deg per m/s gives 0.0048 deg and 0.130 m/s at worst, 0.035
-// gives 0.0051 and 0.125, 0.05 gives 0.0057 and 0.127, 0.1 gives 0.0094 and
-// 0.110: a lighter weight buys direction only with range rate.
+// A range-rate error of 1 m/s counts as 0.05 deg: a lighter weight buys
+// direction only with range rate, a heavier one gains no range rate and
+// loses direction (the sweep: docs/tuning.md).
 inline constexpr double DefaultRangeRateWeightDegPerKmPerS = 50.0;
 
 // The objective sets for stations get by default for a span of that length:

@@ -41,7 +41,7 @@ double Norm(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[
 
 double Radial(const double r[3], const double v[3]) { return (r[0] * v[0] + r[1] * v[1] + r[2] * v[2]) / Norm(r); }
 
-// One row of tests/data/de405-moon.csv (written by scripts/make-de405-reference).
+// One row of tests/data/de405-moon.csv (written by scripts/make/make-de405-reference).
 struct De405Row {
     double UtcJulianDay = 0.0;
     double TemeKm[3] = {};

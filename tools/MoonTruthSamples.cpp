@@ -1,7 +1,7 @@
 // moon-truth-samples THEORY: the Moon of one truth (series or elp) at the UTC
 // Julian Days read from standard input, one a line; for each, one line
 // "utc_jd x y z vx vy vz" (km and km/s, TEME; 17 digits). The instrument
-// scripts/moon-accuracy measures the truths with. Exit status 2 for a bad
+// scripts/measure/moon-accuracy measures the truths with. Exit status 2 for a bad
 // theory or instant.
 
 #include <cstdio>
