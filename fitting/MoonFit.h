@@ -53,7 +53,7 @@ FitObjective StationObjective(const FitSpan& span);
 // (tracking::StationsOverEarth) at the fit's hourly samples, by 8 of
 // Lawson's rounds of at most 10 evaluations each with fresh Jacobians
 // (ReweightWithFreshJacobians), from the direction-and-range set. Measured
-// on the daily sets of 2025 (scripts/any-station-accuracy: DE405 at 240
+// on the daily sets of 2025 (scripts/measure/any-station-accuracy: DE405 at 240
 // other stations every 10 minutes; median of the sets' worst station
 // error, worst ratio to the direction-and-range set on the days around
 // perigee, CPU seconds of the year): 8 rounds of 10 on 48 stations 0.00097
