@@ -50,8 +50,9 @@ std::string ETagOf(const std::string& body)
 
 std::int64_t KeyOf(const ScheduledSpan& span)
 {
-    // Spans start at 0h UTC (x.5 Julian Days): twice the day is an integer.
-    return static_cast<std::int64_t>(std::llround(span.Span.FromUtcJulianDay * 2.0));
+    // Spans start at whole hours UTC, and no two spans of the schedule start
+    // at the same hour: the start hour (hours since JD 0) keys it.
+    return static_cast<std::int64_t>(std::llround(span.Span.FromUtcJulianDay * 24.0));
 }
 
 // A form of the sets: the current one and, when the form can carry it, the
@@ -102,8 +103,11 @@ ScheduledSpan SpanHolding(int spanHours, double utcJulianDay)
     // at its end ("MOON yyyy-mm-ddThh +Nh", as fit YEAR --span Nh names them).
     const long long yearStartHour = *fitting::HourOfJulianDay(yearStart);
     const int hoursInYear = 24 * daysInYear;
+    // An instant read as a whole hour may come out a few nanoseconds of an
+    // hour short of it in a Julian Day (its last bit is 40 us): within 4 ms
+    // it is the hour.
     const int hourIndex =
-        std::min(hoursInYear - 1, static_cast<int>(std::floor((utcJulianDay - yearStart) * 24.0)));
+        std::min(hoursInYear - 1, static_cast<int>(std::floor((utcJulianDay - yearStart) * 24.0 + 1e-6)));
     const int k = hourIndex / spanHours;
     scheduled.Span = fitting::SpanFromHours(yearStartHour + static_cast<long long>(k) * spanHours,
                                             std::min(spanHours, hoursInYear - k * spanHours));
@@ -113,7 +117,9 @@ ScheduledSpan SpanHolding(int spanHours, double utcJulianDay)
 
 ScheduledSpan SpanAfter(int spanHours, const ScheduledSpan& span)
 {
-    return SpanHolding(spanHours, span.Span.ToUtcJulianDay);
+    // Half an hour into the next span (spans last whole hours): the end's
+    // Julian Day may lie a rounding short of the next span's start.
+    return SpanHolding(spanHours, span.Span.ToUtcJulianDay + 0.5 / 24.0);
 }
 
 std::string SpanLengthText(int spanHours)

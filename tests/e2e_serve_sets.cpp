@@ -149,6 +149,7 @@ TEST_F(Serve, SpansFollowTheYearAsFitMakesThem)
     ServeProcess weekly(Directory(), {"--span", "7d"});
     ServeProcess monthly(Directory(), {"--span", "31"});
     ServeProcess halfDaily(Directory(), {"--span", "12h"});
+    ServeProcess hourly(Directory(), {"--span", "1h"});
     struct Case {
         const ServeProcess& Server;
         const char* At;
@@ -167,6 +168,12 @@ TEST_F(Serve, SpansFollowTheYearAsFitMakesThem)
         {halfDaily, "2025-03-01T13", "MOON 2025-03-01T12 +12h", "MOON 2025-03-02T00 +12h"},
         {halfDaily, "2025-12-31T12", "MOON 2025-12-31T12 +12h", "MOON 2026-01-01T00 +12h"},
         {halfDaily, "2025-03-01T11:59:59", "MOON 2025-03-01T00 +12h", "MOON 2025-03-01T12 +12h"},
+        // Each hour its own set, whatever hour of the day it starts at.
+        {hourly, "2025-03-10T00:30", "MOON 2025-03-10T00 +1h", "MOON 2025-03-10T01 +1h"},
+        {hourly, "2025-03-10T01:30", "MOON 2025-03-10T01 +1h", "MOON 2025-03-10T02 +1h"},
+        {hourly, "2025-03-10T05:10", "MOON 2025-03-10T05 +1h", "MOON 2025-03-10T06 +1h"},
+        {hourly, "2025-03-10T13", "MOON 2025-03-10T13 +1h", "MOON 2025-03-10T14 +1h"},
+        {hourly, "2025-03-10T23:59", "MOON 2025-03-10T23 +1h", "MOON 2025-03-11T00 +1h"},
     };
     for (const Case& c : cases) {
         const HttpAnswer answer = Get(c.Server.Port, std::string("/moon.tle?at=") + c.At);
