@@ -136,8 +136,19 @@ int RunServe(const ServeOptions& options, app::TextSink& errors)
     server.set_post_routing_handler([](const httplib::Request&, httplib::Response& response) {
         response.set_header("Date", HttpDate(NowUtcJulianDay()));
     });
-    server.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+    server.set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
         RequestBytesLeft = RequestBudget;
+        // The library would cut a body to a Range while keeping the status
+        // the route sets (200 with part of the body, under the whole body's
+        // ETag: a cache in front would keep the part as the set), and gzip or
+        // brotli a body under the plain body's ETag and without Vary. The
+        // answers are a few hundred bytes to a few kB: neither is worth its
+        // trouble, and both are turned off by taking what asks for them out
+        // of the request before the library acts on it. The Request is the
+        // library's own non-const object, handed here as const.
+        auto& own = const_cast<httplib::Request&>(request);
+        own.ranges.clear();
+        own.headers.erase("Accept-Encoding");
         return httplib::Server::HandlerResponse::Unhandled;
     });
     server.set_logger(

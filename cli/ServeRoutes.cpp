@@ -247,7 +247,8 @@ std::shared_ptr<const FeedAnswer> Service::AnswerOf(const std::map<std::string, 
                                                     bool& fixed)
 {
     const auto at = query.find("AT");
-    fixed = at != query.end();
+    // "now" is the live answer, not a fixed instant (whose answer never changes).
+    fixed = at != query.end() && Upper(at->second) != "NOW";
     double instant = now;
     if (fixed) {
         std::string reason;
@@ -320,6 +321,8 @@ void Service::Answer(const httplib::Request& request, httplib::Response& respons
                              : document.Reason);
     }
     response.set_header("ETag", document.ETag);
+    // Range is not served (the answers are small): the whole body, always.
+    response.set_header("Accept-Ranges", "none");
     Validators(response, *answer, fixed, now);
     // If-None-Match decides when given; else If-Modified-Since.
     std::time_t since = 0;

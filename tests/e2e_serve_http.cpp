@@ -85,6 +85,47 @@ TEST_F(Serve, AnswersCarryValidatorsAndNotModified)
     EXPECT_TRUE(head.Body.empty());
 }
 
+// What caches in front rely on: a Range is not served in part under the
+// whole body's validators (the whole body, 200, Accept-Ranges: none); no
+// answer is compressed, so that the bytes a tag names never depend on the
+// client's Accept-Encoding; ?at=now is the live answer, not a fixed
+// instant's (whose answer is kept for a day).
+TEST_F(Serve, CachesInFrontGetWholePlainBodiesAndLiveAges)
+{
+    ServeProcess server(Directory(), {"--span", "1h"});
+    for (const char* target : {"/moon.json?at=2025-03-10", "/moon.svg?at=2025-03-10", "/?at=2025-03-10"}) {
+        const HttpAnswer plain = Get(server.Port, target);
+        ASSERT_EQ(plain.Status, 200) << target;
+        const struct {
+            const char* Header;
+        } cases[] = {
+            {"Range: bytes=0-5"}, {"Range: bytes=-10"}, {"Range: bytes=0-1,4-9"}, {"Accept-Encoding: gzip"},
+            {"Accept-Encoding: br, gzip, deflate"}, {"Accept-Encoding: gzip\r\nRange: bytes=1-2"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(target) + " " + c.Header);
+            const HttpAnswer answer = Get(server.Port, target, {c.Header});
+            EXPECT_EQ(answer.Status, 200);
+            EXPECT_EQ(answer.Body, plain.Body);
+            EXPECT_EQ(answer.Header("content-encoding"), "");
+            EXPECT_EQ(answer.Header("content-range"), "");
+            EXPECT_EQ(answer.Header("etag"), plain.Header("etag"));
+        }
+    }
+    EXPECT_EQ(Get(server.Port, "/moon.tle?at=2025-03-10").Header("accept-ranges"), "none");
+
+    const HttpAnswer live = Get(server.Port, "/moon.tle");
+    const HttpAnswer now = Get(server.Port, "/moon.tle?at=now");
+    const HttpAnswer nowCase = Get(server.Port, "/gp.php?CATNR=99999&AT=NOW");
+    ASSERT_EQ(live.Status, 200);
+    for (const HttpAnswer* answer : {&now, &nowCase}) {
+        EXPECT_EQ(answer->Body, live.Body);
+        const std::string age = answer->Header("cache-control");
+        ASSERT_EQ(age.rfind("public, max-age=", 0), 0u) << age;
+        EXPECT_LE(std::atol(age.c_str() + 16), 3600) << age;
+    }
+}
+
 // The page names the URLs and shows the set and its error; the picture is
 // an SVG document; /healthz is JSON.
 TEST_F(Serve, PagePictureAndHealth)
