@@ -1,7 +1,13 @@
 #include "cli/Feed.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <system_error>
 
@@ -10,6 +16,7 @@
 #include "plot/ErrorPlot.h"
 #include "fitting/MoonFit.h"
 #include "io/RuntimeError.h"
+#include "io/TextSink.h"
 #include "cli/TleOutput.h"
 
 namespace tle {
@@ -36,16 +43,61 @@ int YearHolding(double utcJulianDay)
 // 64-bit FNV-1a of the body: a strong validator (any changed byte changes it
 // but by chance 2^-64), not a defence against crafted collisions, which the
 // feed's own bodies need none of.
-std::string ETagOf(const std::string& body)
+std::string Fnv1a64(const std::string& bytes)
 {
     std::uint64_t hash = 14695981039346656037ULL;
-    for (const unsigned char c : body) {
+    for (const unsigned char c : bytes) {
         hash ^= c;
         hash *= 1099511628211ULL;
     }
     char text[24];
-    std::snprintf(text, sizeof text, "\"%016llx\"", static_cast<unsigned long long>(hash));
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
     return text;
+}
+
+std::string ETagOf(const std::string& body) { return "\"" + Fnv1a64(body) + "\""; }
+
+// The largest cache file read back: a set is a few hundred bytes.
+constexpr std::size_t MaximumCacheFile = 64 * 1024;
+
+// The bytes of a regular file of the cache folder, or false: a link is not
+// followed (O_NOFOLLOW), a pipe or device is not waited on (O_NONBLOCK) nor
+// read, a file beyond MaximumCacheFile not taken.
+bool ReadCacheFile(const std::string& path, std::string& bytes)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool good = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+                static_cast<std::size_t>(st.st_size) <= MaximumCacheFile;
+    bytes.clear();
+    char buffer[8192];
+    while (good) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) good = false;
+        if (n <= 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+        good = bytes.size() <= MaximumCacheFile;
+    }
+    ::close(fd);
+    return good;
+}
+
+// The third file of a cached span: the digest of the other two, written
+// last, so that a file damaged or edited after the fit (still a valid set)
+// is told from what the fit wrote. A check against damage, not against
+// someone who may write the folder: such a one can write the digest too.
+std::string CacheDigest(const std::string& sets, const std::string& json)
+{
+    return "fnv1a-64 " + Fnv1a64(sets) + " " + Fnv1a64(json) + "\n";
+}
+
+std::string ErrorReason(const std::exception& error)
+{
+    if (const auto* runtime = dynamic_cast<const app::RuntimeError*>(&error))
+        return runtime->Location + ": " + std::strerror(runtime->Code);
+    return error.what();
 }
 
 std::int64_t KeyOf(const ScheduledSpan& span)
@@ -330,51 +382,90 @@ std::shared_ptr<const SpanSets> Feed::MakeSets(const ScheduledSpan& span)
     return sets;
 }
 
-std::string Feed::FolderFile(const ScheduledSpan& span, const char* extension) const
+std::string Feed::FolderName(const ScheduledSpan& span, const char* extension) const
 {
     // Only numbers and the truth's keyword go into the name: no request
     // reaches the file system.
     char name[112];
     const sgp4::NamedSpan& s = span.Span.Span;
     if (s.Days > 0) {
-        std::snprintf(name, sizeof name, "/moon-%04d-%02d-%02d+%dd-%05ld-%s.%s", s.Year, s.Month, s.Day, s.Days,
+        std::snprintf(name, sizeof name, "moon-%04d-%02d-%02d+%dd-%05ld-%s.%s", s.Year, s.Month, s.Day, s.Days,
                       options_.CatalogNumber, tracking::MoonTheoryKeyword(options_.Moon), extension);
     } else {
-        std::snprintf(name, sizeof name, "/moon-%04d-%02d-%02dT%02d+%dh-%05ld-%s.%s", s.Year, s.Month, s.Day, s.Hour,
+        std::snprintf(name, sizeof name, "moon-%04d-%02d-%02dT%02d+%dh-%05ld-%s.%s", s.Year, s.Month, s.Day, s.Hour,
                       s.Hours, options_.CatalogNumber, tracking::MoonTheoryKeyword(options_.Moon), extension);
     }
-    return options_.CacheFolder + name;
+    return name;
+}
+
+bool CacheFolderWritable(const std::string& folder, std::string& reason)
+{
+    // As long a name as the cache's longest, with a few bytes in it (a
+    // file size limit refuses those, as a full disk does).
+    const std::string probe = "moon-write-check-0000-00-00T00+744h-99999-series.probe";
+    try {
+        app::ReplaceFileInFolder(folder, probe, "moonkepler-tle cache folder write check\n", "write " + folder);
+    } catch (const app::RuntimeError& error) {
+        reason = std::strerror(error.Code);
+        return false;
+    }
+    ::unlink((folder + "/" + probe).c_str());
+    return true;
 }
 
 void Feed::WriteToFolder(const SpanSets& sets)
 {
+    const ScheduledSpan& span = sets.Scheduled;
+    std::string failure;
     try {
-        const ScheduledSpan& span = sets.Scheduled;
-        WriteFileWhole(FolderFile(span, "json"), sgp4::WriteOmmJson({sets.Full.Set}, false), "write cache");
+        const std::string json = sgp4::WriteOmmJson({sets.Full.Set}, false);
         const int year = span.Span.Span.Year;
         const std::string printed = year >= 1957 && year <= 2056
                                         ? sgp4::WriteTwoLine(sets.Printed.Set)
                                         : sgp4::WriteOmm({sets.Printed.Set}, "2000-01-01T00:00:00");
-        WriteFileWhole(FolderFile(span, "sets"), printed, "write cache");
-    } catch (const app::RuntimeError&) {
-        // The sets are served from memory all the same.
+        // Each file renamed onto its name (never written through what stands
+        // there); the digest last, so that a span is read back only whole.
+        const std::string& folder = options_.CacheFolder;
+        app::ReplaceFileInFolder(folder, FolderName(span, "json"), json, "write " + FolderName(span, "json"));
+        app::ReplaceFileInFolder(folder, FolderName(span, "sets"), printed, "write " + FolderName(span, "sets"));
+        app::ReplaceFileInFolder(folder, FolderName(span, "sum"), CacheDigest(printed, json),
+                                 "write " + FolderName(span, "sum"));
+    } catch (const std::exception& error) {
+        failure = ErrorReason(error);
+    }
+    // The sets are served from memory all the same. The log says when the
+    // writes begin to fail (with the first reason) and when they work again.
+    std::lock_guard<std::mutex> lock(folderLogMutex_);
+    if (!failure.empty()) {
         ++counters_.FolderWriteFailures;
-    } catch (const std::exception&) {
-        ++counters_.FolderWriteFailures;
+        if (folderFailuresInARow_++ == 0 && options_.Log)
+            options_.Log("cache folder " + options_.CacheFolder + ": " + failure +
+                         " (the sets are served from memory; further failures are counted in /healthz)");
+    } else if (folderFailuresInARow_ > 0) {
+        if (options_.Log)
+            options_.Log("cache folder " + options_.CacheFolder + ": written again after " +
+                         std::to_string(folderFailuresInARow_) + " failed span(s)");
+        folderFailuresInARow_ = 0;
     }
 }
 
 bool Feed::ReadFromFolder(const ScheduledSpan& span, SpanSets& sets)
 {
+    const std::string folder = options_.CacheFolder + "/";
+    std::string printedText, fullText, digest;
+    if (!ReadCacheFile(folder + FolderName(span, "sets"), printedText) ||
+        !ReadCacheFile(folder + FolderName(span, "json"), fullText) ||
+        !ReadCacheFile(folder + FolderName(span, "sum"), digest) || digest != CacheDigest(printedText, fullText))
+        return false;  // missing, damaged or not the server's own: fitted again and written anew
     sgp4::SetRecord printed, full;
     try {
-        const sgp4::ReadResult printedRead = sgp4::ReadElementSetFile(FolderFile(span, "sets"), {});
-        const sgp4::ReadResult fullRead = sgp4::ReadElementSetFile(FolderFile(span, "json"), {});
+        const sgp4::ReadResult printedRead = sgp4::ReadElementSets(printedText, folder + FolderName(span, "sets"), {});
+        const sgp4::ReadResult fullRead = sgp4::ReadElementSets(fullText, folder + FolderName(span, "json"), {});
         if (printedRead.Sets.size() != 1 || fullRead.Sets.size() != 1) return false;
         printed = printedRead.Sets[0];
         full = fullRead.Sets[0];
     } catch (const std::exception&) {
-        return false;  // missing or damaged: fitted again and written anew
+        return false;
     }
     const std::string name = fitting::SpanName(span.Span.Span);
     for (const sgp4::SetRecord* set : {&printed, &full}) {

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <future>
 #include <list>
 #include <memory>
@@ -117,7 +118,15 @@ struct FeedOptions {
     tracking::MoonTheory Moon = tracking::MoonTheory::Elp;  // the truth the sets are fitted to
     std::string CacheFolder;          // empty: memory only
     std::size_t MemorySpans = 64;     // spans (and answers) kept in memory, at least 4
+    // One line (no line end) for the operator's log: the cache folder's
+    // writes failing, and working again. Called from any thread; may be empty.
+    std::function<void(const std::string&)> Log;
 };
+
+// Whether the server may write files in the cache folder: a probe file
+// written there as the cache writes (ReplaceFileInFolder) and removed. False
+// with the reason ("Permission denied", "File too large") when not.
+bool CacheFolderWritable(const std::string& folder, std::string& reason);
 
 struct FeedCounters {
     long Fits = 0;          // spans fitted
@@ -229,7 +238,7 @@ private:
     fitting::SpanTruth SampleTruth(const ScheduledSpan& span) const;
     bool ReadFromFolder(const ScheduledSpan& span, SpanSets& sets);
     void WriteToFolder(const SpanSets& sets);
-    std::string FolderFile(const ScheduledSpan& span, const char* extension) const;
+    std::string FolderName(const ScheduledSpan& span, const char* extension) const;
     void PrefetchLoop();
 
     FeedOptions options_;
@@ -240,6 +249,9 @@ private:
         std::atomic<long> Fits{0}, FolderReads{0}, FolderWriteFailures{0}, AnswersMade{0}, AnswerHits{0},
             Prefetches{0};
     } counters_;
+
+    std::mutex folderLogMutex_;
+    long folderFailuresInARow_ = 0;  // under folderLogMutex_
 
     std::mutex prefetchMutex_;
     std::condition_variable prefetchWake_;

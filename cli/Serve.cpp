@@ -80,12 +80,29 @@ int RunServe(const ServeOptions& options, app::TextSink& errors)
         errors.Write("moonkepler-tle: --cache-dir " + options.CacheFolder + ": not a folder\n");
         return ExitBadInput;
     }
+    // A file size limit ends a process that passes it (SIGXFSZ) unless the
+    // signal is ignored: then the write fails (EFBIG), as on a full disk.
+    signal(SIGXFSZ, SIG_IGN);
+    if (std::string reason; !options.CacheFolder.empty() && !CacheFolderWritable(options.CacheFolder, reason)) {
+        errors.Write("moonkepler-tle: --cache-dir " + options.CacheFolder + ": cannot write files there: " + reason +
+                     "\n");
+        return ExitBadInput;
+    }
 
     FeedOptions feedOptions;
     feedOptions.SpanHours = options.SpanHours;
     feedOptions.CatalogNumber = options.CatalogNumber;
     feedOptions.Moon = options.Moon;
     feedOptions.CacheFolder = options.CacheFolder;
+    std::mutex logMutex;
+    feedOptions.Log = [&errors, &logMutex](const std::string& line) {
+        std::lock_guard<std::mutex> lock(logMutex);
+        try {
+            errors.Write("moonkepler-tle: " + line + "\n");
+        } catch (const std::exception&) {
+            // A log that cannot be written does not stop the answers.
+        }
+    };
     Feed feed(feedOptions);
     Service service(options, feed);
 

@@ -26,7 +26,8 @@ TEST_F(Serve, CacheFolderKeepsTheSetsAcrossRestarts)
         EXPECT_EQ(server.Stop(SIGTERM), 0);
     }
     for (const char* name : {"moon-2025-03-10+1d-99999-elp.sets", "moon-2025-03-10+1d-99999-elp.json",
-                             "moon-2025-03-11+1d-99999-elp.sets", "moon-2025-03-11+1d-99999-elp.json"}) {
+                             "moon-2025-03-10+1d-99999-elp.sum", "moon-2025-03-11+1d-99999-elp.sets",
+                             "moon-2025-03-11+1d-99999-elp.json", "moon-2025-03-11+1d-99999-elp.sum"}) {
         EXPECT_TRUE(FileExists(folder + "/" + name)) << name;
     }
     {
@@ -45,6 +46,23 @@ TEST_F(Serve, CacheFolderKeepsTheSetsAcrossRestarts)
     }
     EXPECT_NE(ReadFile(folder + "/moon-2025-03-11+1d-99999-elp.sets").find("MOON 2025-03-11 +1d"), std::string::npos);
 
+    // A file edited into another valid set (the inclination 5 degrees) is
+    // not what the fit wrote: fitted again, and the fitted set served.
+    const std::string jsonFile = folder + "/moon-2025-03-10+1d-99999-elp.json";
+    std::string edited = ReadFile(jsonFile);
+    const std::size_t inclination = edited.find("\"INCLINATION\":");
+    ASSERT_NE(inclination, std::string::npos) << edited;
+    const std::size_t value = inclination + 14, valueEnd = edited.find(',', value);
+    edited.replace(value, valueEnd - value, "5");
+    WriteFile(jsonFile, edited);
+    {
+        ServeProcess server(Directory(), {"--cache-dir", folder});
+        EXPECT_EQ(Get(server.Port, target).Body, json);
+        EXPECT_EQ(Counter(server.Port, "fits"), 1);
+        EXPECT_EQ(Counter(server.Port, "cache_folder_reads"), 1);
+    }
+    EXPECT_NE(ReadFile(jsonFile), edited);
+
     // A file that cannot be written (a folder in its place) is counted, and
     // the sets are served all the same.
     ASSERT_EQ(mkdir((folder + "/moon-2025-04-01+1d-99999-elp.json").c_str(), 0755), 0);
@@ -52,12 +70,109 @@ TEST_F(Serve, CacheFolderKeepsTheSetsAcrossRestarts)
         ServeProcess server(Directory(), {"--cache-dir", folder});
         EXPECT_EQ(Get(server.Port, "/moon.json?at=2025-04-01").Status, 200);
         EXPECT_EQ(Counter(server.Port, "cache_folder_write_failures"), 1);
+        EXPECT_NE(server.Errors().find("moonkepler-tle: cache folder " + folder +
+                                       ": write moon-2025-04-01+1d-99999-elp.json: Is a directory"),
+                  std::string::npos)
+            << server.Errors();
     }
 
     // A cache folder that is none is refused at the start.
     const ProcessResult missing = Run({"serve", "--listen", "127.0.0.1:0", "--cache-dir", File("none")});
     EXPECT_EQ(missing.ExitStatus, 2);
     EXPECT_EQ(missing.Errors, "moonkepler-tle: --cache-dir " + File("none") + ": not a folder\n");
+}
+
+// The cache writes only its own names: a link planted under a cache file's
+// name (to a file, dangling, to a pipe) is replaced by the file, never
+// written through; a pipe under the name is neither waited on when read nor
+// when written; the server answers and stops on SIGTERM all the same.
+TEST_F(Serve, CacheFolderWritesOnlyItsOwnNames)
+{
+    const std::string folder = File("cache"), outside = File("outside");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(outside.c_str(), 0755), 0);
+    WriteFile(outside + "/victim.txt", "not the server's\n");
+    ASSERT_EQ(mkfifo((outside + "/pipe").c_str(), 0644), 0);
+    enum class Plant { LinkToFile, DanglingLink, LinkToPipe, Pipe };
+    const struct {
+        const char* Name;
+        Plant What;
+    } cases[] = {
+        {"moon-2025-04-01+1d-99999-elp.json", Plant::LinkToFile},
+        {"moon-2025-04-01+1d-99999-elp.sets", Plant::DanglingLink},
+        {"moon-2025-04-01+1d-99999-elp.sum", Plant::LinkToPipe},
+        {"moon-2025-04-02+1d-99999-elp.json", Plant::Pipe},
+        {"moon-2025-04-02+1d-99999-elp.sets", Plant::Pipe},
+        {"moon-2025-04-02+1d-99999-elp.sum", Plant::Pipe},
+    };
+    for (const auto& c : cases) {
+        const std::string name = folder + "/" + c.Name;
+        switch (c.What) {
+        case Plant::LinkToFile: ASSERT_EQ(symlink("../outside/victim.txt", name.c_str()), 0); break;
+        case Plant::DanglingLink: ASSERT_EQ(symlink("../outside/made.txt", name.c_str()), 0); break;
+        case Plant::LinkToPipe: ASSERT_EQ(symlink("../outside/pipe", name.c_str()), 0); break;
+        case Plant::Pipe: ASSERT_EQ(mkfifo(name.c_str(), 0644), 0); break;
+        }
+    }
+    ServeProcess server(Directory(), {"--cache-dir", folder});
+    Connection connection(server.Port);
+    connection.Send("GET /moon.tle?at=2025-04-01 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    bool closed = false;
+    const HttpAnswer answer = ParseAnswer(connection.ReadToEnd(10, closed));
+    EXPECT_EQ(answer.Status, 200);
+    EXPECT_EQ(answer.Body.rfind("MOON 2025-04-01 +1d\n", 0), 0u) << answer.Body;
+    EXPECT_EQ(Counter(server.Port, "cache_folder_write_failures"), 0);
+    EXPECT_EQ(server.Stop(SIGTERM), 0) << server.Errors();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        struct stat st {};
+        ASSERT_EQ(lstat((folder + "/" + c.Name).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+    }
+    EXPECT_EQ(ReadFile(outside + "/victim.txt"), "not the server's\n");
+    EXPECT_FALSE(FileExists(outside + "/made.txt"));
+    {
+        ServeProcess again(Directory(), {"--cache-dir", folder});
+        EXPECT_EQ(Get(again.Port, "/moon.tle?at=2025-04-01").Body, answer.Body);
+        EXPECT_EQ(Counter(again.Port, "fits"), 0);
+    }
+}
+
+// A cache folder the server cannot write is refused at the start, as one
+// that is no folder: a file size limit of 0 (which root meets as any user:
+// the writes fail as on a full disk) and, for other users than root, a
+// folder without write permission.
+TEST_F(Serve, UnwritableCacheFolderIsRefusedAtTheStart)
+{
+    const std::string folder = File("cache");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    // A server that starts is ended after 30 s (a failing check would
+    // leave it serving); its standard error goes through a pipe, which the
+    // file size limit does not bound.
+    auto start = [&](const std::string& limit) {
+        return RunProcess("/bin/sh",
+                          {"-c",
+                           "out=$( (" + limit + " exec timeout 30 \"$0\" serve --listen 127.0.0.1:0 --cache-dir \"$1\") "
+                           "2>&1 ); status=$?; printf '%s\\n' \"$out\" >&2; exit $status",
+                           TleExecutable, folder},
+                          "", Directory());
+    };
+    const ProcessResult limited = start("ulimit -f 0 &&");
+    EXPECT_EQ(limited.ExitStatus, 2);
+    EXPECT_EQ(limited.Errors, "moonkepler-tle: --cache-dir " + folder + ": cannot write files there: File too large\n");
+    if (geteuid() != 0) {
+        ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+        const ProcessResult readOnly = start("");
+        chmod(folder.c_str(), 0755);
+        EXPECT_EQ(readOnly.ExitStatus, 2);
+        EXPECT_EQ(readOnly.Errors,
+                  "moonkepler-tle: --cache-dir " + folder + ": cannot write files there: Permission denied\n");
+    }
+    // Nothing is left of the check in a folder that takes files.
+    {
+        ServeProcess server(Directory(), {"--cache-dir", folder});
+    }
+    EXPECT_EQ(RunProcess("/bin/ls", {"-A", folder}, "", Directory()).Output, "");
 }
 
 // SIGTERM ends connections kept alive at once (cpp-httplib alone waits out
