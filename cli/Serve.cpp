@@ -12,9 +12,12 @@
 // Bounds: cpp-httplib's compiled limits (request line 8192 bytes: 414;
 // a header line 8192 bytes: 400), request bodies of at most 1 KiB (413),
 // at most 64 KiB read for one request (the library bounds the length of a
-// header line but not their number: see RequestBudget), 5 s to read a
-// request or write an answer, 5 s idle on a kept-alive connection. Only
-// fixed paths are answered: nothing reaches the file system.
+// header line but not their number: see RequestBudget), 5 s for a request
+// to arrive from its first byte (RequestSeconds; 2 s for each read), 5 s to
+// write an answer, 5 s idle on a kept-alive connection. Only fixed paths are
+// answered: nothing reaches the file system. SIGINT and SIGTERM stop it:
+// answers being made are finished (for at most 10 s), connections waiting
+// for a request are ended; SIGHUP is logged and ignored.
 //
 // This file: RunServe (listen, the stop signals, the stop). The routes are in
 // cli/ServeRoutes.cpp, the page in cli/ServePage.cpp, the read bound in
@@ -51,6 +54,10 @@ constexpr std::size_t ServerThreads = 1024;
 constexpr int ListenBacklog = 1024;
 constexpr std::size_t MaximumBody = 1024;
 constexpr time_t TimeoutSeconds = 5;
+constexpr time_t ReadTimeoutSeconds = 2;
+// After SIGINT or SIGTERM, answers being made are finished for at most this
+// long before every connection is cut.
+constexpr auto StopGrace = std::chrono::seconds(10);
 constexpr std::size_t KeepAliveRequests = 1000;
 
 std::string AddressText(const std::string& host, int port)
@@ -63,13 +70,16 @@ std::string AddressText(const std::string& host, int port)
 
 int RunServe(const ServeOptions& options, app::TextSink& errors)
 {
-    // SIGINT and SIGTERM are taken by one thread (sigwait), which stops the
-    // server; every other thread, started below, inherits the blocked mask.
+    // SIGINT and SIGTERM (and SIGHUP, which is ignored) are taken by one
+    // thread (sigwait), which stops the server; every other thread, started
+    // below, inherits the blocked mask.
     sigset_t stopSignals, previous;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, &previous);
+    sigset_t waitedSignals = stopSignals;
+    sigaddset(&waitedSignals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &waitedSignals, &previous);
     struct RestoreMask {
         sigset_t Mask;
         ~RestoreMask() { pthread_sigmask(SIG_SETMASK, &Mask, nullptr); }
@@ -109,7 +119,10 @@ int RunServe(const ServeOptions& options, app::TextSink& errors)
     httplib::Server server;
     server.new_task_queue = [] { return new BudgetedPool(ServerThreads); };
     server.set_payload_max_length(MaximumBody);
-    server.set_read_timeout(TimeoutSeconds, 0);
+    // Each read waits at most ReadTimeoutSeconds, and the whole request
+    // may take RequestSeconds from its first byte (cli/ServeLimits.cpp): a
+    // client trickling bytes is dropped after at most their sum.
+    server.set_read_timeout(ReadTimeoutSeconds, 0);
     server.set_write_timeout(TimeoutSeconds, 0);
     server.set_keep_alive_timeout(TimeoutSeconds);
     server.set_keep_alive_max_count(KeepAliveRequests);
@@ -151,6 +164,7 @@ int RunServe(const ServeOptions& options, app::TextSink& errors)
         response.set_content("internal error\n", "text/plain; charset=utf-8");
     });
     server.set_post_routing_handler([](const httplib::Request&, httplib::Response& response) {
+        RequestArrived();
         response.set_header("Date", HttpDate(NowUtcJulianDay()));
     });
     server.set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
@@ -200,17 +214,28 @@ int RunServe(const ServeOptions& options, app::TextSink& errors)
     std::atomic<bool> signalled{false}, returned{false};
     std::thread waiter([&] {
         int signal = 0;
-        sigwait(&stopSignals, &signal);
+        for (;;) {
+            sigwait(&waitedSignals, &signal);
+            if (signal != SIGHUP) break;
+            // Daemons are sent SIGHUP to reopen their logs; this one writes
+            // to standard error, which stays open.
+            feedOptions.Log("SIGHUP ignored (the log is standard error; SIGTERM or SIGINT stop the server)");
+        }
         signalled = true;
+        const auto stopAt = std::chrono::steady_clock::now();
         // A signal before listen_after_bind runs finds nothing to stop yet.
         while (!returned) {
             server.stop();
             // The listening socket is closed now: no new connection takes a
             // number of these, and one that a finished connection left is
-            // at worst no socket (ENOTSOCK).
+            // at worst no socket (ENOTSOCK). Their reading side is shut: a
+            // connection waiting for a request (kept alive, or half sent)
+            // ends at once, one whose answer is being made writes it and
+            // then ends; after StopGrace every one is cut.
+            const int how = std::chrono::steady_clock::now() - stopAt < StopGrace ? SHUT_RD : SHUT_RDWR;
             {
                 std::lock_guard<std::mutex> lock(OpenMutex);
-                for (const int socket : OpenConnections) shutdown(socket, SHUT_RDWR);
+                for (const int socket : OpenConnections) shutdown(socket, how);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }

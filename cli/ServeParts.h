@@ -25,6 +25,15 @@ namespace tle {
 inline constexpr long RequestBudget = 64 * 1024;
 extern thread_local long RequestBytesLeft;
 
+// Seconds a request may take to arrive, from its first byte to its last
+// (the library's timeout bounds each read alone: a client that sends a byte
+// a second would hold a thread for as long as it likes). Once they are
+// spent, the next read fails as a reset connection and the library drops it.
+inline constexpr int RequestSeconds = 5;
+// The request being read on this thread has come in whole (the answer is
+// being made): the next byte read starts the next one's time.
+void RequestArrived();
+
 // The connections being answered (each thread's, as its reads name it), so
 // that a stop can end those kept alive at once instead of after their idle
 // time: cpp-httplib waits for them.

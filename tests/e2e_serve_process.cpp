@@ -192,6 +192,64 @@ TEST_F(Serve, StopsAtOnceWithConnectionsKeptAlive)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
+// SIGTERM finishes the answers being made (here fits of 31-day spans nobody
+// asked for before) and ends only what waits for a request (kept alive:
+// StopsAtOnceWithConnectionsKeptAlive); SIGHUP, which
+// daemons are sent to reopen their logs, is logged and ignored.
+TEST_F(Serve, StopFinishesAnswersUnderWay)
+{
+    ServeProcess server(Directory(), {"--span", "31d"});
+    std::vector<std::unique_ptr<Connection>> asking;
+    for (int year = 2031; year <= 2042; ++year) {
+        asking.push_back(std::make_unique<Connection>(server.Port));
+        asking.back()->Send("GET /moon.json?at=" + std::to_string(year) +
+                            "-06-01 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    }
+    // The requests read (a connection the server has not begun to read when
+    // the signal comes is closed unanswered), their fits under way.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    kill(server.Pid(), SIGHUP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(server.Stop(SIGTERM), 0) << server.Errors();
+    for (std::size_t k = 0; k < asking.size(); ++k) {
+        SCOPED_TRACE(k);
+        bool closed = false;
+        const std::string bytes = asking[k]->ReadToEnd(5, closed);
+        const HttpAnswer answer = ParseAnswer(bytes);
+        EXPECT_EQ(answer.Status, 200) << bytes.size() << " bytes, closed " << closed << ": " << bytes.substr(0, 200);
+        EXPECT_EQ(std::to_string(answer.Body.size()), answer.Header("content-length"));
+    }
+    EXPECT_NE(server.Errors().find("moonkepler-tle: SIGHUP ignored"), std::string::npos) << server.Errors();
+}
+
+// A request takes at most 5 s to arrive from its first byte: a client that
+// trickles it a byte every quarter second (each read well within its own
+// timeout) is dropped, not answered when it is done 9 s later. A client that
+// ends its sending after the request (a half close) is answered.
+TEST_F(Serve, RequestsAreBoundInTimeAndAHalfCloseIsAnswered)
+{
+    ServeProcess server(Directory(), {});
+    const std::string request = "GET /healthz HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    Connection slow(server.Port);
+    const auto start = std::chrono::steady_clock::now();
+    bool sending = true;
+    for (std::size_t i = 0; i < request.size() && sending; ++i) {
+        sending = slow.Send(request.substr(i, 1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(8)) break;
+    }
+    bool closed = false;
+    const std::string answer = slow.ReadToEnd(2, closed, false);
+    EXPECT_TRUE(closed || !sending);
+    EXPECT_EQ(ParseAnswer(answer).Status, 0) << answer;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(9));
+
+    Connection halfClosed(server.Port);
+    halfClosed.Send(request);
+    halfClosed.EndSending();
+    EXPECT_EQ(ParseAnswer(halfClosed.ReadToEnd(5, closed)).Status, 200);
+}
+
 // IPv6 loopback, where the machine has it.
 TEST_F(Serve, ListensOnIpv6Loopback)
 {
