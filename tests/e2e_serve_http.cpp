@@ -261,4 +261,61 @@ TEST_F(Serve, BadAndHostileRequestsGetTheirStatus)
     EXPECT_EQ(server.Stop(SIGTERM), 0) << server.Errors();
 }
 
+// The request reader under mutated requests (a fixed seed, so that a failure
+// repeats): bytes flipped, cut, doubled, line ends and NULs put in, numbers
+// made huge or negative. Each is sent and the sending ended (a half close),
+// so that a request cut short is read to its end at once. Every one gets a
+// status line of the client's fault or a success, or a close; none a 5xx;
+// and the server answers /healthz after them all.
+TEST_F(Serve, MutatedRequestsNeverBreakTheServer)
+{
+    ServeProcess server(Directory(), {});
+    const std::vector<std::string> seeds = {
+        "GET /moon.tle?at=2025-03-10T12:00 HTTP/1.1\r\nHost: x\r\nIf-None-Match: \"0123456789abcdef\"\r\n\r\n",
+        "GET /gp.php?CATNR=99999&FORMAT=JSON HTTP/1.1\r\nHost: x\r\nRange: bytes=0-5\r\nAccept-Encoding: gzip\r\n\r\n",
+        "HEAD /moon.xml HTTP/1.0\r\n\r\n",
+        "POST /moon.tle HTTP/1.1\r\nHost: x\r\nContent-Length: 4\r\n\r\nabcd",
+        "GET /healthz HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
+    };
+    const std::string inserts[] = {"\r\n", "\n", std::string(1, '\0'), " ", ":", "%", "%00", "99999999999999999999",
+                                   "-1", "\xff", "?", "&", "=", "\r\n\r\n", "HTTP/1.1"};
+    std::uint32_t state = 20251231;
+    auto next = [&state](std::uint32_t below) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % below;
+    };
+    int answered = 0, dropped = 0;
+    for (int n = 0; n < 400; ++n) {
+        std::string request = seeds[next(static_cast<std::uint32_t>(seeds.size()))];
+        for (std::uint32_t edits = 1 + next(3); edits > 0; --edits) {
+            const std::size_t at = next(static_cast<std::uint32_t>(request.size() + 1));
+            switch (next(4)) {
+            case 0:
+                if (at < request.size()) request[at] = static_cast<char>(next(256));
+                break;
+            case 1: request.resize(at); break;
+            case 2: request.insert(at, request.substr(at, next(40))); break;
+            default: request.insert(at, inserts[next(std::size(inserts))]); break;
+            }
+        }
+        SCOPED_TRACE(::testing::PrintToString(request));
+        Connection connection(server.Port);
+        connection.Send(request);
+        connection.EndSending();
+        bool closed = false;
+        const std::string bytes = connection.ReadToEnd(10, closed, false);
+        if (bytes.empty()) {
+            EXPECT_TRUE(closed);
+            ++dropped;
+            continue;
+        }
+        const HttpAnswer answer = ParseAnswer(bytes);
+        EXPECT_TRUE(answer.Status >= 200 && answer.Status < 500) << bytes.substr(0, 80);
+        ++answered;
+    }
+    EXPECT_GT(answered, 100);
+    EXPECT_EQ(Get(server.Port, "/healthz").Status, 200);
+    EXPECT_EQ(server.Stop(SIGTERM), 0) << server.Errors();
+}
+
 }  // namespace
