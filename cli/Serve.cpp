@@ -66,6 +66,21 @@ std::string AddressText(const std::string& host, int port)
     return (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
 }
 
+// The library would cut a body to a Range while keeping the status the
+// route sets (200 with part of the body, under the whole body's ETag: a
+// cache in front would keep the part as the set), and gzip or brotli a body
+// under the plain body's ETag and without Vary. The answers are a few
+// hundred bytes to a few kB: neither is worth its trouble, and both are
+// turned off by taking what asks for them out of the request before the
+// library acts on it. The Request is the library's own non-const object,
+// handed to the handlers as const.
+void IgnoreRangeAndEncoding(const httplib::Request& request)
+{
+    auto& own = const_cast<httplib::Request&>(request);
+    own.ranges.clear();
+    own.headers.erase("Accept-Encoding");
+}
+
 }  // namespace
 
 int RunServe(const ServeOptions& options, app::TextSink& errors)
@@ -147,9 +162,17 @@ int RunServe(const ServeOptions& options, app::TextSink& errors)
     server.Patch(".*", refuse);
     server.Delete(".*", refuse);
     server.Options(".*", refuse);
-    server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&,
-                                                                      httplib::Response& response) {
+    server.set_error_handler(httplib::Server::HandlerWithResponse([&service](const httplib::Request& request,
+                                                                              httplib::Response& response) {
         if (!response.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        if (response.status == 416 && (request.method == "GET" || request.method == "HEAD")) {
+            // A Range the library cannot read (another unit, a reversed
+            // span): it answered 416 before routing. Ranges are not served:
+            // the request is answered as without one.
+            IgnoreRangeAndEncoding(request);
+            service.Handle(request, response);
+            return httplib::Server::HandlerResponse::Handled;
+        }
         // A request the library could not read: the connection is not worth keeping.
         response.set_header("Connection", "close");
         const std::string text = response.status == 414   ? "request line too long\n"
@@ -169,17 +192,7 @@ int RunServe(const ServeOptions& options, app::TextSink& errors)
     });
     server.set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
         RequestBytesLeft = RequestBudget;
-        // The library would cut a body to a Range while keeping the status
-        // the route sets (200 with part of the body, under the whole body's
-        // ETag: a cache in front would keep the part as the set), and gzip or
-        // brotli a body under the plain body's ETag and without Vary. The
-        // answers are a few hundred bytes to a few kB: neither is worth its
-        // trouble, and both are turned off by taking what asks for them out
-        // of the request before the library acts on it. The Request is the
-        // library's own non-const object, handed here as const.
-        auto& own = const_cast<httplib::Request&>(request);
-        own.ranges.clear();
-        own.headers.erase("Accept-Encoding");
+        IgnoreRangeAndEncoding(request);
         return httplib::Server::HandlerResponse::Unhandled;
     });
     server.set_logger(

@@ -99,7 +99,8 @@ TEST_F(Serve, CachesInFrontGetWholePlainBodiesAndLiveAges)
         const struct {
             const char* Header;
         } cases[] = {
-            {"Range: bytes=0-5"}, {"Range: bytes=-10"}, {"Range: bytes=0-1,4-9"}, {"Accept-Encoding: gzip"},
+            {"Range: bytes=0-5"}, {"Range: bytes=-10"}, {"Range: bytes=0-1,4-9"}, {"Range: bytes=5-1"},
+            {"Range: items=0-1"}, {"Range: bytes=99999-"}, {"Accept-Encoding: gzip"},
             {"Accept-Encoding: br, gzip, deflate"}, {"Accept-Encoding: gzip\r\nRange: bytes=1-2"},
         };
         for (const auto& c : cases) {
