@@ -191,8 +191,65 @@ const char* FeedContentType(FeedFormat format)
     }
 }
 
+FitWorkers::FitWorkers(std::size_t threads, std::size_t queueBound) : bound_(queueBound)
+{
+    for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { Loop(); });
+}
+
+FitWorkers::~FitWorkers()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+}
+
+void FitWorkers::Run(const std::function<void()>& work)
+{
+    std::packaged_task<void()> task(work);
+    std::future<void> done = task.get_future();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (queue_.size() >= bound_)
+            throw FitQueueFull("the fits waiting fill the queue (" + std::to_string(bound_) + ")");
+        queue_.push_back(std::move(task));
+    }
+    wake_.notify_one();
+    done.get();
+}
+
+void FitWorkers::Loop()
+{
+    for (;;) {
+        std::packaged_task<void()> task;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty()) return;  // stopping, the queue done
+            task = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        task();
+    }
+}
+
+namespace {
+
+// Fit workers: as many as the fits of one request need side by side (the
+// span and the next, each rounded two ways) on a machine that has them.
+std::size_t FitThreads()
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    return std::max<std::size_t>(2, std::min<std::size_t>(4, cores));
+}
+constexpr std::size_t FitQueueBound = 64;
+
+}  // namespace
+
 Feed::Feed(FeedOptions options)
-    : options_(std::move(options)), spans_(std::max<std::size_t>(4, options_.MemorySpans)),
+    : options_(std::move(options)), fitWorkers_(FitThreads(), FitQueueBound), spans_(std::max<std::size_t>(4, options_.MemorySpans)),
       answers_(std::max<std::size_t>(4, options_.MemorySpans))
 {
     if (options_.SpanHours < 1 || options_.SpanHours > fitting::MaximumSpanHours)
@@ -325,7 +382,15 @@ std::shared_ptr<const FeedAnswer> Feed::AnswerFor(const ScheduledSpan& span, boo
         ++counters_.AnswersMade;
         return std::shared_ptr<const FeedAnswer>(std::move(answer));
     };
-    std::shared_ptr<const FeedAnswer> answer = answers_.Get(KeyOf(span), make, found);
+    // Made on a fit worker (the sets, the documents, the picture): see FitWorkers.
+    std::shared_ptr<const FeedAnswer> answer = answers_.Get(
+        KeyOf(span),
+        [&] {
+            std::shared_ptr<const FeedAnswer> made;
+            fitWorkers_.Run([&] { made = make(); });
+            return made;
+        },
+        found);
     if (found) ++counters_.AnswerHits;
     return answer;
 }

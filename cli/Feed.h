@@ -24,6 +24,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -139,7 +140,7 @@ struct FeedCounters {
 
 // A bounded map of values made once: the first caller of a key makes the
 // value, callers of the same key meanwhile wait for it (one shared future),
-// and the least recently used key leaves when the map is full. A value
+// and the least recently used made key leaves when the made ones fill it. A value
 // whose making throws is not kept.
 template <class Value>
 class OnceCache {
@@ -164,16 +165,14 @@ public:
                 future = promise.get_future().share();
                 made = ++lastId_;
                 order_.push_front(key);
-                entries_.emplace(key, Entry{future, order_.begin(), made});
-                while (entries_.size() > capacity_) {
-                    entries_.erase(order_.back());
-                    order_.pop_back();
-                }
+                entries_.emplace(key, Entry{future, order_.begin(), made, false});
+                ++pending_;
             }
         }
         if (!found) {
             try {
                 promise.set_value(make());
+                Finish(key, made);
             } catch (...) {
                 promise.set_exception(std::current_exception());
                 Forget(key, made);
@@ -193,13 +192,34 @@ private:
         std::shared_future<Pointer> Future;
         std::list<std::int64_t>::iterator Place;
         std::uint64_t Id;  // which Get made it
+        bool Made;         // false while being made
     };
+    // The entry the Get numbered `id` made is made: the capacity counts it
+    // now, and the least recently used made entries leave beyond it. Entries
+    // being made never push out made ones (a flood of new keys, each waiting
+    // for its making, would empty the cache of the answers asked for most).
+    void Finish(std::int64_t key, std::uint64_t id)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto at = entries_.find(key);
+        if (at == entries_.end() || at->second.Id != id) return;
+        at->second.Made = true;
+        --pending_;
+        for (auto place = order_.end(); entries_.size() - pending_ > capacity_ && place != order_.begin();) {
+            --place;
+            const auto entry = entries_.find(*place);
+            if (!entry->second.Made) continue;
+            entries_.erase(entry);
+            place = order_.erase(place);
+        }
+    }
     // Drops the entry the Get numbered `id` made, if it is still there.
     void Forget(std::int64_t key, std::uint64_t id)
     {
         std::lock_guard<std::mutex> lock(mutex_);
         const auto at = entries_.find(key);
         if (at == entries_.end() || at->second.Id != id) return;
+        if (!at->second.Made) --pending_;
         order_.erase(at->second.Place);
         entries_.erase(at);
     }
@@ -208,7 +228,40 @@ private:
     std::list<std::int64_t> order_;  // most recently used first
     std::unordered_map<std::int64_t, Entry> entries_;
     std::uint64_t lastId_ = 0;
+    std::size_t pending_ = 0;  // entries being made
     std::size_t capacity_;
+};
+
+// The answers (fits, documents, picture) are made on a few threads of their
+// own instead of on the threads of the connections that ask: glibc keeps a
+// cache of freed blocks for each thread that allocated them (tcache) and
+// hands threads out among its arenas, and with 1,024 connection threads each
+// making an answer now and then, memory grew from 29 to 84 MB over 3,200
+// distinct days while 64 spans were kept (scripts/feed-memory). A full queue refuses (FitQueueFull), so that a flood
+// of distinct instants waits no longer than the queue's length of fits.
+class FitQueueFull : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class FitWorkers {
+public:
+    FitWorkers(std::size_t threads, std::size_t queueBound);
+    ~FitWorkers();  // finishes the queued work
+    FitWorkers(const FitWorkers&) = delete;
+    FitWorkers& operator=(const FitWorkers&) = delete;
+    // Runs `work` on a worker and waits for it; its exception is rethrown
+    // here. Throws FitQueueFull when queueBound pieces of work wait already.
+    void Run(const std::function<void()>& work);
+
+private:
+    void Loop();
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::packaged_task<void()>> queue_;
+    std::size_t bound_;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
 };
 
 class Feed {
@@ -242,6 +295,7 @@ private:
     void PrefetchLoop();
 
     FeedOptions options_;
+    FitWorkers fitWorkers_;
     OnceCache<SpanSets> spans_;
     OnceCache<FeedAnswer> answers_;
 

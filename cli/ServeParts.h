@@ -86,9 +86,11 @@ private:
 
     static void Plain(httplib::Response& response, int status, const std::string& text);
 
-    // The answer for the query's instant (now when none is given).
+    // The answer for the query's instant (now when none is given). With
+    // twoDigitForm, an instant whose set a two-line form cannot carry is
+    // refused before anything is fitted.
     std::shared_ptr<const FeedAnswer> AnswerOf(const std::map<std::string, std::string>& query, double now,
-                                               bool& fixed);
+                                               bool& fixed, bool twoDigitForm = false);
 
     // Seconds since 1970 of an HTTP date (IMF-fixdate), or false.
     static bool ReadHttpDate(const std::string& text, std::time_t& seconds);

@@ -133,6 +133,10 @@ bool CarriesTwoDigitYear(FeedFormat format)
     return format == FeedFormat::ThreeLine || format == FeedFormat::TwoLine || format == FeedFormat::Amsat;
 }
 
+constexpr const char* TwoDigitYearsOnly =
+    "the instant's set lies outside the years two-line and AMSAT sets carry (1957 to 2056); ask for XML, JSON, CSV "
+    "or KVN";
+
 class BadRequest : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -170,6 +174,10 @@ void Service::Handle(const httplib::Request& request, httplib::Response& respons
     } catch (const std::invalid_argument& error) {
         // Instants the schedule or a form cannot carry.
         Plain(response, 400, std::string(error.what()) + "\n");
+    } catch (const FitQueueFull& error) {
+        // Answers already made are served all the same; this one is asked again.
+        response.set_header("Retry-After", "1");
+        Plain(response, 503, std::string("busy: ") + error.what() + "; ask again in a second\n");
     } catch (const std::exception& error) {
         Plain(response, 500, std::string("cannot make the sets: ") + error.what() + "\n");
     }
@@ -244,7 +252,7 @@ void Service::Plain(httplib::Response& response, int status, const std::string& 
 
 // The answer for the query's instant (now when none is given).
 std::shared_ptr<const FeedAnswer> Service::AnswerOf(const std::map<std::string, std::string>& query, double now,
-                                                    bool& fixed)
+                                                    bool& fixed, bool twoDigitForm)
 {
     const auto at = query.find("AT");
     // "now" is the live answer, not a fixed instant (whose answer never changes).
@@ -255,6 +263,11 @@ std::shared_ptr<const FeedAnswer> Service::AnswerOf(const std::map<std::string, 
         if (!options_.ParseInstant || !options_.ParseInstant(at->second, instant, reason))
             throw BadRequest("at: bad instant " + Quoted(at->second) + ": " + reason);
         try {
+            // A request refused fits nothing (nor writes it to the cache folder).
+            if (twoDigitForm) {
+                const int year = SpanHolding(options_.SpanHours, instant).Span.Span.Year;
+                if (year < 1957 || year > 2056) throw BadRequest(TwoDigitYearsOnly);
+            }
             return feed_.AnswerAt(instant, false);
         } catch (const std::invalid_argument& error) {
             throw BadRequest("at: " + Quoted(at->second) + ": " + error.what());
@@ -312,14 +325,9 @@ void Service::Answer(const httplib::Request& request, httplib::Response& respons
 {
     const double now = NowUtcJulianDay();
     bool fixed = false;
-    const std::shared_ptr<const FeedAnswer> answer = AnswerOf(query, now, fixed);
+    const std::shared_ptr<const FeedAnswer> answer = AnswerOf(query, now, fixed, CarriesTwoDigitYear(format));
     const FeedDocument& document = answer->Document(format);
-    if (!document.Available) {
-        throw BadRequest(CarriesTwoDigitYear(format)
-                             ? "the instant's set lies outside the years two-line and AMSAT sets carry (1957 "
-                               "to 2056); ask for XML, JSON, CSV or KVN"
-                             : document.Reason);
-    }
+    if (!document.Available) throw BadRequest(CarriesTwoDigitYear(format) ? TwoDigitYearsOnly : document.Reason);
     response.set_header("ETag", document.ETag);
     // Range is not served (the answers are small): the whole body, always.
     response.set_header("Accept-Ranges", "none");

@@ -244,6 +244,43 @@ TEST_F(Serve, ASpanIsFittedOnceHoweverManyAsk)
     EXPECT_EQ(server.Stop(SIGINT), 0) << server.Errors();
 }
 
+// A refused request fits nothing and writes nothing: an instant a two-line
+// form cannot carry is refused before its spans are fitted. A flood of
+// distinct instants (300 at once, each a fit nobody asked for) is answered
+// or told to ask again (503 with Retry-After) while the fits wait in their
+// bounded queue, and /healthz and cached answers are served meanwhile.
+TEST_F(Serve, RefusedRequestsFitNothingAndFloodsWaitInABoundedQueue)
+{
+    const std::string folder = File("cache");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    ServeProcess server(Directory(), {"--cache-dir", folder, "--span", "7d"});
+    for (const char* target : {"/moon.tle?at=2070-01-01", "/moon.amsat?at=1950-06-01", "/gp.php?CATNR=99999&at=2057-01-02",
+                               "/moon.2le?at=1956-12-31T23:00"}) {
+        EXPECT_EQ(Get(server.Port, target).Status, 400) << target;
+    }
+    EXPECT_EQ(Counter(server.Port, "fits"), 0);
+    EXPECT_EQ(RunProcess("/bin/ls", {"-A", folder}, "", Directory()).Output, "");
+
+    const HttpAnswer cached = Get(server.Port, "/moon.tle?at=2025-03-10");
+    ASSERT_EQ(cached.Status, 200);
+    std::vector<HttpAnswer> answers(300);
+    std::vector<std::thread> clients;
+    for (std::size_t k = 0; k < answers.size(); ++k) {
+        clients.emplace_back([&answers, &server, k] {
+            answers[k] = Get(server.Port, "/moon.xml?at=" + std::to_string(2460000 + 7 * static_cast<int>(k)));
+        });
+    }
+    EXPECT_EQ(Get(server.Port, "/healthz").Status, 200);
+    EXPECT_EQ(Get(server.Port, "/moon.tle?at=2025-03-10").Body, cached.Body);
+    for (std::thread& client : clients) client.join();
+    for (const HttpAnswer& answer : answers) {
+        EXPECT_TRUE(answer.Status == 200 || (answer.Status == 503 && answer.Header("retry-after") == "1"))
+            << answer.Status << " " << answer.Body;
+    }
+    EXPECT_EQ(Get(server.Port, "/moon.xml?at=2460000").Status, 200);
+    EXPECT_EQ(server.Stop(SIGTERM), 0) << server.Errors();
+}
+
 // Memory keeps the 64 spans used last: after 70 days asked for one by one,
 // the first is fitted again, the last is not.
 TEST_F(Serve, MemoryKeepsTheSpansUsedLast)
