@@ -23,21 +23,10 @@ namespace tle {
 
 namespace {
 
-constexpr double SampleStepMinutes = 60.0;  // as fit samples
-
-// The Gregorian year holding the instant, 1..9999.
-int YearHolding(double utcJulianDay)
+// As fit samples: every hour, every half hour for spans under two hours.
+double SampleStepMinutes(const ScheduledSpan& span)
 {
-    const double first = sgp4::JulianDayAt0h(FeedFirstYear, 1, 1);
-    const double end = sgp4::JulianDayAt0h(FeedLastYear, 1, 1) + sgp4::DaysInYear(FeedLastYear);
-    if (!(utcJulianDay >= first && utcJulianDay < end))  // also NaN
-        throw std::invalid_argument("the instant lies outside the years " + std::to_string(FeedFirstYear) + " to " +
-                                    std::to_string(FeedLastYear));
-    int year = static_cast<int>(std::floor((utcJulianDay - first) / 365.2425)) + 1;
-    year = std::max(FeedFirstYear, std::min(FeedLastYear, year));
-    while (year > FeedFirstYear && utcJulianDay < sgp4::JulianDayAt0h(year, 1, 1)) --year;
-    while (year < FeedLastYear && utcJulianDay >= sgp4::JulianDayAt0h(year, 1, 1) + sgp4::DaysInYear(year)) ++year;
-    return year;
+    return (span.Span.ToUtcJulianDay - span.Span.FromUtcJulianDay) * 24.0 < 1.5 ? 30.0 : 60.0;
 }
 
 // 64-bit FNV-1a of the body: a strong validator (any changed byte changes it
@@ -102,26 +91,23 @@ std::string ErrorReason(const std::exception& error)
 
 std::int64_t KeyOf(const ScheduledSpan& span)
 {
-    // Spans start at whole hours UTC, and no two spans of the schedule start
-    // at the same hour: the start hour (hours since JD 0) keys it.
-    return static_cast<std::int64_t>(std::llround(span.Span.FromUtcJulianDay * 24.0));
+    // Windows start at whole hours UTC and last 1 to 72 hours: the start
+    // hour and the length key one.
+    const long long start = std::llround((span.Span.FromUtcJulianDay + 0.5) * 24.0);
+    const long long end = std::llround((span.Span.ToUtcJulianDay + 0.5) * 24.0);
+    return static_cast<std::int64_t>(start * 128 + (end - start));
 }
 
-// A form of the sets: the current one and, when the form can carry it, the
-// next; or nothing, with the writer's reason.
+// A form of the set, or nothing, with the writer's reason.
 template <class Write>
 FeedDocument DocumentOf(const std::vector<sgp4::ElementSet>& sets, Write&& write)
 {
     FeedDocument document;
     try {
         document.Body = write(sets);
-    } catch (const std::invalid_argument&) {
-        try {
-            document.Body = write(std::vector<sgp4::ElementSet>{sets.front()});
-        } catch (const std::invalid_argument& current) {
-            document.Reason = current.what();
-            return document;
-        }
+    } catch (const std::invalid_argument& error) {
+        document.Reason = error.what();
+        return document;
     }
     document.Available = true;
     document.ETag = ETagOf(document.Body);
@@ -130,53 +116,36 @@ FeedDocument DocumentOf(const std::vector<sgp4::ElementSet>& sets, Write&& write
 
 }  // namespace
 
-ScheduledSpan SpanHolding(int spanHours, double utcJulianDay)
+ScheduledSpan WindowHolding(int hours, double utcJulianDay)
 {
-    if (spanHours < 1 || spanHours > fitting::MaximumSpanHours)
-        throw std::invalid_argument("span hours: " + std::to_string(spanHours) + " is not in 1.." +
-                                    std::to_string(fitting::MaximumSpanHours));
-    const int year = YearHolding(utcJulianDay);
-    const double yearStart = sgp4::JulianDayAt0h(year, 1, 1);
-    const int daysInYear = sgp4::DaysInYear(year);
-    ScheduledSpan scheduled;
-    if (spanHours % 24 == 0) {
-        // Whole days: "MOON yyyy-mm-dd +Nd", as fit YEAR --span N names them.
-        const int spanDays = spanHours / 24;
-        const int dayIndex = std::min(daysInYear - 1, static_cast<int>(std::floor(utcJulianDay - yearStart)));
-        const int k = dayIndex / spanDays;
-        const int firstDay = 1 + k * spanDays;  // day of the year
-        const sgp4::CalendarEpoch date = sgp4::EpochToCalendar(year, firstDay);
-        scheduled.Span =
-            fitting::SpanFromDays(year, date.Month, date.Day, std::min(spanDays, daysInYear - firstDay + 1));
-        scheduled.Number = k + 1;
-        return scheduled;
-    }
-    // Hours: from 0h of 1 January every spanHours, the year's last span cut
-    // at its end ("MOON yyyy-mm-ddThh +Nh", as fit YEAR --span Nh names them).
-    const long long yearStartHour = *fitting::HourOfJulianDay(yearStart);
-    const int hoursInYear = 24 * daysInYear;
+    if (hours < 1 || hours > FeedMaximumHours)
+        throw std::invalid_argument("hours: " + std::to_string(hours) + " is not in 1.." +
+                                    std::to_string(FeedMaximumHours));
+    const double first = sgp4::JulianDayAt0h(1, 1, 1);
+    const double end = sgp4::JulianDayAt0h(9999, 1, 1) + sgp4::DaysInYear(9999);
+    if (!(utcJulianDay >= first && utcJulianDay < end))  // also NaN
+        throw std::invalid_argument("the instant lies outside the years 1 to 9999");
     // An instant read as a whole hour may come out a few nanoseconds of an
     // hour short of it in a Julian Day (its last bit is 40 us): within 4 ms
-    // it is the hour.
-    const int hourIndex =
-        std::min(hoursInYear - 1, static_cast<int>(std::floor((utcJulianDay - yearStart) * 24.0 + 1e-6)));
-    const int k = hourIndex / spanHours;
-    scheduled.Span = fitting::SpanFromHours(yearStartHour + static_cast<long long>(k) * spanHours,
-                                            std::min(spanHours, hoursInYear - k * spanHours));
-    scheduled.Number = k + 1;
-    return scheduled;
+    // it is the hour. Hours count from JD -0.5, as SpanFromHours counts them.
+    const long long hour = static_cast<long long>(std::floor((utcJulianDay + 0.5) * 24.0 + 1e-6));
+    if (static_cast<double>(hour + hours) / 24.0 - 0.5 > end)
+        throw std::invalid_argument("the window reaches past the year 9999");
+    ScheduledSpan window;
+    window.Span = fitting::SpanFromHours(hour, hours);
+    window.Number = 1;  // the first (only) span of fit --from
+    return window;
 }
 
-ScheduledSpan SpanAfter(int spanHours, const ScheduledSpan& span)
+bool TwoLineCarries(const ScheduledSpan& window)
 {
-    // Half an hour into the next span (spans last whole hours): the end's
-    // Julian Day may lie a rounding short of the next span's start.
-    return SpanHolding(spanHours, span.Span.ToUtcJulianDay + 0.5 / 24.0);
+    return window.Span.FromUtcJulianDay >= sgp4::JulianDayAt0h(1957, 1, 1) &&
+           window.Span.ToUtcJulianDay <= sgp4::JulianDayAt0h(2057, 1, 1);
 }
 
-std::string SpanLengthText(int spanHours)
+std::string WindowLengthText(int hours)
 {
-    return spanHours % 24 == 0 ? std::to_string(spanHours / 24) + "-day" : std::to_string(spanHours) + "-hour";
+    return hours % 24 == 0 ? std::to_string(hours / 24) + "-day" : std::to_string(hours) + "-hour";
 }
 
 const char* FeedContentType(FeedFormat format)
@@ -252,9 +221,9 @@ Feed::Feed(FeedOptions options)
     : options_(std::move(options)), fitWorkers_(FitThreads(), FitQueueBound), spans_(std::max<std::size_t>(4, options_.MemorySpans)),
       answers_(std::max<std::size_t>(4, options_.MemorySpans))
 {
-    if (options_.SpanHours < 1 || options_.SpanHours > fitting::MaximumSpanHours)
-        throw std::invalid_argument("span hours: " + std::to_string(options_.SpanHours) + " is not in 1.." +
-                                    std::to_string(fitting::MaximumSpanHours));
+    if (options_.DefaultHours < 1 || options_.DefaultHours > FeedMaximumHours)
+        throw std::invalid_argument("window hours: " + std::to_string(options_.DefaultHours) + " is not in 1.." +
+                                    std::to_string(FeedMaximumHours));
     if (options_.CatalogNumber < 0 || options_.CatalogNumber > 99999)
         throw std::invalid_argument("catalogue number: " + std::to_string(options_.CatalogNumber) +
                                     " is not in 0..99999");
@@ -283,21 +252,22 @@ FeedCounters Feed::Counters() const
     return counters;
 }
 
-std::shared_ptr<const FeedAnswer> Feed::AnswerAt(double utcJulianDay, bool prefetch)
+std::shared_ptr<const FeedAnswer> Feed::AnswerAt(double utcJulianDay, int hours, bool prefetch)
 {
-    const ScheduledSpan span = SpanHolding(options_.SpanHours, utcJulianDay);
+    const ScheduledSpan span = WindowHolding(hours, utcJulianDay);
     bool found = false;
     std::shared_ptr<const FeedAnswer> answer = AnswerFor(span, found);
     if (!found && prefetch) {
         try {
-            const ScheduledSpan next = SpanAfter(options_.SpanHours, span);
+            // Half an hour into the next hour: the window a request then gets.
+            const ScheduledSpan next = WindowHolding(hours, span.Span.FromUtcJulianDay + 1.5 / 24.0);
             {
                 std::lock_guard<std::mutex> lock(prefetchMutex_);
                 prefetchQueue_.push_back(next);
             }
             prefetchWake_.notify_one();
         } catch (const std::invalid_argument&) {
-            // The schedule ends with 9999.
+            // The windows end with 9999.
         }
     }
     return answer;
@@ -329,20 +299,11 @@ std::shared_ptr<const FeedAnswer> Feed::AnswerFor(const ScheduledSpan& span, boo
     auto make = [&] {
         auto answer = std::make_shared<FeedAnswer>();
         answer->Current = SetsFor(span);
-        try {
-            answer->Next = SetsFor(SpanAfter(options_.SpanHours, span));
-        } catch (const std::invalid_argument&) {
-            // No span after 9999.
-        }
         answer->StartUtcJulianDay = span.Span.FromUtcJulianDay;
         answer->EndUtcJulianDay = span.Span.ToUtcJulianDay;
 
-        std::vector<sgp4::ElementSet> printed{answer->Current->Printed.Set};
-        std::vector<sgp4::ElementSet> full{answer->Current->Full.Set};
-        if (answer->Next) {
-            printed.push_back(answer->Next->Printed.Set);
-            full.push_back(answer->Next->Full.Set);
-        }
+        const std::vector<sgp4::ElementSet> printed{answer->Current->Printed.Set};
+        const std::vector<sgp4::ElementSet> full{answer->Current->Full.Set};
         std::vector<sgp4::ElementSet> unnamed = printed;
         for (sgp4::ElementSet& set : unnamed) set.Name.clear();
         // Dated at the span's start, so that a span's documents never change.
@@ -366,12 +327,11 @@ std::shared_ptr<const FeedAnswer> Feed::AnswerFor(const ScheduledSpan& span, boo
 
         // The picture of the served (printed) sets' errors over their spans.
         std::vector<CheckedWindow> windows;
-        for (const std::shared_ptr<const SpanSets>& sets : {answer->Current, answer->Next}) {
-            if (!sets) continue;
-            windows.push_back({&sets->Printed.Set, sets->Scheduled.Span.FromUtcJulianDay,
-                               sets->Scheduled.Span.ToUtcJulianDay, &sets->Printed.Check});
-        }
-        const std::string label = SpanLengthText(options_.SpanHours) + " sets as served";
+        const SpanSets& sets = *answer->Current;
+        windows.push_back({&sets.Printed.Set, sets.Scheduled.Span.FromUtcJulianDay, sets.Scheduled.Span.ToUtcJulianDay,
+                           &sets.Printed.Check});
+        const long long length = std::llround((span.Span.ToUtcJulianDay - span.Span.FromUtcJulianDay) * 24.0);
+        const std::string label = WindowLengthText(static_cast<int>(length)) + " set as served";
         FeedDocument& svg = d[static_cast<std::size_t>(FeedFormat::Svg)];
         svg.Body = plot::ErrorPlotSvg({PlotGroupOf(label, windows)},
                                       plot::ErrorPlotTitle(windows.front().FromUtc, windows.back().ToUtc,
@@ -406,7 +366,7 @@ std::shared_ptr<const SpanSets> Feed::SetsFor(const ScheduledSpan& span)
 fitting::SpanTruth Feed::SampleTruth(const ScheduledSpan& span) const
 {
     const tracking::MoonTruthSource source(options_.Moon, {fitting::FitWindow(span.Span)}, 1);
-    return fitting::SampleSpanTruth(span.Span, SampleStepMinutes, source);
+    return fitting::SampleSpanTruth(span.Span, SampleStepMinutes(span), source);
 }
 
 std::shared_ptr<const SpanSets> Feed::MakeSets(const ScheduledSpan& span)
@@ -423,10 +383,9 @@ std::shared_ptr<const SpanSets> Feed::MakeSets(const ScheduledSpan& span)
     printed.ObjectiveBySpan = true;  // as fit chooses the objective for a span
     // The two-line digits, as `fit --format tle` rounds; OMM XML prints the
     // same digits and carries the years two-line sets cannot.
-    const bool twoLineYear = span.Span.Span.Year >= 1957 && span.Span.Span.Year <= 2056;
-    printed.Format = twoLineYear ? sgp4::TextFormat::TwoLine : sgp4::TextFormat::Omm;
+    printed.Format = TwoLineCarries(span) ? sgp4::TextFormat::TwoLine : sgp4::TextFormat::Omm;
     printed.CatalogNumber = options_.CatalogNumber;
-    printed.SampleStepMinutes = SampleStepMinutes;
+    printed.SampleStepMinutes = SampleStepMinutes(span);
     fitting::FitOptions full = printed;
     full.Format = sgp4::TextFormat::OmmJson;
 
@@ -484,8 +443,7 @@ void Feed::WriteToFolder(const SpanSets& sets)
     std::string failure;
     try {
         const std::string json = sgp4::WriteOmmJson({sets.Full.Set}, false);
-        const int year = span.Span.Span.Year;
-        const std::string printed = year >= 1957 && year <= 2056
+        const std::string printed = TwoLineCarries(span)
                                         ? sgp4::WriteTwoLine(sets.Printed.Set)
                                         : sgp4::WriteOmm({sets.Printed.Set}, "2000-01-01T00:00:00");
         // Each file renamed onto its name (never written through what stands

@@ -1,11 +1,11 @@
 #pragma once
-// The feed that `moonkepler-tle serve` answers from: the schedule of spans
-// (consecutive spans of N days from 1 January 0h UTC of each year, the last
-// one cut at the year's end, as `fit YEAR --span N` makes them), each span's
-// sets fitted once and kept (in memory, least recently used first out, and
-// in a cache folder when one is given), and the documents served for an
-// instant: the set whose span holds it followed by the next one, in every
-// format. No HTTP here (tle/Serve.cpp).
+// The feed that `moonkepler-tle serve` answers from: for an instant and a
+// number of hours N, the window of N hours from the whole hour holding the
+// instant (as `fit --from THAT_HOUR --span Nh` makes it), its sets fitted
+// once and kept (in memory, least recently used first out, and in a cache
+// folder when one is given), and the documents served: that one set, in
+// every format. A tracker that fetches at any moment thus keeps a set that
+// holds for N - 1 hours at least. No HTTP here (cli/Serve.cpp).
 //
 // Threads: every member of Feed may be called from any number of threads.
 // The ephemeris' tables are global: the feed samples the truth under one
@@ -50,23 +50,27 @@ struct ScheduledSpan {
 inline constexpr int FeedFirstYear = 1;
 inline constexpr int FeedLastYear = 9999;
 
-// SpanHolding: the span of `spanHours` hours (1..fitting::MaximumSpanHours)
-// that holds the instant (UTC Julian Day); a span holds its start and not
-// its end. Spans follow each other from 0h UTC of 1 January, the year's last
-// one cut at its end; whole days are named as days ("+Nd"), other lengths
-// as hours ("+Nh").
-// Throws std::invalid_argument for spanHours outside its range or an
-// instant outside the years 1 to 9999 (or not finite).
-// Check: 7 days (168 h) at 2025-12-31T06:00 (JD 2461040.75) gives
-//        2025-12-31 +1d, number 53 (the year's cut last span); 1 day at the
-//        same instant 2025-12-31 +1d, number 365; 12 hours at 2025-03-01T13
-//        gives 2025-03-01T12 +12h, number 120.
-ScheduledSpan SpanHolding(int spanHours, double utcJulianDay);
-// The span after it (into the next year after the year's last); throws
-// std::invalid_argument when that lies after 9999.
-ScheduledSpan SpanAfter(int spanHours, const ScheduledSpan& span);
-// "7-day" or "12-hour", for pages and pictures.
-std::string SpanLengthText(int spanHours);
+// The windows' lengths: 1 to 72 hours; 26 by default, so that a tracker
+// that fetches at any moment of an hour keeps a set that holds for the next
+// 25 hours (a daily update, a little late, included).
+inline constexpr int FeedMaximumHours = 72;
+inline constexpr int FeedDefaultHours = 26;
+
+// WindowHolding: the window of `hours` hours (1..FeedMaximumHours) from the
+// whole hour (UTC) that holds the instant (UTC Julian Day), element set
+// number 1: what `fit --from yyyy-mm-ddThh --span Nh` fits (from 0h and of
+// whole days it is named "+Nd", as fit names it).
+// Throws std::invalid_argument for hours outside its range or a window
+// outside the years 1 to 9999 (or an instant not finite).
+// Check: 26 hours at 2025-03-01T13:59 give "MOON 2025-03-01T13 +26h", from
+//        JD 2460736.0417 to 2460737.1250; 48 hours at 2025-03-01T00:30
+//        "MOON 2025-03-01 +2d".
+ScheduledSpan WindowHolding(int hours, double utcJulianDay);
+// Whether the window lies inside the years a two-digit epoch year carries
+// (1957 to 2056), as fit --from asks of its spans for two-line and AMSAT sets.
+bool TwoLineCarries(const ScheduledSpan& window);
+// "26-hour" or "2-day", for pages and pictures.
+std::string WindowLengthText(int hours);
 
 // One set as served, with its check against the truth over its span.
 struct MeasuredSet {
@@ -100,21 +104,20 @@ struct FeedDocument {
     std::string ETag;  // "\"" 16 hex digits of the body's 64-bit FNV-1a hash "\""
 };
 
-// The documents for one span: its set followed by the next span's (the next
-// one is left out of a form that cannot carry it: a two-line epoch in 2057).
-// OMM documents are dated (CREATION_DATE) at the span's start, so that the
-// same span always gives the same bytes.
+// The documents for one window: its one set (a form that cannot carry it, a
+// two-line epoch in 2057, has none). OMM documents are dated
+// (CREATION_DATE) at the window's start, so that the same window always
+// gives the same bytes.
 struct FeedAnswer {
     std::shared_ptr<const SpanSets> Current;
-    std::shared_ptr<const SpanSets> Next;  // null after 9999
     std::array<FeedDocument, FeedFormatCount> Documents;
-    double StartUtcJulianDay = 0.0;  // the current span's
+    double StartUtcJulianDay = 0.0;  // the window's
     double EndUtcJulianDay = 0.0;
     const FeedDocument& Document(FeedFormat format) const { return Documents[static_cast<std::size_t>(format)]; }
 };
 
 struct FeedOptions {
-    int SpanHours = 24;               // 1..fitting::MaximumSpanHours
+    int DefaultHours = FeedDefaultHours;  // the window when a request names none: 1..FeedMaximumHours
     long CatalogNumber = 99999;       // 0..99999
     tracking::MoonTheory Moon = tracking::MoonTheory::Elp;  // the truth the sets are fitted to
     std::string CacheFolder;          // empty: memory only
@@ -273,12 +276,13 @@ public:
     Feed(const Feed&) = delete;
     Feed& operator=(const Feed&) = delete;
 
-    // The answer for the instant (UTC Julian Day). With prefetch, the answer
-    // for the next span is made in the background, so that the first request
-    // after the span ends finds it ready. Throws std::invalid_argument for an
-    // instant outside the schedule's years, std::runtime_error when a span
-    // cannot be fitted.
-    std::shared_ptr<const FeedAnswer> AnswerAt(double utcJulianDay, bool prefetch);
+    // The answer for the instant (UTC Julian Day) and window length (hours,
+    // 1..FeedMaximumHours). With prefetch, the answer for the window from the
+    // next hour is made in the background, so that the first request of the
+    // next hour finds it ready. Throws std::invalid_argument for a window
+    // outside the years 1 to 9999, FitQueueFull when the fits waiting fill
+    // their queue, std::runtime_error when a window cannot be fitted.
+    std::shared_ptr<const FeedAnswer> AnswerAt(double utcJulianDay, int hours, bool prefetch);
 
     FeedCounters Counters() const;
     std::size_t SpansInMemory() { return spans_.Size(); }

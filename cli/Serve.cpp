@@ -2,10 +2,12 @@
 // fetch their sets from a URL on a schedule.
 //
 //   /moon.tle /moon.2le /moon.amsat /moon.xml /moon.json /moon.csv /moon.kvn
-//       the set whose span holds now, then the next one; /moon.svg their error
+//       one set, fitted for the window of N hours from the whole hour of now
+//       (cli/Feed.h); /moon.svg its error
 //   /gp.php?CATNR=N&FORMAT=TLE|3LE|2LE|XML|KVN|JSON|JSON-PRETTY|CSV
 //       the same as the public GP catalogues ask for it
-//   ?at=INSTANT on any of them: the sets around another instant (UTC)
+//   ?at=INSTANT on any of them: the set for another instant (UTC);
+//   ?hours=N (1 to 72) another window than the server's (--span, 26 h)
 //   /        a page naming the URLs, with the current set and its error
 //   /healthz counters (JSON)
 //
@@ -26,6 +28,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <netdb.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -115,7 +118,7 @@ int RunServe(const ServeOptions& options, app::TextSink& errors)
     }
 
     FeedOptions feedOptions;
-    feedOptions.SpanHours = options.SpanHours;
+    feedOptions.DefaultHours = options.SpanHours;
     feedOptions.CatalogNumber = options.CatalogNumber;
     feedOptions.Moon = options.Moon;
     feedOptions.CacheFolder = options.CacheFolder;
@@ -245,10 +248,16 @@ int RunServe(const ServeOptions& options, app::TextSink& errors)
             // connection waiting for a request (kept alive, or half sent)
             // ends at once, one whose answer is being made writes it and
             // then ends; after StopGrace every one is cut.
-            const int how = std::chrono::steady_clock::now() - stopAt < StopGrace ? SHUT_RD : SHUT_RDWR;
+            // A request that has arrived but is not yet read is read and
+            // answered first (its bytes wait in the socket).
+            const bool grace = std::chrono::steady_clock::now() - stopAt < StopGrace;
             {
                 std::lock_guard<std::mutex> lock(OpenMutex);
-                for (const int socket : OpenConnections) shutdown(socket, how);
+                for (const int socket : OpenConnections) {
+                    int waiting = 0;
+                    if (grace && ioctl(socket, FIONREAD, &waiting) == 0 && waiting > 0) continue;
+                    shutdown(socket, grace ? SHUT_RD : SHUT_RDWR);
+                }
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }

@@ -163,6 +163,22 @@ std::map<std::string, std::string> QueryOf(const httplib::Request& request,
     return query;
 }
 
+// The window's hours: ?hours=N, whole hours 1..FeedMaximumHours, or the
+// server's default.
+int HoursOf(const std::map<std::string, std::string>& query, int defaultHours)
+{
+    const auto given = query.find("HOURS");
+    if (given == query.end()) return defaultHours;
+    const std::string& text = given->second;
+    bool digits = !text.empty() && text.size() <= 2;
+    for (const char c : text) digits = digits && c >= '0' && c <= '9';
+    const int hours = digits ? std::stoi(text) : 0;
+    if (hours < 1 || hours > FeedMaximumHours)
+        throw BadRequest("hours " + Quoted(text) + " is not a whole number of hours from 1 to " +
+                         std::to_string(FeedMaximumHours));
+    return hours;
+}
+
 }  // namespace
 
 void Service::Handle(const httplib::Request& request, httplib::Response& response)
@@ -196,13 +212,13 @@ void Service::Route(const httplib::Request& request, httplib::Response& response
     const std::string& path = request.path;
     for (const MoonRoute& route : MoonRoutes) {
         if (path == route.Path) {
-            const auto query = QueryOf(request, {"at"});
+            const auto query = QueryOf(request, {"at", "hours"});
             Answer(request, response, route.Format, query);
             return;
         }
     }
     if (path == "/gp.php") {
-        const auto query = QueryOf(request, {"CATNR", "FORMAT", "at"});
+        const auto query = QueryOf(request, {"CATNR", "FORMAT", "at", "hours"});
         FeedFormat format = FeedFormat::ThreeLine;  // the catalogues' default
         if (const auto f = query.find("FORMAT"); f != query.end()) {
             bool known = false;
@@ -232,7 +248,7 @@ void Service::Route(const httplib::Request& request, httplib::Response& response
         return;
     }
     if (path == "/") {
-        const auto query = QueryOf(request, {"at"});
+        const auto query = QueryOf(request, {"at", "hours"});
         Page(response, query);
         return;
     }
@@ -254,6 +270,7 @@ void Service::Plain(httplib::Response& response, int status, const std::string& 
 std::shared_ptr<const FeedAnswer> Service::AnswerOf(const std::map<std::string, std::string>& query, double now,
                                                     bool& fixed, bool twoDigitForm)
 {
+    const int hours = HoursOf(query, options_.SpanHours);
     const auto at = query.find("AT");
     // "now" is the live answer, not a fixed instant (whose answer never changes).
     fixed = at != query.end() && Upper(at->second) != "NOW";
@@ -262,18 +279,14 @@ std::shared_ptr<const FeedAnswer> Service::AnswerOf(const std::map<std::string, 
         std::string reason;
         if (!options_.ParseInstant || !options_.ParseInstant(at->second, instant, reason))
             throw BadRequest("at: bad instant " + Quoted(at->second) + ": " + reason);
-        try {
-            // A request refused fits nothing (nor writes it to the cache folder).
-            if (twoDigitForm) {
-                const int year = SpanHolding(options_.SpanHours, instant).Span.Span.Year;
-                if (year < 1957 || year > 2056) throw BadRequest(TwoDigitYearsOnly);
-            }
-            return feed_.AnswerAt(instant, false);
-        } catch (const std::invalid_argument& error) {
-            throw BadRequest("at: " + Quoted(at->second) + ": " + error.what());
-        }
     }
-    return feed_.AnswerAt(instant, true);
+    try {
+        // A request refused fits nothing (nor writes it to the cache folder).
+        if (twoDigitForm && !TwoLineCarries(WindowHolding(hours, instant))) throw BadRequest(TwoDigitYearsOnly);
+        return feed_.AnswerAt(instant, hours, !fixed);
+    } catch (const std::invalid_argument& error) {
+        throw BadRequest(fixed ? "at: " + Quoted(at->second) + ": " + error.what() : error.what());
+    }
 }
 
 // Seconds since 1970 of an HTTP date (IMF-fixdate), or false.
@@ -294,9 +307,10 @@ std::time_t Service::UnixSeconds(double utcJulianDay)
 void Service::Validators(httplib::Response& response, const FeedAnswer& answer, bool fixed, double now)
 {
     response.set_header("Last-Modified", HttpDate(LastModified(answer, now)));
+    // The live answer is another window from the next whole hour on.
     const long maxAge =
         fixed ? FixedAnswerMaxAge
-              : std::max(0L, static_cast<long>(std::floor((answer.EndUtcJulianDay - now) * 86400.0)));
+              : std::max(0L, static_cast<long>(std::floor((answer.StartUtcJulianDay + 1.0 / 24.0 - now) * 86400.0)));
     response.set_header("Cache-Control", "public, max-age=" + std::to_string(maxAge));
 }
 

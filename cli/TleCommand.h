@@ -56,7 +56,7 @@ struct TleRequest {
     bool Doppler = false;                       // fit: on the direction and the range rate
 
     // serve (also CatalogNumber)
-    int ServeSpanHours = 24;  // 1..744
+    int ServeSpanHours = 26;  // serve's default window: 1..72 hours
     std::string ListenHost = "127.0.0.1";
     int ListenPort = 8080;  // 0: a free port
     std::string CacheDir;

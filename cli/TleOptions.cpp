@@ -156,14 +156,15 @@ std::optional<std::string> ApplyOption(const std::string& name, std::string_view
         if (!number) return number.Reason();
         (name == "--frequency" ? request.FrequencyMHz : request.MinElevationDeg) = *number;
     } else if (name == "--span" && request.Subcommand == TleSubcommand::Serve) {
-        // As fit takes it, but for calendar months: the feed's spans follow
-        // each other at a fixed length.
+        // As fit takes it, within the feed's windows: 1 to 72 hours from the
+        // whole hour of a request.
         int hours = 0;
         try {
             hours = fitting::ParseSpanLength(std::string(value));
         } catch (const std::invalid_argument&) {
         }
-        if (hours == 0) return what + ": the span is a number of days (N or Nd, 1 to 31) or hours (Nh, 1 to 744)";
+        if (hours < 1 || hours > 72)
+            return what + ": the window is a number of hours (Nh, 1 to 72) or days (N or Nd, 1 to 3)";
         request.ServeSpanHours = hours;
     } else if (name == "--listen") {
         if (!ReadListenAddress(value, request.ListenHost, request.ListenPort))

@@ -12,13 +12,13 @@ using namespace serve_test;
 // Validators and caching headers, and a 304 for a tag the client holds.
 TEST_F(Serve, AnswersCarryValidatorsAndNotModified)
 {
-    ServeProcess server(Directory(), {"--span", "7d"});
-    const HttpAnswer first = Get(server.Port, "/moon.tle?at=2025-03-10T12:00");
+    ServeProcess server(Directory(), {"--span", "3d"});
+    const HttpAnswer first = Get(server.Port, "/moon.tle?at=2025-03-10T00:40");
     ASSERT_EQ(first.Status, 200);
-    // 7-day spans from 1 January: the tenth starts on 5 March.
-    EXPECT_EQ(first.Body.rfind("MOON 2025-03-05 +7d\n", 0), 0u) << first.Body;
-    EXPECT_NE(first.Body.find("MOON 2025-03-12 +7d\n"), std::string::npos) << first.Body;
-    EXPECT_EQ(first.Header("last-modified"), HttpDateOf(2025, 3, 5));
+    // One set, for the window from the whole hour of the instant.
+    EXPECT_EQ(first.Body.rfind("MOON 2025-03-10 +3d\n", 0), 0u) << first.Body;
+    EXPECT_EQ(Lines(first.Body).size(), 3u) << first.Body;
+    EXPECT_EQ(first.Header("last-modified"), HttpDateOf(2025, 3, 10));
     EXPECT_EQ(first.Header("cache-control"), "public, max-age=86400");
     const std::string etag = first.Header("etag");
     ASSERT_EQ(etag.size(), 18u) << etag;
@@ -38,48 +38,49 @@ TEST_F(Serve, AnswersCarryValidatorsAndNotModified)
     for (const Case& c : cases) {
         std::string value = *c.IfNoneMatch == 0 ? etag : c.IfNoneMatch;
         if (const std::size_t tag = value.find("TAG"); tag != std::string::npos) value.replace(tag, 3, etag);
-        const HttpAnswer answer = Get(server.Port, "/moon.tle?at=2025-03-10T12:00", {"If-None-Match: " + value});
+        const HttpAnswer answer = Get(server.Port, "/moon.tle?at=2025-03-10T00:40", {"If-None-Match: " + value});
         EXPECT_EQ(answer.Status, c.Status) << value;
         EXPECT_EQ(answer.Header("etag"), etag) << value;
         EXPECT_EQ(answer.Body.empty(), c.Status == 304) << value;
     }
-    // Without If-None-Match, If-Modified-Since: not modified since the span began.
+    // Without If-None-Match, If-Modified-Since: not modified since the window began.
     struct Since {
         std::string Date;
         int Status;
     };
     const Since sinces[] = {
-        {HttpDateOf(2025, 3, 5), 304},
-        {HttpDateOf(2025, 3, 9), 304},
-        {HttpDateOf(2025, 3, 4), 200},
+        {HttpDateOf(2025, 3, 10), 304},
+        {HttpDateOf(2025, 3, 11), 304},
+        {HttpDateOf(2025, 3, 9), 200},
         {"yesterday", 200},
     };
     for (const Since& c : sinces) {
         const HttpAnswer answer =
-            Get(server.Port, "/moon.tle?at=2025-03-10T12:00", {"If-Modified-Since: " + c.Date});
+            Get(server.Port, "/moon.tle?at=2025-03-10T00:40", {"If-Modified-Since: " + c.Date});
         EXPECT_EQ(answer.Status, c.Status) << c.Date;
     }
     // If-None-Match decides over If-Modified-Since.
-    EXPECT_EQ(Get(server.Port, "/moon.tle?at=2025-03-10T12:00",
-                  {"If-None-Match: \"0000000000000000\"", "If-Modified-Since: " + HttpDateOf(2025, 3, 9)})
+    EXPECT_EQ(Get(server.Port, "/moon.tle?at=2025-03-10T00:40",
+                  {"If-None-Match: \"0000000000000000\"", "If-Modified-Since: " + HttpDateOf(2025, 3, 11)})
                   .Status,
               200);
     EXPECT_EQ(Counter(server.Port, "not_modified"), 6);
 
     // Another form of the same sets has a tag of its own.
-    EXPECT_NE(Get(server.Port, "/moon.2le?at=2025-03-10T12:00").Header("etag"), etag);
+    EXPECT_NE(Get(server.Port, "/moon.2le?at=2025-03-10T00:40").Header("etag"), etag);
 
-    // The live answer may be kept until its span ends, never longer.
+    // The live answer may be kept until the next whole hour (when the window
+    // from that hour is served), never longer.
     const HttpAnswer live = Get(server.Port, "/moon.json");
     ASSERT_EQ(live.Status, 200);
     const std::string control = live.Header("cache-control");
     ASSERT_EQ(control.rfind("public, max-age=", 0), 0u) << control;
-    EXPECT_LE(std::atol(control.c_str() + 16), 7L * 86400);
+    EXPECT_LE(std::atol(control.c_str() + 16), 3600);
     EXPECT_FALSE(live.Header("last-modified").empty());
     EXPECT_FALSE(live.Header("date").empty());
 
     // HEAD: the headers alone.
-    const HttpAnswer head = Request(server.Port, "HEAD", "/moon.tle?at=2025-03-10T12:00");
+    const HttpAnswer head = Request(server.Port, "HEAD", "/moon.tle?at=2025-03-10T00:40");
     EXPECT_EQ(head.Status, 200);
     EXPECT_EQ(head.Header("etag"), etag);
     EXPECT_TRUE(head.Body.empty());
@@ -136,7 +137,7 @@ TEST_F(Serve, PagePictureAndHealth)
     ASSERT_EQ(page.Status, 200);
     EXPECT_EQ(page.Header("content-type"), "text/html; charset=utf-8");
     for (const char* text : {"moon.tle?at=2025-01-15T06%3A00", "moon.json", "gp.php?CATNR=99999", "healthz",
-                             "MOON 2025-01-15 +1d", "largest error", "<img src=\"moon.svg?at=2025-01-15T06%3A00\""}) {
+                             "MOON 2025-01-15T06 +26h", "largest error", "<img src=\"moon.svg?at=2025-01-15T06%3A00\""}) {
         EXPECT_NE(page.Body.find(text), std::string::npos) << text;
     }
     const HttpAnswer svg = Get(server.Port, "/moon.svg?at=2025-01-15T06:00");

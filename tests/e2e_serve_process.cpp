@@ -16,12 +16,15 @@ TEST_F(Serve, CacheFolderKeepsTheSetsAcrossRestarts)
 {
     const std::string folder = File("cache");
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-    const std::string target = "/moon.json?at=2025-03-10T12:00";
+    // Daily windows from 0h: the sets of 10 and 11 March.
+    const std::vector<std::string> serve = {"--cache-dir", folder, "--span", "1d"};
+    const std::string target = "/moon.json?at=2025-03-10T00:30";
+    const std::string next = "/moon.tle?at=2025-03-11T00:30";
     std::string json, tle;
     {
-        ServeProcess server(Directory(), {"--cache-dir", folder});
+        ServeProcess server(Directory(), serve);
         json = Get(server.Port, target).Body;
-        tle = Get(server.Port, "/moon.tle?at=2025-03-10T12:00").Body;
+        tle = Get(server.Port, next).Body;
         EXPECT_EQ(Counter(server.Port, "fits"), 2);
         EXPECT_EQ(server.Stop(SIGTERM), 0);
     }
@@ -31,16 +34,17 @@ TEST_F(Serve, CacheFolderKeepsTheSetsAcrossRestarts)
         EXPECT_TRUE(FileExists(folder + "/" + name)) << name;
     }
     {
-        ServeProcess server(Directory(), {"--cache-dir", folder});
+        ServeProcess server(Directory(), serve);
         EXPECT_EQ(Get(server.Port, target).Body, json);
-        EXPECT_EQ(Get(server.Port, "/moon.tle?at=2025-03-10T12:00").Body, tle);
+        EXPECT_EQ(Get(server.Port, next).Body, tle);
         EXPECT_EQ(Counter(server.Port, "fits"), 0);
         EXPECT_EQ(Counter(server.Port, "cache_folder_reads"), 2);
     }
     WriteFile(folder + "/moon-2025-03-11+1d-99999-elp.sets", "1 99999U garbage\n");
     {
-        ServeProcess server(Directory(), {"--cache-dir", folder});
-        EXPECT_EQ(Get(server.Port, "/moon.tle?at=2025-03-10T12:00").Body, tle);
+        ServeProcess server(Directory(), serve);
+        EXPECT_EQ(Get(server.Port, target).Body, json);
+        EXPECT_EQ(Get(server.Port, next).Body, tle);
         EXPECT_EQ(Counter(server.Port, "fits"), 1);
         EXPECT_EQ(Counter(server.Port, "cache_folder_reads"), 1);
     }
@@ -56,10 +60,10 @@ TEST_F(Serve, CacheFolderKeepsTheSetsAcrossRestarts)
     edited.replace(value, valueEnd - value, "5");
     WriteFile(jsonFile, edited);
     {
-        ServeProcess server(Directory(), {"--cache-dir", folder});
+        ServeProcess server(Directory(), serve);
         EXPECT_EQ(Get(server.Port, target).Body, json);
         EXPECT_EQ(Counter(server.Port, "fits"), 1);
-        EXPECT_EQ(Counter(server.Port, "cache_folder_reads"), 1);
+        EXPECT_EQ(Counter(server.Port, "cache_folder_reads"), 0);
     }
     EXPECT_NE(ReadFile(jsonFile), edited);
 
@@ -67,7 +71,7 @@ TEST_F(Serve, CacheFolderKeepsTheSetsAcrossRestarts)
     // the sets are served all the same.
     ASSERT_EQ(mkdir((folder + "/moon-2025-04-01+1d-99999-elp.json").c_str(), 0755), 0);
     {
-        ServeProcess server(Directory(), {"--cache-dir", folder});
+        ServeProcess server(Directory(), serve);
         EXPECT_EQ(Get(server.Port, "/moon.json?at=2025-04-01").Status, 200);
         EXPECT_EQ(Counter(server.Port, "cache_folder_write_failures"), 1);
         EXPECT_NE(server.Errors().find("moonkepler-tle: cache folder " + folder +
@@ -114,13 +118,16 @@ TEST_F(Serve, CacheFolderWritesOnlyItsOwnNames)
         case Plant::Pipe: ASSERT_EQ(mkfifo(name.c_str(), 0644), 0); break;
         }
     }
-    ServeProcess server(Directory(), {"--cache-dir", folder});
-    Connection connection(server.Port);
-    connection.Send("GET /moon.tle?at=2025-04-01 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
-    bool closed = false;
-    const HttpAnswer answer = ParseAnswer(connection.ReadToEnd(10, closed));
-    EXPECT_EQ(answer.Status, 200);
-    EXPECT_EQ(answer.Body.rfind("MOON 2025-04-01 +1d\n", 0), 0u) << answer.Body;
+    ServeProcess server(Directory(), {"--cache-dir", folder, "--span", "1d"});
+    HttpAnswer answer;
+    for (const char* day : {"2025-04-02", "2025-04-01"}) {
+        Connection connection(server.Port);
+        connection.Send(std::string("GET /moon.tle?at=") + day + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+        bool closed = false;
+        answer = ParseAnswer(connection.ReadToEnd(10, closed));
+        EXPECT_EQ(answer.Status, 200);
+        EXPECT_EQ(answer.Body.rfind(std::string("MOON ") + day + " +1d\n", 0), 0u) << answer.Body;
+    }
     EXPECT_EQ(Counter(server.Port, "cache_folder_write_failures"), 0);
     EXPECT_EQ(server.Stop(SIGTERM), 0) << server.Errors();
     for (const auto& c : cases) {
@@ -132,8 +139,9 @@ TEST_F(Serve, CacheFolderWritesOnlyItsOwnNames)
     EXPECT_EQ(ReadFile(outside + "/victim.txt"), "not the server's\n");
     EXPECT_FALSE(FileExists(outside + "/made.txt"));
     {
-        ServeProcess again(Directory(), {"--cache-dir", folder});
+        ServeProcess again(Directory(), {"--cache-dir", folder, "--span", "1d"});
         EXPECT_EQ(Get(again.Port, "/moon.tle?at=2025-04-01").Body, answer.Body);
+        EXPECT_EQ(Get(again.Port, "/moon.tle?at=2025-04-02").Status, 200);
         EXPECT_EQ(Counter(again.Port, "fits"), 0);
     }
 }
@@ -192,24 +200,31 @@ TEST_F(Serve, StopsAtOnceWithConnectionsKeptAlive)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
-// SIGTERM finishes the answers being made (here fits of 31-day spans nobody
+// SIGTERM finishes the answers being made (here fits of 3-day windows nobody
 // asked for before) and ends only what waits for a request (kept alive:
 // StopsAtOnceWithConnectionsKeptAlive); SIGHUP, which
 // daemons are sent to reopen their logs, is logged and ignored.
 TEST_F(Serve, StopFinishesAnswersUnderWay)
 {
-    ServeProcess server(Directory(), {"--span", "31d"});
+    ServeProcess server(Directory(), {"--span", "72h"});
     std::vector<std::unique_ptr<Connection>> asking;
-    for (int year = 2031; year <= 2042; ++year) {
+    // Forty windows: about 0.6 s of fits for the workers, under the
+    // queue's bound.
+    // Each on a connection the server already answers (one it has not yet
+    // taken from its queue when the signal comes is closed unanswered).
+    for (int year = 2031; year <= 2070; ++year) {
         asking.push_back(std::make_unique<Connection>(server.Port));
-        asking.back()->Send("GET /moon.json?at=" + std::to_string(year) +
-                            "-06-01 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+        asking.back()->Send("GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n");
+        bool closed = false;
+        ASSERT_EQ(ParseAnswer(asking.back()->ReadToEnd(10, closed)).Status, 200);
     }
-    // The requests read (a connection the server has not begun to read when
-    // the signal comes is closed unanswered), their fits under way.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (std::size_t k = 0; k < asking.size(); ++k) {
+        asking[k]->Send("GET /moon.json?at=" + std::to_string(2031 + k) +
+                        "-06-01 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     kill(server.Pid(), SIGHUP);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(server.Stop(SIGTERM), 0) << server.Errors();
     for (std::size_t k = 0; k < asking.size(); ++k) {
         SCOPED_TRACE(k);
@@ -280,9 +295,10 @@ TEST_F(Serve, BadCommandLinesAndAnAddressInUse)
         {{"serve", "--listen", "127.0.0.1"}, "option --listen '127.0.0.1'"},
         {{"serve", "--listen", "127.0.0.1:65536"}, "port 0 to 65535"},
         {{"serve", "--listen", ":8080"}, "option --listen"},
-        {{"serve", "--span", "0"}, "the span is a number of days (N or Nd, 1 to 31) or hours (Nh, 1 to 744)"},
-        {{"serve", "--span", "month"}, "the span is a number of days (N or Nd, 1 to 31) or hours (Nh, 1 to 744)"},
-        {{"serve", "--span", "32d"}, "the span is a number of days (N or Nd, 1 to 31) or hours (Nh, 1 to 744)"},
+        {{"serve", "--span", "0"}, "the window is a number of hours (Nh, 1 to 72) or days (N or Nd, 1 to 3)"},
+        {{"serve", "--span", "month"}, "the window is a number of hours (Nh, 1 to 72) or days (N or Nd, 1 to 3)"},
+        {{"serve", "--span", "4d"}, "the window is a number of hours (Nh, 1 to 72) or days (N or Nd, 1 to 3)"},
+        {{"serve", "--span", "73h"}, "the window is a number of hours (Nh, 1 to 72) or days (N or Nd, 1 to 3)"},
         {{"serve", "--number", "100000"}, "the catalogue number is 0 to 99999"},
         {{"serve", "--cache-dir", ""}, "needs a folder name"},
         {{"serve", "--format", "tle"}, "option --format does not apply to serve"},
