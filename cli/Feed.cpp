@@ -95,7 +95,7 @@ std::int64_t KeyOf(const ScheduledSpan& span)
     // hour and the length key one.
     const long long start = std::llround((span.Span.FromUtcJulianDay + 0.5) * 24.0);
     const long long end = std::llround((span.Span.ToUtcJulianDay + 0.5) * 24.0);
-    return static_cast<std::int64_t>(start * 128 + (end - start));
+    return static_cast<std::int64_t>((start * 128 + (end - start)) * 2 + (span.Doppler ? 1 : 0));
 }
 
 // A form of the set, or nothing, with the writer's reason.
@@ -252,15 +252,17 @@ FeedCounters Feed::Counters() const
     return counters;
 }
 
-std::shared_ptr<const FeedAnswer> Feed::AnswerAt(double utcJulianDay, int hours, bool prefetch)
+std::shared_ptr<const FeedAnswer> Feed::AnswerAt(double utcJulianDay, int hours, bool doppler, bool prefetch)
 {
-    const ScheduledSpan span = WindowHolding(hours, utcJulianDay);
+    ScheduledSpan span = WindowHolding(hours, utcJulianDay);
+    span.Doppler = doppler;
     bool found = false;
     std::shared_ptr<const FeedAnswer> answer = AnswerFor(span, found);
     if (!found && prefetch) {
         try {
             // Half an hour into the next hour: the window a request then gets.
-            const ScheduledSpan next = WindowHolding(hours, span.Span.FromUtcJulianDay + 1.5 / 24.0);
+            ScheduledSpan next = WindowHolding(hours, span.Span.FromUtcJulianDay + 1.5 / 24.0);
+            next.Doppler = doppler;
             {
                 std::lock_guard<std::mutex> lock(prefetchMutex_);
                 prefetchQueue_.push_back(next);
@@ -380,7 +382,11 @@ std::shared_ptr<const SpanSets> Feed::MakeSets(const ScheduledSpan& span)
     const fitting::SpanTruth truth = SampleTruth(span);
     fitting::FitOptions printed;
     printed.Moon = options_.Moon;
-    printed.ObjectiveBySpan = true;  // as fit chooses the objective for a span
+    // As fit chooses the objective: --doppler, else by the span's length.
+    if (span.Doppler)
+        printed.Objective = fitting::FitObjective::DirectionAndRangeRate;
+    else
+        printed.ObjectiveBySpan = true;
     // The two-line digits, as `fit --format tle` rounds; OMM XML prints the
     // same digits and carries the years two-line sets cannot.
     printed.Format = TwoLineCarries(span) ? sgp4::TextFormat::TwoLine : sgp4::TextFormat::Omm;
@@ -413,11 +419,13 @@ std::string Feed::FolderName(const ScheduledSpan& span, const char* extension) c
     char name[112];
     const sgp4::NamedSpan& s = span.Span.Span;
     if (s.Days > 0) {
-        std::snprintf(name, sizeof name, "moon-%04d-%02d-%02d+%dd-%05ld-%s.%s", s.Year, s.Month, s.Day, s.Days,
-                      options_.CatalogNumber, tracking::MoonTheoryKeyword(options_.Moon), extension);
+        std::snprintf(name, sizeof name, "moon-%04d-%02d-%02d+%dd-%05ld-%s%s.%s", s.Year, s.Month, s.Day, s.Days,
+                      options_.CatalogNumber, tracking::MoonTheoryKeyword(options_.Moon),
+                      span.Doppler ? "-doppler" : "", extension);
     } else {
-        std::snprintf(name, sizeof name, "moon-%04d-%02d-%02dT%02d+%dh-%05ld-%s.%s", s.Year, s.Month, s.Day, s.Hour,
-                      s.Hours, options_.CatalogNumber, tracking::MoonTheoryKeyword(options_.Moon), extension);
+        std::snprintf(name, sizeof name, "moon-%04d-%02d-%02dT%02d+%dh-%05ld-%s%s.%s", s.Year, s.Month, s.Day, s.Hour,
+                      s.Hours, options_.CatalogNumber, tracking::MoonTheoryKeyword(options_.Moon),
+                      span.Doppler ? "-doppler" : "", extension);
     }
     return name;
 }

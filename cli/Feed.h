@@ -43,6 +43,9 @@ namespace tle {
 struct ScheduledSpan {
     fitting::FitSpan Span;
     int Number = 0;
+    // Fitted on the direction and the range rate (fit --doppler), for the
+    // echo's Doppler; else as fit chooses for the span.
+    bool Doppler = false;
 };
 
 // The first and last year of the schedule: four-digit years, as the sets'
@@ -282,7 +285,7 @@ public:
     // next hour finds it ready. Throws std::invalid_argument for a window
     // outside the years 1 to 9999, FitQueueFull when the fits waiting fill
     // their queue, std::runtime_error when a window cannot be fitted.
-    std::shared_ptr<const FeedAnswer> AnswerAt(double utcJulianDay, int hours, bool prefetch);
+    std::shared_ptr<const FeedAnswer> AnswerAt(double utcJulianDay, int hours, bool doppler, bool prefetch);
 
     FeedCounters Counters() const;
     std::size_t SpansInMemory() { return spans_.Size(); }

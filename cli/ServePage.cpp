@@ -19,6 +19,7 @@ void Service::Page(httplib::Response& response, const std::map<std::string, std:
     const SpanSets& current = *answer->Current;
     std::string at = fixed ? "?at=" + UrlValue(query.at("AT")) : "";
     if (query.count("HOURS")) at += (at.empty() ? "?hours=" : "&hours=") + UrlValue(query.at("HOURS"));
+    if (query.count("DOPPLER")) at += (at.empty() ? "?doppler=" : "&doppler=") + UrlValue(query.at("DOPPLER"));
     const std::string number = std::to_string(options_.CatalogNumber);
     const std::string length = WindowLengthText(options_.SpanHours);
     std::string page =
@@ -41,6 +42,8 @@ void Service::Page(httplib::Response& response, const std::map<std::string, std:
             "2025-01-15T06:30[:00] or a Julian Day</li>\n"
             "<li>?hours=N (1 to 72): a window of N hours from the whole hour of the instant (default " +
             std::to_string(options_.SpanHours) + ")</li>\n"
+            "<li>?doppler=1: the set fitted on the direction and the range rate, for the echo's Doppler "
+            "(<code>fit --doppler</code>)</li>\n"
             "<li><a href=\"healthz\">/healthz</a> counters (JSON)</li>\n</ul>\n";
     const MeasuredSet& printed = current.Printed;
     page += "<h2>Current set: " + HtmlText(printed.Set.Name) + "</h2>\n<p>Window " +

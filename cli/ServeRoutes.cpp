@@ -179,6 +179,16 @@ int HoursOf(const std::map<std::string, std::string>& query, int defaultHours)
     return hours;
 }
 
+// ?doppler=1: sets fitted on the direction and the range rate (fit
+// --doppler); 0 or none: as fit chooses for the window.
+bool DopplerOf(const std::map<std::string, std::string>& query)
+{
+    const auto given = query.find("DOPPLER");
+    if (given == query.end() || given->second == "0") return false;
+    if (given->second == "1") return true;
+    throw BadRequest("doppler " + Quoted(given->second) + " is neither 1 nor 0");
+}
+
 }  // namespace
 
 void Service::Handle(const httplib::Request& request, httplib::Response& response)
@@ -212,13 +222,13 @@ void Service::Route(const httplib::Request& request, httplib::Response& response
     const std::string& path = request.path;
     for (const MoonRoute& route : MoonRoutes) {
         if (path == route.Path) {
-            const auto query = QueryOf(request, {"at", "hours"});
+            const auto query = QueryOf(request, {"at", "hours", "doppler"});
             Answer(request, response, route.Format, query);
             return;
         }
     }
     if (path == "/gp.php") {
-        const auto query = QueryOf(request, {"CATNR", "FORMAT", "at", "hours"});
+        const auto query = QueryOf(request, {"CATNR", "FORMAT", "at", "hours", "doppler"});
         FeedFormat format = FeedFormat::ThreeLine;  // the catalogues' default
         if (const auto f = query.find("FORMAT"); f != query.end()) {
             bool known = false;
@@ -248,7 +258,7 @@ void Service::Route(const httplib::Request& request, httplib::Response& response
         return;
     }
     if (path == "/") {
-        const auto query = QueryOf(request, {"at", "hours"});
+        const auto query = QueryOf(request, {"at", "hours", "doppler"});
         Page(response, query);
         return;
     }
@@ -283,7 +293,7 @@ std::shared_ptr<const FeedAnswer> Service::AnswerOf(const std::map<std::string, 
     try {
         // A request refused fits nothing (nor writes it to the cache folder).
         if (twoDigitForm && !TwoLineCarries(WindowHolding(hours, instant))) throw BadRequest(TwoDigitYearsOnly);
-        return feed_.AnswerAt(instant, hours, !fixed);
+        return feed_.AnswerAt(instant, hours, DopplerOf(query), !fixed);
     } catch (const std::invalid_argument& error) {
         throw BadRequest(fixed ? "at: " + Quoted(at->second) + ": " + error.what() : error.what());
     }

@@ -182,10 +182,22 @@ TEST_F(Serve, WindowsStartAtTheWholeHourOfTheInstant)
         EXPECT_EQ(lines[0], c.Name);
         EXPECT_LE(lines[0].size(), 24u);
     }
-    for (const char* bad : {"hours=0", "hours=73", "hours=1.5", "hours=", "hours=024"}) {
-        const HttpAnswer answer = Get(standard.Port, std::string("/moon.tle?") + bad);
-        EXPECT_EQ(answer.Status, 400) << bad;
-        EXPECT_NE(answer.Body.find("is not a whole number of hours from 1 to 72"), std::string::npos) << answer.Body;
+    const struct {
+        const char* Query;
+        const char* Message;
+    } bad[] = {
+        {"hours=0", "hours '0' is not a whole number of hours from 1 to 72"},
+        {"hours=73", "hours '73' is not a whole number of hours from 1 to 72"},
+        {"hours=1.5", "hours '1.5' is not"},
+        {"hours=", "hours '' is not"},
+        {"hours=024", "hours '024' is not"},
+        {"doppler=2", "doppler '2' is neither 1 nor 0"},
+        {"doppler=yes", "doppler 'yes' is neither 1 nor 0"},
+    };
+    for (const auto& c : bad) {
+        const HttpAnswer answer = Get(standard.Port, std::string("/moon.tle?") + c.Query);
+        EXPECT_EQ(answer.Status, 400) << c.Query;
+        EXPECT_NE(answer.Body.find(c.Message), std::string::npos) << answer.Body;
     }
 
     const struct {
@@ -195,6 +207,10 @@ TEST_F(Serve, WindowsStartAtTheWholeHourOfTheInstant)
         {{"fit", "--from", "2025-12-31T23", "--span", "26h"}, "at=2025-12-31T23:30"},
         {{"fit", "--from", "2025-03-10", "--span", "48h"}, "at=2025-03-10T00:10&hours=48"},
         {{"fit", "--from", "2025-03-10T05", "--span", "1h"}, "at=2025-03-10T05:10&hours=1"},
+        // ?doppler=1: fitted on the direction and the range rate, as fit --doppler.
+        {{"fit", "--from", "2025-03-10T05", "--span", "26h", "--doppler"}, "at=2025-03-10T05:10&doppler=1"},
+        {{"fit", "--from", "2025-03-10T05", "--span", "12h", "--doppler"}, "at=2025-03-10T05:10&hours=12&doppler=1"},
+        {{"fit", "--from", "2025-03-10T05", "--span", "26h"}, "at=2025-03-10T05:10&doppler=0"},
     };
     for (const auto& c : same) {
         SCOPED_TRACE(c.Query);
