@@ -197,11 +197,11 @@ extern const OptionRule OptionRules[] = {
              hours = -1;
          }
          if (request.Subcommand == TleSubcommand::Serve) {
-             // As fit takes it, but for calendar months: the feed's spans
-             // follow each other at a fixed length.
-             if (hours <= 0)
+             // As fit takes it, within the feed's windows: 1 to 72 hours from
+             // the whole hour of a request.
+             if (hours < 1 || hours > 72)
                  return What("--span", value) +
-                        ": the span is a number of days (N or Nd, 1 to 31) or hours (Nh, 1 to 744)";
+                        ": the window is a number of hours (Nh, 1 to 72) or days (N or Nd, 1 to 3)";
              request.Serve.SpanHours = hours;
              return std::nullopt;
          }

@@ -134,11 +134,38 @@ SetRecord Fields::Set() const
     return set;
 }
 
-// The line of a byte offset, counting from 1.
-int LineAt(std::string_view text, std::size_t offset)
+// The lines of a text: the line of a byte offset, counting from 1, found
+// among the line ends counted once (a catalogue's JSON has tens of
+// thousands of objects, each with a dozen keys to place).
+class LineIndex {
+public:
+    explicit LineIndex(std::string_view text) : size_(text.size())
+    {
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if (text[i] == '\n') ends_.push_back(i);
+    }
+    int LineAt(std::size_t offset) const
+    {
+        offset = std::min(offset, size_);
+        return 1 + static_cast<int>(std::lower_bound(ends_.begin(), ends_.end(), offset) - ends_.begin());
+    }
+
+private:
+    std::vector<std::size_t> ends_;  // offsets of the '\n's, ascending
+    std::size_t size_;
+};
+
+// A key as the scan saw it (between its quotes), decoded as JSON decodes it
+// ("MEAN\u005fMOTION" is MEAN_MOTION); a key that does not decode is kept as
+// it stands (the document's own parse has refused it already).
+std::string DecodedKey(const std::string& raw)
 {
-    offset = std::min(offset, text.size());
-    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+    if (raw.find('\\') == std::string::npos) return raw;
+    try {
+        return nlohmann::json::parse("\"" + raw + "\"").get<std::string>();
+    } catch (const nlohmann::json::exception&) {
+        return raw;
+    }
 }
 
 // Where each object of a JSON array of objects opens, and where each of its
@@ -244,11 +271,12 @@ ReadResult ReadOmmJson(std::string_view whole, std::size_t start, const Place& p
     try {
         document = nlohmann::json::parse(text.begin(), text.end());
     } catch (const nlohmann::json::parse_error& error) {
-        place.Fail(LineAt(text, error.byte > 0 ? error.byte - 1 : 0), "JSON", error.what());
+        place.Fail(LineIndex(text).LineAt(error.byte > 0 ? error.byte - 1 : 0), "JSON", error.what());
     } catch (const nlohmann::json::exception& error) {
         // A number beyond the range of a double, and the like: no place is known.
-        place.Fail(LineAt(text, start), "JSON", error.what());
+        place.Fail(LineIndex(text).LineAt(start), "JSON", error.what());
     }
+    const LineIndex lines(text);
     const JsonPlaces places = ScanJson(text);
     if (document.is_object()) document = nlohmann::json::array({document});
     if (!document.is_array()) place.Fail(1, "JSON", "neither an array of sets nor one set (an object)");
@@ -257,14 +285,16 @@ ReadResult ReadOmmJson(std::string_view whole, std::size_t start, const Place& p
     result.Format = TextFormat::OmmJson;
     for (std::size_t k = 0; k < document.size(); ++k) {
         const nlohmann::json& object = document[k];
-        const int objectLine = k < places.Objects.size() ? LineAt(text, places.Objects[k]) : 1;
+        const int objectLine = k < places.Objects.size() ? lines.LineAt(places.Objects[k]) : 1;
         if (!object.is_object()) place.Fail(objectLine, "JSON", "set " + std::to_string(k + 1) + " is not an object");
         Fields fields(place, objectLine);
-        // nlohmann keeps the last of two equal keys: the scan sees them all.
+        // nlohmann keeps the last of two equal keys: the scan sees them all,
+        // compared as decoded (an escaped spelling is the same key).
         const auto& keys = k < places.Keys.size() ? places.Keys[k] : std::vector<std::pair<std::string, std::size_t>>{};
         std::map<std::string, int> seen;
-        for (const auto& [key, offset] : keys) {
-            const int line = LineAt(text, offset);
+        for (const auto& [raw, offset] : keys) {
+            const std::string key = DecodedKey(raw);
+            const int line = lines.LineAt(offset);
             if (IsKnown(key) && !seen.emplace(key, line).second)
                 place.Fail(line, key, "given twice in one set (first on line " + std::to_string(seen[key]) + ")");
         }

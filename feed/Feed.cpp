@@ -1,7 +1,13 @@
 #include "feed/Feed.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <system_error>
 
@@ -10,65 +16,98 @@
 #include "plot/ErrorPlot.h"
 #include "fitting/MoonFit.h"
 #include "io/RuntimeError.h"
+#include "io/TextSink.h"
 #include "tle/TleOutput.h"
 
 namespace feed {
 
 namespace {
 
-constexpr double SampleStepMinutes = 60.0;  // as fit samples
-
-// The Gregorian year holding the instant, 1..9999.
-int YearHolding(double utcJulianDay)
+// As fit samples: every hour, every half hour for spans under two hours.
+double SampleStepMinutes(const ScheduledSpan& span)
 {
-    const double first = core::JulianDayAt0h(FeedFirstYear, 1, 1);
-    const double end = core::JulianDayAt0h(FeedLastYear, 1, 1) + core::DaysInYear(FeedLastYear);
-    if (!(utcJulianDay >= first && utcJulianDay < end))  // also NaN
-        throw std::invalid_argument("the instant lies outside the years " + std::to_string(FeedFirstYear) + " to " +
-                                    std::to_string(FeedLastYear));
-    int year = static_cast<int>(std::floor((utcJulianDay - first) / 365.2425)) + 1;
-    year = std::max(FeedFirstYear, std::min(FeedLastYear, year));
-    while (year > FeedFirstYear && utcJulianDay < core::JulianDayAt0h(year, 1, 1)) --year;
-    while (year < FeedLastYear && utcJulianDay >= core::JulianDayAt0h(year, 1, 1) + core::DaysInYear(year)) ++year;
-    return year;
+    return (span.Span.ToUtcJulianDay - span.Span.FromUtcJulianDay) * 24.0 < 1.5 ? 30.0 : 60.0;
 }
 
 // 64-bit FNV-1a of the body: a strong validator (any changed byte changes it
 // but by chance 2^-64), not a defence against crafted collisions, which the
 // feed's own bodies need none of.
-std::string ETagOf(const std::string& body)
+std::string Fnv1a64(const std::string& bytes)
 {
     std::uint64_t hash = 14695981039346656037ULL;
-    for (const unsigned char c : body) {
+    for (const unsigned char c : bytes) {
         hash ^= c;
         hash *= 1099511628211ULL;
     }
     char text[24];
-    std::snprintf(text, sizeof text, "\"%016llx\"", static_cast<unsigned long long>(hash));
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
     return text;
+}
+
+std::string ETagOf(const std::string& body) { return "\"" + Fnv1a64(body) + "\""; }
+
+// The largest cache file read back: a set is a few hundred bytes.
+constexpr std::size_t MaximumCacheFile = 64 * 1024;
+
+// The bytes of a regular file of the cache folder, or false: a link is not
+// followed (O_NOFOLLOW), a pipe or device is not waited on (O_NONBLOCK) nor
+// read, a file beyond MaximumCacheFile not taken.
+bool ReadCacheFile(const std::string& path, std::string& bytes)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool good = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+                static_cast<std::size_t>(st.st_size) <= MaximumCacheFile;
+    bytes.clear();
+    char buffer[8192];
+    while (good) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) good = false;
+        if (n <= 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+        good = bytes.size() <= MaximumCacheFile;
+    }
+    ::close(fd);
+    return good;
+}
+
+// The third file of a cached span: the digest of the other two, written
+// last, so that a file damaged or edited after the fit (still a valid set)
+// is told from what the fit wrote. A check against damage, not against
+// someone who may write the folder: such a one can write the digest too.
+std::string CacheDigest(const std::string& sets, const std::string& json)
+{
+    return "fnv1a-64 " + Fnv1a64(sets) + " " + Fnv1a64(json) + "\n";
+}
+
+std::string ErrorReason(const std::exception& error)
+{
+    if (const auto* runtime = dynamic_cast<const io::RuntimeError*>(&error))
+        return runtime->Location + ": " + std::strerror(runtime->Code);
+    return error.what();
 }
 
 std::int64_t KeyOf(const ScheduledSpan& span)
 {
-    // Spans start at 0h UTC (x.5 Julian Days): twice the day is an integer.
-    return static_cast<std::int64_t>(std::llround(span.Span.FromUtcJulianDay * 2.0));
+    // Windows start at whole hours UTC and last 1 to 72 hours: the start
+    // hour and the length key one.
+    const long long start = std::llround((span.Span.FromUtcJulianDay + 0.5) * 24.0);
+    const long long end = std::llround((span.Span.ToUtcJulianDay + 0.5) * 24.0);
+    return static_cast<std::int64_t>((start * 128 + (end - start)) * 2 + (span.Doppler ? 1 : 0));
 }
 
-// A form of the sets: the current one and, when the form can carry it, the
-// next; or nothing, with the writer's reason.
+// A form of the set, or nothing, with the writer's reason.
 template <class Write>
 FeedDocument DocumentOf(const std::vector<sgp4::ElementSet>& sets, Write&& write)
 {
     FeedDocument document;
     try {
         document.Body = write(sets);
-    } catch (const std::invalid_argument&) {
-        try {
-            document.Body = write(std::vector<sgp4::ElementSet>{sets.front()});
-        } catch (const std::invalid_argument& current) {
-            document.Reason = current.what();
-            return document;
-        }
+    } catch (const std::invalid_argument& error) {
+        document.Reason = error.what();
+        return document;
     }
     document.Available = true;
     document.ETag = ETagOf(document.Body);
@@ -77,48 +116,36 @@ FeedDocument DocumentOf(const std::vector<sgp4::ElementSet>& sets, Write&& write
 
 }  // namespace
 
-ScheduledSpan SpanHolding(int spanHours, double utcJulianDay)
+ScheduledSpan WindowHolding(int hours, double utcJulianDay)
 {
-    if (spanHours < 1 || spanHours > fitting::MaximumSpanHours)
-        throw std::invalid_argument("span hours: " + std::to_string(spanHours) + " is not in 1.." +
-                                    std::to_string(fitting::MaximumSpanHours));
-    const int year = YearHolding(utcJulianDay);
-    const double yearStart = core::JulianDayAt0h(year, 1, 1);
-    const int daysInYear = core::DaysInYear(year);
-    ScheduledSpan scheduled;
-    if (spanHours % 24 == 0) {
-        // Whole days: "MOON yyyy-mm-dd +Nd", as fit YEAR --span N names them.
-        const int spanDays = spanHours / 24;
-        const int dayIndex = std::min(daysInYear - 1, static_cast<int>(std::floor(utcJulianDay - yearStart)));
-        const int k = dayIndex / spanDays;
-        const int firstDay = 1 + k * spanDays;  // day of the year
-        const core::CalendarEpoch date = core::EpochToCalendar(year, firstDay);
-        scheduled.Span =
-            fitting::SpanFromDays(year, date.Month, date.Day, std::min(spanDays, daysInYear - firstDay + 1));
-        scheduled.Number = k + 1;
-        return scheduled;
-    }
-    // Hours: from 0h of 1 January every spanHours, the year's last span cut
-    // at its end ("MOON yyyy-mm-ddThh +Nh", as fit YEAR --span Nh names them).
-    const long long yearStartHour = *fitting::HourOfJulianDay(yearStart);
-    const int hoursInYear = 24 * daysInYear;
-    const int hourIndex =
-        std::min(hoursInYear - 1, static_cast<int>(std::floor((utcJulianDay - yearStart) * 24.0)));
-    const int k = hourIndex / spanHours;
-    scheduled.Span = fitting::SpanFromHours(yearStartHour + static_cast<long long>(k) * spanHours,
-                                            std::min(spanHours, hoursInYear - k * spanHours));
-    scheduled.Number = k + 1;
-    return scheduled;
+    if (hours < 1 || hours > FeedMaximumHours)
+        throw std::invalid_argument("hours: " + std::to_string(hours) + " is not in 1.." +
+                                    std::to_string(FeedMaximumHours));
+    const double first = core::JulianDayAt0h(1, 1, 1);
+    const double end = core::JulianDayAt0h(9999, 1, 1) + core::DaysInYear(9999);
+    if (!(utcJulianDay >= first && utcJulianDay < end))  // also NaN
+        throw std::invalid_argument("the instant lies outside the years 1 to 9999");
+    // An instant read as a whole hour may come out a few nanoseconds of an
+    // hour short of it in a Julian Day (its last bit is 40 us): within 4 ms
+    // it is the hour. Hours count from JD -0.5, as SpanFromHours counts them.
+    const long long hour = static_cast<long long>(std::floor((utcJulianDay + 0.5) * 24.0 + 1e-6));
+    if (static_cast<double>(hour + hours) / 24.0 - 0.5 > end)
+        throw std::invalid_argument("the window reaches past the year 9999");
+    ScheduledSpan window;
+    window.Span = fitting::SpanFromHours(hour, hours);
+    window.Number = 1;  // the first (only) span of fit --from
+    return window;
 }
 
-ScheduledSpan SpanAfter(int spanHours, const ScheduledSpan& span)
+bool TwoLineCarries(const ScheduledSpan& window)
 {
-    return SpanHolding(spanHours, span.Span.ToUtcJulianDay);
+    return window.Span.FromUtcJulianDay >= core::JulianDayAt0h(1957, 1, 1) &&
+           window.Span.ToUtcJulianDay <= core::JulianDayAt0h(2057, 1, 1);
 }
 
-std::string SpanLengthText(int spanHours)
+std::string WindowLengthText(int hours)
 {
-    return spanHours % 24 == 0 ? std::to_string(spanHours / 24) + "-day" : std::to_string(spanHours) + "-hour";
+    return hours % 24 == 0 ? std::to_string(hours / 24) + "-day" : std::to_string(hours) + "-hour";
 }
 
 const char* FeedContentType(FeedFormat format)
@@ -133,13 +160,70 @@ const char* FeedContentType(FeedFormat format)
     }
 }
 
+FitWorkers::FitWorkers(std::size_t threads, std::size_t queueBound) : bound_(queueBound)
+{
+    for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { Loop(); });
+}
+
+FitWorkers::~FitWorkers()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+}
+
+void FitWorkers::Run(const std::function<void()>& work)
+{
+    std::packaged_task<void()> task(work);
+    std::future<void> done = task.get_future();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (queue_.size() >= bound_)
+            throw FitQueueFull("the fits waiting fill the queue (" + std::to_string(bound_) + ")");
+        queue_.push_back(std::move(task));
+    }
+    wake_.notify_one();
+    done.get();
+}
+
+void FitWorkers::Loop()
+{
+    for (;;) {
+        std::packaged_task<void()> task;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty()) return;  // stopping, the queue done
+            task = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        task();
+    }
+}
+
+namespace {
+
+// Fit workers: as many as the fits of one request need side by side (the
+// span and the next, each rounded two ways) on a machine that has them.
+std::size_t FitThreads()
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    return std::max<std::size_t>(2, std::min<std::size_t>(4, cores));
+}
+constexpr std::size_t FitQueueBound = 64;
+
+}  // namespace
+
 Feed::Feed(FeedOptions options)
-    : options_(std::move(options)), spans_(std::max<std::size_t>(4, options_.MemorySpans)),
+    : options_(std::move(options)), fitWorkers_(FitThreads(), FitQueueBound), spans_(std::max<std::size_t>(4, options_.MemorySpans)),
       answers_(std::max<std::size_t>(4, options_.MemorySpans))
 {
-    if (options_.SpanHours < 1 || options_.SpanHours > fitting::MaximumSpanHours)
-        throw std::invalid_argument("span hours: " + std::to_string(options_.SpanHours) + " is not in 1.." +
-                                    std::to_string(fitting::MaximumSpanHours));
+    if (options_.DefaultHours < 1 || options_.DefaultHours > FeedMaximumHours)
+        throw std::invalid_argument("window hours: " + std::to_string(options_.DefaultHours) + " is not in 1.." +
+                                    std::to_string(FeedMaximumHours));
     if (options_.CatalogNumber < 0 || options_.CatalogNumber > 99999)
         throw std::invalid_argument("catalogue number: " + std::to_string(options_.CatalogNumber) +
                                     " is not in 0..99999");
@@ -196,21 +280,24 @@ FeedCounters Feed::Counters() const
     return counters;
 }
 
-std::shared_ptr<const FeedAnswer> Feed::AnswerAt(double utcJulianDay, bool prefetch)
+std::shared_ptr<const FeedAnswer> Feed::AnswerAt(double utcJulianDay, int hours, bool doppler, bool prefetch)
 {
-    const ScheduledSpan span = SpanHolding(options_.SpanHours, utcJulianDay);
+    ScheduledSpan span = WindowHolding(hours, utcJulianDay);
+    span.Doppler = doppler;
     bool found = false;
     std::shared_ptr<const FeedAnswer> answer = AnswerFor(span, found);
     if (!found && prefetch) {
         try {
-            const ScheduledSpan next = SpanAfter(options_.SpanHours, span);
+            // Half an hour into the next hour: the window a request then gets.
+            ScheduledSpan next = WindowHolding(hours, span.Span.FromUtcJulianDay + 1.5 / 24.0);
+            next.Doppler = doppler;
             {
                 std::lock_guard<std::mutex> lock(prefetchMutex_);
                 prefetchQueue_.push_back(next);
             }
             prefetchWake_.notify_one();
         } catch (const std::invalid_argument&) {
-            // The schedule ends with 9999.
+            // The windows end with 9999.
         }
     }
     return answer;
@@ -242,20 +329,11 @@ std::shared_ptr<const FeedAnswer> Feed::AnswerFor(const ScheduledSpan& span, boo
     auto make = [&] {
         auto answer = std::make_shared<FeedAnswer>();
         answer->Current = SetsFor(span);
-        try {
-            answer->Next = SetsFor(SpanAfter(options_.SpanHours, span));
-        } catch (const std::invalid_argument&) {
-            // No span after 9999.
-        }
         answer->StartUtcJulianDay = span.Span.FromUtcJulianDay;
         answer->EndUtcJulianDay = span.Span.ToUtcJulianDay;
 
-        std::vector<sgp4::ElementSet> printed{answer->Current->Printed.Set};
-        std::vector<sgp4::ElementSet> full{answer->Current->Full.Set};
-        if (answer->Next) {
-            printed.push_back(answer->Next->Printed.Set);
-            full.push_back(answer->Next->Full.Set);
-        }
+        const std::vector<sgp4::ElementSet> printed{answer->Current->Printed.Set};
+        const std::vector<sgp4::ElementSet> full{answer->Current->Full.Set};
         std::vector<sgp4::ElementSet> unnamed = printed;
         for (sgp4::ElementSet& set : unnamed) set.Name.clear();
         // Dated at the span's start, so that a span's documents never change.
@@ -279,12 +357,11 @@ std::shared_ptr<const FeedAnswer> Feed::AnswerFor(const ScheduledSpan& span, boo
 
         // The picture of the served (printed) sets' errors over their spans.
         std::vector<tle::CheckedWindow> windows;
-        for (const std::shared_ptr<const SpanSets>& sets : {answer->Current, answer->Next}) {
-            if (!sets) continue;
-            windows.push_back({&sets->Printed.Set, sets->Scheduled.Span.FromUtcJulianDay,
-                               sets->Scheduled.Span.ToUtcJulianDay, &sets->Printed.Check});
-        }
-        const std::string label = SpanLengthText(options_.SpanHours) + " sets as served";
+        const SpanSets& sets = *answer->Current;
+        windows.push_back({&sets.Printed.Set, sets.Scheduled.Span.FromUtcJulianDay, sets.Scheduled.Span.ToUtcJulianDay,
+                           &sets.Printed.Check});
+        const long long length = std::llround((span.Span.ToUtcJulianDay - span.Span.FromUtcJulianDay) * 24.0);
+        const std::string label = WindowLengthText(static_cast<int>(length)) + " set as served";
         FeedDocument& svg = d[static_cast<std::size_t>(FeedFormat::Svg)];
         svg.Body = plot::ErrorPlotSvg({tle::PlotGroupOf(label, windows)},
                                       plot::ErrorPlotTitle(windows.front().FromUtc, windows.back().ToUtc,
@@ -295,7 +372,15 @@ std::shared_ptr<const FeedAnswer> Feed::AnswerFor(const ScheduledSpan& span, boo
         ++counters_.AnswersMade;
         return std::shared_ptr<const FeedAnswer>(std::move(answer));
     };
-    std::shared_ptr<const FeedAnswer> answer = answers_.Get(KeyOf(span), make, found);
+    // Made on a fit worker (the sets, the documents, the picture): see FitWorkers.
+    std::shared_ptr<const FeedAnswer> answer = answers_.Get(
+        KeyOf(span),
+        [&] {
+            std::shared_ptr<const FeedAnswer> made;
+            fitWorkers_.Run([&] { made = make(); });
+            return made;
+        },
+        found);
     if (found) ++counters_.AnswerHits;
     return answer;
 }
@@ -311,7 +396,7 @@ std::shared_ptr<const SpanSets> Feed::SetsFor(const ScheduledSpan& span)
 fitting::SpanTruth Feed::SampleTruth(const ScheduledSpan& span) const
 {
     const tracking::MoonTruthSource source(options_.Moon, {fitting::FitWindow(span.Span)}, 1);
-    return fitting::SampleSpanTruth(span.Span, SampleStepMinutes, source);
+    return fitting::SampleSpanTruth(span.Span, SampleStepMinutes(span), source);
 }
 
 std::shared_ptr<const SpanSets> Feed::MakeSets(const ScheduledSpan& span)
@@ -327,13 +412,16 @@ std::shared_ptr<const SpanSets> Feed::MakeSets(const ScheduledSpan& span)
     fitting::TurnForUt1(truth, *ut1);
     fitting::FitOptions printed;
     printed.Moon = options_.Moon;
-    printed.ObjectiveBySpan = true;  // as fit chooses the objective for a span
+    // As fit chooses the objective: --doppler, else by the span's length.
+    if (span.Doppler)
+        printed.Objective = fitting::FitObjective::DirectionAndRangeRate;
+    else
+        printed.ObjectiveBySpan = true;
     // The two-line digits, as `fit --format tle` rounds; OMM XML prints the
     // same digits and carries the years two-line sets cannot.
-    const bool twoLineYear = span.Span.Span.Year >= 1957 && span.Span.Span.Year <= 2056;
-    printed.Format = twoLineYear ? elements::TextFormat::TwoLine : elements::TextFormat::Omm;
+    printed.Format = TwoLineCarries(span) ? elements::TextFormat::TwoLine : elements::TextFormat::Omm;
     printed.CatalogNumber = options_.CatalogNumber;
-    printed.SampleStepMinutes = SampleStepMinutes;
+    printed.SampleStepMinutes = SampleStepMinutes(span);
     fitting::FitOptions full = printed;
     full.Format = elements::TextFormat::OmmJson;
 
@@ -354,51 +442,91 @@ std::shared_ptr<const SpanSets> Feed::MakeSets(const ScheduledSpan& span)
     return sets;
 }
 
-std::string Feed::FolderFile(const ScheduledSpan& span, const char* extension) const
+std::string Feed::FolderName(const ScheduledSpan& span, const char* extension) const
 {
     // Only numbers and the truth's keyword go into the name: no request
     // reaches the file system.
     char name[112];
     const core::NamedSpan& s = span.Span.Span;
     if (s.Days > 0) {
-        std::snprintf(name, sizeof name, "/moon-%04d-%02d-%02d+%dd-%05ld-%s.%s", s.Year, s.Month, s.Day, s.Days,
-                      options_.CatalogNumber, tracking::MoonTheoryKeyword(options_.Moon), extension);
+        std::snprintf(name, sizeof name, "moon-%04d-%02d-%02d+%dd-%05ld-%s%s.%s", s.Year, s.Month, s.Day, s.Days,
+                      options_.CatalogNumber, tracking::MoonTheoryKeyword(options_.Moon),
+                      span.Doppler ? "-doppler" : "", extension);
     } else {
-        std::snprintf(name, sizeof name, "/moon-%04d-%02d-%02dT%02d+%dh-%05ld-%s.%s", s.Year, s.Month, s.Day, s.Hour,
-                      s.Hours, options_.CatalogNumber, tracking::MoonTheoryKeyword(options_.Moon), extension);
+        std::snprintf(name, sizeof name, "moon-%04d-%02d-%02dT%02d+%dh-%05ld-%s%s.%s", s.Year, s.Month, s.Day, s.Hour,
+                      s.Hours, options_.CatalogNumber, tracking::MoonTheoryKeyword(options_.Moon),
+                      span.Doppler ? "-doppler" : "", extension);
     }
-    return options_.CacheFolder + name;
+    return name;
+}
+
+bool CacheFolderWritable(const std::string& folder, std::string& reason)
+{
+    // As long a name as the cache's longest, with a few bytes in it (a
+    // file size limit refuses those, as a full disk does).
+    const std::string probe = "moon-write-check-0000-00-00T00+744h-99999-series.probe";
+    try {
+        io::ReplaceFileInFolder(folder, probe, "moonkepler-tle cache folder write check\n", "write " + folder);
+    } catch (const io::RuntimeError& error) {
+        reason = std::strerror(error.Code);
+        return false;
+    }
+    ::unlink((folder + "/" + probe).c_str());
+    return true;
 }
 
 void Feed::WriteToFolder(const SpanSets& sets)
 {
+    const ScheduledSpan& span = sets.Scheduled;
+    std::string failure;
     try {
-        const ScheduledSpan& span = sets.Scheduled;
-        tle::WriteFileWhole(FolderFile(span, "json"), elements::WriteOmmJson({sets.Full.Set}, false), "write cache");
-        const int year = span.Span.Span.Year;
-        const std::string printed = year >= 1957 && year <= 2056
+        const std::string json = elements::WriteOmmJson({sets.Full.Set}, false);
+        const std::string printed = TwoLineCarries(span)
                                         ? elements::WriteTwoLine(sets.Printed.Set)
                                         : elements::WriteOmm({sets.Printed.Set}, "2000-01-01T00:00:00");
-        tle::WriteFileWhole(FolderFile(span, "sets"), printed, "write cache");
-    } catch (const io::RuntimeError&) {
-        // The sets are served from memory all the same.
+        // Each file renamed onto its name (never written through what stands
+        // there); the digest last, so that a span is read back only whole.
+        const std::string& folder = options_.CacheFolder;
+        io::ReplaceFileInFolder(folder, FolderName(span, "json"), json, "write " + FolderName(span, "json"));
+        io::ReplaceFileInFolder(folder, FolderName(span, "sets"), printed, "write " + FolderName(span, "sets"));
+        io::ReplaceFileInFolder(folder, FolderName(span, "sum"), CacheDigest(printed, json),
+                                 "write " + FolderName(span, "sum"));
+    } catch (const std::exception& error) {
+        failure = ErrorReason(error);
+    }
+    // The sets are served from memory all the same. The log says when the
+    // writes begin to fail (with the first reason) and when they work again.
+    std::lock_guard<std::mutex> lock(folderLogMutex_);
+    if (!failure.empty()) {
         ++counters_.FolderWriteFailures;
-    } catch (const std::exception&) {
-        ++counters_.FolderWriteFailures;
+        if (folderFailuresInARow_++ == 0 && options_.Log)
+            options_.Log("cache folder " + options_.CacheFolder + ": " + failure +
+                         " (the sets are served from memory; further failures are counted in /healthz)");
+    } else if (folderFailuresInARow_ > 0) {
+        if (options_.Log)
+            options_.Log("cache folder " + options_.CacheFolder + ": written again after " +
+                         std::to_string(folderFailuresInARow_) + " failed span(s)");
+        folderFailuresInARow_ = 0;
     }
 }
 
 bool Feed::ReadFromFolder(const ScheduledSpan& span, SpanSets& sets)
 {
+    const std::string folder = options_.CacheFolder + "/";
+    std::string printedText, fullText, digest;
+    if (!ReadCacheFile(folder + FolderName(span, "sets"), printedText) ||
+        !ReadCacheFile(folder + FolderName(span, "json"), fullText) ||
+        !ReadCacheFile(folder + FolderName(span, "sum"), digest) || digest != CacheDigest(printedText, fullText))
+        return false;  // missing, damaged or not the server's own: fitted again and written anew
     elements::SetRecord printed, full;
     try {
-        const elements::ReadResult printedRead = elements::ReadElementSetFile(FolderFile(span, "sets"), {});
-        const elements::ReadResult fullRead = elements::ReadElementSetFile(FolderFile(span, "json"), {});
+        const elements::ReadResult printedRead = elements::ReadElementSets(printedText, folder + FolderName(span, "sets"), {});
+        const elements::ReadResult fullRead = elements::ReadElementSets(fullText, folder + FolderName(span, "json"), {});
         if (printedRead.Sets.size() != 1 || fullRead.Sets.size() != 1) return false;
         printed = printedRead.Sets[0];
         full = fullRead.Sets[0];
     } catch (const std::exception&) {
-        return false;  // missing or damaged: fitted again and written anew
+        return false;
     }
     const std::string name = fitting::SpanName(span.Span.Span);
     for (const elements::SetRecord* set : {&printed, &full}) {
@@ -407,7 +535,9 @@ bool Feed::ReadFromFolder(const ScheduledSpan& span, SpanSets& sets)
             set->ElementSetNumber != span.Number || !set->Span)
             return false;
     }
-    const fitting::SpanTruth truth = SampleTruth(span);
+    const std::shared_ptr<const tracking::Ut1MinusUtc> ut1 = CurrentUt1();
+    fitting::SpanTruth truth = SampleTruth(span);
+    fitting::TurnForUt1(truth, *ut1);
     sets.Printed = {printed, tracking::CheckSet(printed, truth.Samples)};
     sets.Full = {full, tracking::CheckSet(full, truth.Samples)};
     if (sets.Printed.Check.PropagationError != 0 || sets.Full.Check.PropagationError != 0) return false;

@@ -1,11 +1,11 @@
 #pragma once
-// The feed that `moonkepler-tle serve` answers from: the schedule of spans
-// (consecutive spans of N days from 1 January 0h UTC of each year, the last
-// one cut at the year's end, as `fit YEAR --span N` makes them), each span's
-// sets fitted once and kept (in memory, least recently used first out, and
-// in a cache folder when one is given), and the documents served for an
-// instant: the set whose span holds it followed by the next one, in every
-// format. No HTTP here (feed/Serve.cpp).
+// The feed that `moonkepler-tle serve` answers from: for an instant and a
+// number of hours N, the window of N hours from the whole hour holding the
+// instant (as `fit --from THAT_HOUR --span Nh` makes it), its sets fitted
+// once and kept (in memory, least recently used first out, and in a cache
+// folder when one is given), and the documents served: that one set, in
+// every format. A tracker that fetches at any moment thus keeps a set that
+// holds for N - 1 hours at least. No HTTP here (feed/Serve.cpp).
 //
 // Threads: every member of Feed may be called from any number of threads.
 // The ephemeris' tables are global: the feed samples the truth under one
@@ -20,10 +20,12 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <list>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -42,6 +44,9 @@ namespace feed {
 struct ScheduledSpan {
     fitting::FitSpan Span;
     int Number = 0;
+    // Fitted on the direction and the range rate (fit --doppler), for the
+    // echo's Doppler; else as fit chooses for the span.
+    bool Doppler = false;
 };
 
 // The first and last year of the schedule: four-digit years, as the sets'
@@ -49,23 +54,27 @@ struct ScheduledSpan {
 inline constexpr int FeedFirstYear = 1;
 inline constexpr int FeedLastYear = 9999;
 
-// SpanHolding: the span of `spanHours` hours (1..fitting::MaximumSpanHours)
-// that holds the instant (UTC Julian Day); a span holds its start and not
-// its end. Spans follow each other from 0h UTC of 1 January, the year's last
-// one cut at its end; whole days are named as days ("+Nd"), other lengths
-// as hours ("+Nh").
-// Throws std::invalid_argument for spanHours outside its range or an
-// instant outside the years 1 to 9999 (or not finite).
-// Check: 7 days (168 h) at 2025-12-31T06:00 (JD 2461040.75) gives
-//        2025-12-31 +1d, number 53 (the year's cut last span); 1 day at the
-//        same instant 2025-12-31 +1d, number 365; 12 hours at 2025-03-01T13
-//        gives 2025-03-01T12 +12h, number 120.
-ScheduledSpan SpanHolding(int spanHours, double utcJulianDay);
-// The span after it (into the next year after the year's last); throws
-// std::invalid_argument when that lies after 9999.
-ScheduledSpan SpanAfter(int spanHours, const ScheduledSpan& span);
-// "7-day" or "12-hour", for pages and pictures.
-std::string SpanLengthText(int spanHours);
+// The windows' lengths: 1 to 72 hours; 26 by default, so that a tracker
+// that fetches at any moment of an hour keeps a set that holds for the next
+// 25 hours (a daily update, a little late, included).
+inline constexpr int FeedMaximumHours = 72;
+inline constexpr int FeedDefaultHours = 26;
+
+// WindowHolding: the window of `hours` hours (1..FeedMaximumHours) from the
+// whole hour (UTC) that holds the instant (UTC Julian Day), element set
+// number 1: what `fit --from yyyy-mm-ddThh --span Nh` fits (from 0h and of
+// whole days it is named "+Nd", as fit names it).
+// Throws std::invalid_argument for hours outside its range or a window
+// outside the years 1 to 9999 (or an instant not finite).
+// Check: 26 hours at 2025-03-01T13:59 give "MOON 2025-03-01T13 +26h", from
+//        JD 2460736.0417 to 2460737.1250; 48 hours at 2025-03-01T00:30
+//        "MOON 2025-03-01 +2d".
+ScheduledSpan WindowHolding(int hours, double utcJulianDay);
+// Whether the window lies inside the years a two-digit epoch year carries
+// (1957 to 2056), as fit --from asks of its spans for two-line and AMSAT sets.
+bool TwoLineCarries(const ScheduledSpan& window);
+// "26-hour" or "2-day", for pages and pictures.
+std::string WindowLengthText(int hours);
 
 // One set as served, with its check against the truth over its span.
 struct MeasuredSet {
@@ -99,21 +108,20 @@ struct FeedDocument {
     std::string ETag;  // "\"" 16 hex digits of the body's 64-bit FNV-1a hash "\""
 };
 
-// The documents for one span: its set followed by the next span's (the next
-// one is left out of a form that cannot carry it: a two-line epoch in 2057).
-// OMM documents are dated (CREATION_DATE) at the span's start, so that the
-// same span always gives the same bytes.
+// The documents for one window: its one set (a form that cannot carry it, a
+// two-line epoch in 2057, has none). OMM documents are dated
+// (CREATION_DATE) at the window's start, so that the same window always
+// gives the same bytes.
 struct FeedAnswer {
     std::shared_ptr<const SpanSets> Current;
-    std::shared_ptr<const SpanSets> Next;  // null after 9999
     std::array<FeedDocument, FeedFormatCount> Documents;
-    double StartUtcJulianDay = 0.0;  // the current span's
+    double StartUtcJulianDay = 0.0;  // the window's
     double EndUtcJulianDay = 0.0;
     const FeedDocument& Document(FeedFormat format) const { return Documents[static_cast<std::size_t>(format)]; }
 };
 
 struct FeedOptions {
-    int SpanHours = 24;               // 1..fitting::MaximumSpanHours
+    int DefaultHours = FeedDefaultHours;  // the window when a request names none: 1..FeedMaximumHours
     long CatalogNumber = 99999;       // 0..99999
     tracking::MoonTheory Moon = tracking::MoonTheory::Elp;  // the truth the sets are fitted to
     std::string CacheFolder;          // empty: memory only
@@ -123,7 +131,15 @@ struct FeedOptions {
     // modification time changes (sets already made stay as they are).
     double Dut1Seconds = 0.0;
     std::string IersPath;
+    // One line (no line end) for the operator's log: the cache folder's
+    // writes failing, and working again. Called from any thread; may be empty.
+    std::function<void(const std::string&)> Log;
 };
+
+// Whether the server may write files in the cache folder: a probe file
+// written there as the cache writes (ReplaceFileInFolder) and removed. False
+// with the reason ("Permission denied", "File too large") when not.
+bool CacheFolderWritable(const std::string& folder, std::string& reason);
 
 struct FeedCounters {
     long Fits = 0;          // spans fitted
@@ -136,7 +152,7 @@ struct FeedCounters {
 
 // A bounded map of values made once: the first caller of a key makes the
 // value, callers of the same key meanwhile wait for it (one shared future),
-// and the least recently used key leaves when the map is full. A value
+// and the least recently used made key leaves when the made ones fill it. A value
 // whose making throws is not kept.
 template <class Value>
 class OnceCache {
@@ -161,16 +177,14 @@ public:
                 future = promise.get_future().share();
                 made = ++lastId_;
                 order_.push_front(key);
-                entries_.emplace(key, Entry{future, order_.begin(), made});
-                while (entries_.size() > capacity_) {
-                    entries_.erase(order_.back());
-                    order_.pop_back();
-                }
+                entries_.emplace(key, Entry{future, order_.begin(), made, false});
+                ++pending_;
             }
         }
         if (!found) {
             try {
                 promise.set_value(make());
+                Finish(key, made);
             } catch (...) {
                 promise.set_exception(std::current_exception());
                 Forget(key, made);
@@ -190,13 +204,34 @@ private:
         std::shared_future<Pointer> Future;
         std::list<std::int64_t>::iterator Place;
         std::uint64_t Id;  // which Get made it
+        bool Made;         // false while being made
     };
+    // The entry the Get numbered `id` made is made: the capacity counts it
+    // now, and the least recently used made entries leave beyond it. Entries
+    // being made never push out made ones (a flood of new keys, each waiting
+    // for its making, would empty the cache of the answers asked for most).
+    void Finish(std::int64_t key, std::uint64_t id)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto at = entries_.find(key);
+        if (at == entries_.end() || at->second.Id != id) return;
+        at->second.Made = true;
+        --pending_;
+        for (auto place = order_.end(); entries_.size() - pending_ > capacity_ && place != order_.begin();) {
+            --place;
+            const auto entry = entries_.find(*place);
+            if (!entry->second.Made) continue;
+            entries_.erase(entry);
+            place = order_.erase(place);
+        }
+    }
     // Drops the entry the Get numbered `id` made, if it is still there.
     void Forget(std::int64_t key, std::uint64_t id)
     {
         std::lock_guard<std::mutex> lock(mutex_);
         const auto at = entries_.find(key);
         if (at == entries_.end() || at->second.Id != id) return;
+        if (!at->second.Made) --pending_;
         order_.erase(at->second.Place);
         entries_.erase(at);
     }
@@ -205,7 +240,40 @@ private:
     std::list<std::int64_t> order_;  // most recently used first
     std::unordered_map<std::int64_t, Entry> entries_;
     std::uint64_t lastId_ = 0;
+    std::size_t pending_ = 0;  // entries being made
     std::size_t capacity_;
+};
+
+// The answers (fits, documents, picture) are made on a few threads of their
+// own instead of on the threads of the connections that ask: glibc keeps a
+// cache of freed blocks for each thread that allocated them (tcache) and
+// hands threads out among its arenas, and with 1,024 connection threads each
+// making an answer now and then, memory grew from 29 to 84 MB over 3,200
+// distinct days while 64 spans were kept (scripts/feed-memory). A full queue refuses (FitQueueFull), so that a flood
+// of distinct instants waits no longer than the queue's length of fits.
+class FitQueueFull : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class FitWorkers {
+public:
+    FitWorkers(std::size_t threads, std::size_t queueBound);
+    ~FitWorkers();  // finishes the queued work
+    FitWorkers(const FitWorkers&) = delete;
+    FitWorkers& operator=(const FitWorkers&) = delete;
+    // Runs `work` on a worker and waits for it; its exception is rethrown
+    // here. Throws FitQueueFull when queueBound pieces of work wait already.
+    void Run(const std::function<void()>& work);
+
+private:
+    void Loop();
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::packaged_task<void()>> queue_;
+    std::size_t bound_;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
 };
 
 class Feed {
@@ -217,12 +285,13 @@ public:
     Feed(const Feed&) = delete;
     Feed& operator=(const Feed&) = delete;
 
-    // The answer for the instant (UTC Julian Day). With prefetch, the answer
-    // for the next span is made in the background, so that the first request
-    // after the span ends finds it ready. Throws std::invalid_argument for an
-    // instant outside the schedule's years, std::runtime_error when a span
-    // cannot be fitted.
-    std::shared_ptr<const FeedAnswer> AnswerAt(double utcJulianDay, bool prefetch);
+    // The answer for the instant (UTC Julian Day) and window length (hours,
+    // 1..FeedMaximumHours). With prefetch, the answer for the window from the
+    // next hour is made in the background, so that the first request of the
+    // next hour finds it ready. Throws std::invalid_argument for a window
+    // outside the years 1 to 9999, FitQueueFull when the fits waiting fill
+    // their queue, std::runtime_error when a window cannot be fitted.
+    std::shared_ptr<const FeedAnswer> AnswerAt(double utcJulianDay, int hours, bool doppler, bool prefetch);
 
     FeedCounters Counters() const;
     std::size_t SpansInMemory() { return spans_.Size(); }
@@ -235,7 +304,7 @@ private:
     fitting::SpanTruth SampleTruth(const ScheduledSpan& span) const;
     bool ReadFromFolder(const ScheduledSpan& span, SpanSets& sets);
     void WriteToFolder(const SpanSets& sets);
-    std::string FolderFile(const ScheduledSpan& span, const char* extension) const;
+    std::string FolderName(const ScheduledSpan& span, const char* extension) const;
     void PrefetchLoop();
     // UT1 - UTC for the next fit: the file read again when it changed (a
     // file that cannot be read then keeps the table read last).
@@ -245,6 +314,7 @@ private:
     std::mutex ut1Mutex_;
     std::shared_ptr<const tracking::Ut1MinusUtc> ut1_;
     std::filesystem::file_time_type ut1Time_{};
+    FitWorkers fitWorkers_;
     OnceCache<SpanSets> spans_;
     OnceCache<FeedAnswer> answers_;
 
@@ -252,6 +322,9 @@ private:
         std::atomic<long> Fits{0}, FolderReads{0}, FolderWriteFailures{0}, AnswersMade{0}, AnswerHits{0},
             Prefetches{0};
     } counters_;
+
+    std::mutex folderLogMutex_;
+    long folderFailuresInARow_ = 0;  // under folderLogMutex_
 
     std::mutex prefetchMutex_;
     std::condition_variable prefetchWake_;

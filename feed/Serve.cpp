@@ -2,19 +2,24 @@
 // fetch their sets from a URL on a schedule.
 //
 //   /moon.tle /moon.2le /moon.amsat /moon.xml /moon.json /moon.csv /moon.kvn
-//       the set whose span holds now, then the next one; /moon.svg their error
+//       one set, fitted for the window of N hours from the whole hour of now
+//       (cli/Feed.h); /moon.svg its error
 //   /gp.php?CATNR=N&FORMAT=TLE|3LE|2LE|XML|KVN|JSON|JSON-PRETTY|CSV
 //       the same as the public GP catalogues ask for it
-//   ?at=INSTANT on any of them: the sets around another instant (UTC)
+//   ?at=INSTANT on any of them: the set for another instant (UTC);
+//   ?hours=N (1 to 72) another window than the server's (--span, 26 h)
 //   /        a page naming the URLs, with the current set and its error
 //   /healthz counters (JSON)
 //
 // Bounds: cpp-httplib's compiled limits (request line 8192 bytes: 414;
 // a header line 8192 bytes: 400), request bodies of at most 1 KiB (413),
 // at most 64 KiB read for one request (the library bounds the length of a
-// header line but not their number: see RequestBudget), 5 s to read a
-// request or write an answer, 5 s idle on a kept-alive connection. Only
-// fixed paths are answered: nothing reaches the file system.
+// header line but not their number: see RequestBudget), 5 s for a request
+// to arrive from its first byte (RequestSeconds; 2 s for each read), 5 s to
+// write an answer, 5 s idle on a kept-alive connection. Only fixed paths are
+// answered: nothing reaches the file system. SIGINT and SIGTERM stop it:
+// answers being made are finished (for at most 10 s), connections waiting
+// for a request are ended; SIGHUP is logged and ignored.
 //
 // This file: RunServe (listen, the stop signals, the stop). The routes are in
 // feed/ServeRoutes.cpp, the page in feed/ServePage.cpp, the read bound in
@@ -23,6 +28,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <netdb.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,6 +59,10 @@ constexpr std::size_t ServerThreads = 1024;
 constexpr int ListenBacklog = 1024;
 constexpr std::size_t MaximumBody = 1024;
 constexpr time_t TimeoutSeconds = 5;
+constexpr time_t ReadTimeoutSeconds = 2;
+// After SIGINT or SIGTERM, answers being made are finished for at most this
+// long before every connection is cut.
+constexpr auto StopGrace = std::chrono::seconds(10);
 constexpr std::size_t KeepAliveRequests = 1000;
 
 std::string AddressText(const std::string& host, int port)
@@ -61,17 +71,35 @@ std::string AddressText(const std::string& host, int port)
     return (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
 }
 
+// The library would cut a body to a Range while keeping the status the
+// route sets (200 with part of the body, under the whole body's ETag: a
+// cache in front would keep the part as the set), and gzip or brotli a body
+// under the plain body's ETag and without Vary. The answers are a few
+// hundred bytes to a few kB: neither is worth its trouble, and both are
+// turned off by taking what asks for them out of the request before the
+// library acts on it. The Request is the library's own non-const object,
+// handed to the handlers as const.
+void IgnoreRangeAndEncoding(const httplib::Request& request)
+{
+    auto& own = const_cast<httplib::Request&>(request);
+    own.ranges.clear();
+    own.headers.erase("Accept-Encoding");
+}
+
 }  // namespace
 
 int RunServe(const ServeRequest& options, io::TextSink& errors)
 {
-    // SIGINT and SIGTERM are taken by one thread (sigwait), which stops the
-    // server; every other thread, started below, inherits the blocked mask.
+    // SIGINT and SIGTERM (and SIGHUP, which is ignored) are taken by one
+    // thread (sigwait), which stops the server; every other thread, started
+    // below, inherits the blocked mask.
     sigset_t stopSignals, previous;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, &previous);
+    sigset_t waitedSignals = stopSignals;
+    sigaddset(&waitedSignals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &waitedSignals, &previous);
     struct RestoreMask {
         sigset_t Mask;
         ~RestoreMask() { pthread_sigmask(SIG_SETMASK, &Mask, nullptr); }
@@ -82,21 +110,41 @@ int RunServe(const ServeRequest& options, io::TextSink& errors)
         errors.Write("moonkepler-tle: --cache-dir " + options.CacheFolder + ": not a folder\n");
         return tle::ExitBadInput;
     }
+    // A file size limit ends a process that passes it (SIGXFSZ) unless the
+    // signal is ignored: then the write fails (EFBIG), as on a full disk.
+    signal(SIGXFSZ, SIG_IGN);
+    if (std::string reason; !options.CacheFolder.empty() && !CacheFolderWritable(options.CacheFolder, reason)) {
+        errors.Write("moonkepler-tle: --cache-dir " + options.CacheFolder + ": cannot write files there: " + reason +
+                     "\n");
+        return tle::ExitBadInput;
+    }
 
     FeedOptions feedOptions;
-    feedOptions.SpanHours = options.SpanHours;
+    feedOptions.DefaultHours = options.SpanHours;
     feedOptions.CatalogNumber = options.CatalogNumber;
     feedOptions.Moon = options.Moon;
     feedOptions.CacheFolder = options.CacheFolder;
     feedOptions.Dut1Seconds = options.Dut1Seconds;
     feedOptions.IersPath = options.IersPath;
+    std::mutex logMutex;
+    feedOptions.Log = [&errors, &logMutex](const std::string& line) {
+        std::lock_guard<std::mutex> lock(logMutex);
+        try {
+            errors.Write("moonkepler-tle: " + line + "\n");
+        } catch (const std::exception&) {
+            // A log that cannot be written does not stop the answers.
+        }
+    };
     Feed feed(feedOptions);
     Service service(options, feed);
 
     httplib::Server server;
     server.new_task_queue = [] { return new BudgetedPool(ServerThreads); };
     server.set_payload_max_length(MaximumBody);
-    server.set_read_timeout(TimeoutSeconds, 0);
+    // Each read waits at most ReadTimeoutSeconds, and the whole request
+    // may take RequestSeconds from its first byte (cli/ServeLimits.cpp): a
+    // client trickling bytes is dropped after at most their sum.
+    server.set_read_timeout(ReadTimeoutSeconds, 0);
     server.set_write_timeout(TimeoutSeconds, 0);
     server.set_keep_alive_timeout(TimeoutSeconds);
     server.set_keep_alive_max_count(KeepAliveRequests);
@@ -121,9 +169,17 @@ int RunServe(const ServeRequest& options, io::TextSink& errors)
     server.Patch(".*", refuse);
     server.Delete(".*", refuse);
     server.Options(".*", refuse);
-    server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&,
-                                                                      httplib::Response& response) {
+    server.set_error_handler(httplib::Server::HandlerWithResponse([&service](const httplib::Request& request,
+                                                                              httplib::Response& response) {
         if (!response.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        if (response.status == 416 && (request.method == "GET" || request.method == "HEAD")) {
+            // A Range the library cannot read (another unit, a reversed
+            // span): it answered 416 before routing. Ranges are not served:
+            // the request is answered as without one.
+            IgnoreRangeAndEncoding(request);
+            service.Handle(request, response);
+            return httplib::Server::HandlerResponse::Handled;
+        }
         // A request the library could not read: the connection is not worth keeping.
         response.set_header("Connection", "close");
         const std::string text = response.status == 414   ? "request line too long\n"
@@ -138,10 +194,12 @@ int RunServe(const ServeRequest& options, io::TextSink& errors)
         response.set_content("internal error\n", "text/plain; charset=utf-8");
     });
     server.set_post_routing_handler([](const httplib::Request&, httplib::Response& response) {
+        RequestArrived();
         response.set_header("Date", HttpDate(NowUtcJulianDay()));
     });
-    server.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+    server.set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
         RequestBytesLeft = RequestBudget;
+        IgnoreRangeAndEncoding(request);
         return httplib::Server::HandlerResponse::Unhandled;
     });
     server.set_logger(
@@ -182,17 +240,34 @@ int RunServe(const ServeRequest& options, io::TextSink& errors)
     std::atomic<bool> signalled{false}, returned{false};
     std::thread waiter([&] {
         int signal = 0;
-        sigwait(&stopSignals, &signal);
+        for (;;) {
+            sigwait(&waitedSignals, &signal);
+            if (signal != SIGHUP) break;
+            // Daemons are sent SIGHUP to reopen their logs; this one writes
+            // to standard error, which stays open.
+            feedOptions.Log("SIGHUP ignored (the log is standard error; SIGTERM or SIGINT stop the server)");
+        }
         signalled = true;
+        const auto stopAt = std::chrono::steady_clock::now();
         // A signal before listen_after_bind runs finds nothing to stop yet.
         while (!returned) {
             server.stop();
             // The listening socket is closed now: no new connection takes a
             // number of these, and one that a finished connection left is
-            // at worst no socket (ENOTSOCK).
+            // at worst no socket (ENOTSOCK). Their reading side is shut: a
+            // connection waiting for a request (kept alive, or half sent)
+            // ends at once, one whose answer is being made writes it and
+            // then ends; after StopGrace every one is cut.
+            // A request that has arrived but is not yet read is read and
+            // answered first (its bytes wait in the socket).
+            const bool grace = std::chrono::steady_clock::now() - stopAt < StopGrace;
             {
                 std::lock_guard<std::mutex> lock(OpenMutex);
-                for (const int socket : OpenConnections) shutdown(socket, SHUT_RDWR);
+                for (const int socket : OpenConnections) {
+                    int waiting = 0;
+                    if (grace && ioctl(socket, FIONREAD, &waiting) == 0 && waiting > 0) continue;
+                    shutdown(socket, grace ? SHUT_RD : SHUT_RDWR);
+                }
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }

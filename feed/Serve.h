@@ -13,7 +13,7 @@ namespace feed {
 struct ServeRequest {
     std::string Host = "127.0.0.1";  // IPv4 or IPv6 address (or host name) to listen on
     int Port = 8080;                 // 0: a free port, printed
-    int SpanHours = 24;              // 1..fitting::MaximumSpanHours
+    int SpanHours = 26;              // the window served when a request names none: 1..72 hours
     long CatalogNumber = 99999;
     tracking::MoonTheory Moon = tracking::MoonTheory::Elp;  // the truth the sets are fitted to
     std::string CacheFolder;         // empty: memory only

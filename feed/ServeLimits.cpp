@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <chrono>
 #include <mutex>
 #include <set>
 
@@ -17,6 +18,9 @@ std::multiset<int> OpenConnections;
 namespace {
 
 thread_local int ThreadConnection = -1;
+// When this thread's request began (its first byte), or none.
+thread_local bool RequestBegun = false;
+thread_local std::chrono::steady_clock::time_point RequestBegan;
 
 void NoteConnection(int socket)
 {
@@ -26,7 +30,21 @@ void NoteConnection(int socket)
     if (socket >= 0) OpenConnections.insert(socket);
 }
 
+bool RequestTimeSpent()
+{
+    return RequestBegun && std::chrono::steady_clock::now() - RequestBegan > std::chrono::seconds(RequestSeconds);
+}
+
+void NoteRequestBytes()
+{
+    if (RequestBegun) return;
+    RequestBegun = true;
+    RequestBegan = std::chrono::steady_clock::now();
+}
+
 }  // namespace
+
+void RequestArrived() { RequestBegun = false; }
 
 }  // namespace feed
 
@@ -41,13 +59,25 @@ extern "C" ssize_t recv(int socket, void* buffer, size_t length, int flags)
 {
     long& left = feed::RequestBytesLeft;
     if (left >= 0 && socket != feed::ThreadConnection) feed::NoteConnection(socket);
-    if (left == 0) {
+    if (left == 0 || (left > 0 && feed::RequestTimeSpent())) {
         errno = ECONNRESET;
         return -1;
     }
     if (left > 0 && length > static_cast<size_t>(left)) length = static_cast<size_t>(left);
     const ssize_t n = recvfrom(socket, buffer, length, flags, nullptr, nullptr);
-    if (n > 0 && left > 0 && (flags & MSG_PEEK) == 0) left -= n;
+    if (n == 0 && left >= 0 && (flags & MSG_PEEK) != 0 && length > 0) {
+        // The library peeks before it writes an answer and takes the end
+        // of the client's sending (a half close, as `nc -N` makes after its
+        // request) for a dead connection: the answer would not be sent. The
+        // peek sees a byte; the next read sees the end, and the connection
+        // is closed after the answer.
+        static_cast<char*>(buffer)[0] = '\0';
+        return 1;
+    }
+    if (n > 0 && left > 0 && (flags & MSG_PEEK) == 0) {
+        left -= n;
+        feed::NoteRequestBytes();
+    }
     return n;
 }
 
@@ -57,6 +87,7 @@ void BudgetedPool::enqueue(std::function<void()> job)
 {
     httplib::ThreadPool::enqueue([job = std::move(job)] {
         RequestBytesLeft = RequestBudget;
+        RequestBegun = false;
         job();
         RequestBytesLeft = -1;
         NoteConnection(-1);

@@ -26,6 +26,15 @@ namespace feed {
 inline constexpr long RequestBudget = 64 * 1024;
 extern thread_local long RequestBytesLeft;
 
+// Seconds a request may take to arrive, from its first byte to its last
+// (the library's timeout bounds each read alone: a client that sends a byte
+// a second would hold a thread for as long as it likes). Once they are
+// spent, the next read fails as a reset connection and the library drops it.
+inline constexpr int RequestSeconds = 5;
+// The request being read on this thread has come in whole (the answer is
+// being made): the next byte read starts the next one's time.
+void RequestArrived();
+
 // The connections being answered (each thread's, as its reads name it), so
 // that a stop can end those kept alive at once instead of after their idle
 // time: cpp-httplib waits for them.
@@ -78,9 +87,11 @@ private:
 
     static void Plain(httplib::Response& response, int status, const std::string& text);
 
-    // The answer for the query's instant (now when none is given).
+    // The answer for the query's instant (now when none is given). With
+    // twoDigitForm, an instant whose set a two-line form cannot carry is
+    // refused before anything is fitted.
     std::shared_ptr<const FeedAnswer> AnswerOf(const std::map<std::string, std::string>& query, double now,
-                                               bool& fixed);
+                                               bool& fixed, bool twoDigitForm = false);
 
     // Seconds since 1970 of an HTTP date (IMF-fixdate), or false.
     static bool ReadHttpDate(const std::string& text, std::time_t& seconds);

@@ -133,6 +133,10 @@ bool CarriesTwoDigitYear(FeedFormat format)
     return format == FeedFormat::ThreeLine || format == FeedFormat::TwoLine || format == FeedFormat::Amsat;
 }
 
+constexpr const char* TwoDigitYearsOnly =
+    "the instant's set lies outside the years two-line and AMSAT sets carry (1957 to 2056); ask for XML, JSON, CSV "
+    "or KVN";
+
 class BadRequest : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -159,6 +163,32 @@ std::map<std::string, std::string> QueryOf(const httplib::Request& request,
     return query;
 }
 
+// The window's hours: ?hours=N, whole hours 1..FeedMaximumHours, or the
+// server's default.
+int HoursOf(const std::map<std::string, std::string>& query, int defaultHours)
+{
+    const auto given = query.find("HOURS");
+    if (given == query.end()) return defaultHours;
+    const std::string& text = given->second;
+    bool digits = !text.empty() && text.size() <= 2;
+    for (const char c : text) digits = digits && c >= '0' && c <= '9';
+    const int hours = digits ? std::stoi(text) : 0;
+    if (hours < 1 || hours > FeedMaximumHours)
+        throw BadRequest("hours " + Quoted(text) + " is not a whole number of hours from 1 to " +
+                         std::to_string(FeedMaximumHours));
+    return hours;
+}
+
+// ?doppler=1: sets fitted on the direction and the range rate (fit
+// --doppler); 0 or none: as fit chooses for the window.
+bool DopplerOf(const std::map<std::string, std::string>& query)
+{
+    const auto given = query.find("DOPPLER");
+    if (given == query.end() || given->second == "0") return false;
+    if (given->second == "1") return true;
+    throw BadRequest("doppler " + Quoted(given->second) + " is neither 1 nor 0");
+}
+
 }  // namespace
 
 void Service::Handle(const httplib::Request& request, httplib::Response& response)
@@ -170,6 +200,10 @@ void Service::Handle(const httplib::Request& request, httplib::Response& respons
     } catch (const std::invalid_argument& error) {
         // Instants the schedule or a form cannot carry.
         Plain(response, 400, std::string(error.what()) + "\n");
+    } catch (const FitQueueFull& error) {
+        // Answers already made are served all the same; this one is asked again.
+        response.set_header("Retry-After", "1");
+        Plain(response, 503, std::string("busy: ") + error.what() + "; ask again in a second\n");
     } catch (const std::exception& error) {
         Plain(response, 500, std::string("cannot make the sets: ") + error.what() + "\n");
     }
@@ -188,13 +222,13 @@ void Service::Route(const httplib::Request& request, httplib::Response& response
     const std::string& path = request.path;
     for (const MoonRoute& route : MoonRoutes) {
         if (path == route.Path) {
-            const auto query = QueryOf(request, {"at"});
+            const auto query = QueryOf(request, {"at", "hours", "doppler"});
             Answer(request, response, route.Format, query);
             return;
         }
     }
     if (path == "/gp.php") {
-        const auto query = QueryOf(request, {"CATNR", "FORMAT", "at"});
+        const auto query = QueryOf(request, {"CATNR", "FORMAT", "at", "hours", "doppler"});
         FeedFormat format = FeedFormat::ThreeLine;  // the catalogues' default
         if (const auto f = query.find("FORMAT"); f != query.end()) {
             bool known = false;
@@ -224,7 +258,7 @@ void Service::Route(const httplib::Request& request, httplib::Response& response
         return;
     }
     if (path == "/") {
-        const auto query = QueryOf(request, {"at"});
+        const auto query = QueryOf(request, {"at", "hours", "doppler"});
         Page(response, query);
         return;
     }
@@ -244,22 +278,25 @@ void Service::Plain(httplib::Response& response, int status, const std::string& 
 
 // The answer for the query's instant (now when none is given).
 std::shared_ptr<const FeedAnswer> Service::AnswerOf(const std::map<std::string, std::string>& query, double now,
-                                                    bool& fixed)
+                                                    bool& fixed, bool twoDigitForm)
 {
+    const int hours = HoursOf(query, options_.SpanHours);
     const auto at = query.find("AT");
-    fixed = at != query.end();
+    // "now" is the live answer, not a fixed instant (whose answer never changes).
+    fixed = at != query.end() && Upper(at->second) != "NOW";
     double instant = now;
     if (fixed) {
         std::string reason;
         if (!options_.ParseInstant || !options_.ParseInstant(at->second, instant, reason))
             throw BadRequest("at: bad instant " + Quoted(at->second) + ": " + reason);
-        try {
-            return feed_.AnswerAt(instant, false);
-        } catch (const std::invalid_argument& error) {
-            throw BadRequest("at: " + Quoted(at->second) + ": " + error.what());
-        }
     }
-    return feed_.AnswerAt(instant, true);
+    try {
+        // A request refused fits nothing (nor writes it to the cache folder).
+        if (twoDigitForm && !TwoLineCarries(WindowHolding(hours, instant))) throw BadRequest(TwoDigitYearsOnly);
+        return feed_.AnswerAt(instant, hours, DopplerOf(query), !fixed);
+    } catch (const std::invalid_argument& error) {
+        throw BadRequest(fixed ? "at: " + Quoted(at->second) + ": " + error.what() : error.what());
+    }
 }
 
 // Seconds since 1970 of an HTTP date (IMF-fixdate), or false.
@@ -280,9 +317,10 @@ std::time_t Service::UnixSeconds(double utcJulianDay)
 void Service::Validators(httplib::Response& response, const FeedAnswer& answer, bool fixed, double now)
 {
     response.set_header("Last-Modified", HttpDate(LastModified(answer, now)));
+    // The live answer is another window from the next whole hour on.
     const long maxAge =
         fixed ? FixedAnswerMaxAge
-              : std::max(0L, static_cast<long>(std::floor((answer.EndUtcJulianDay - now) * 86400.0)));
+              : std::max(0L, static_cast<long>(std::floor((answer.StartUtcJulianDay + 1.0 / 24.0 - now) * 86400.0)));
     response.set_header("Cache-Control", "public, max-age=" + std::to_string(maxAge));
 }
 
@@ -311,15 +349,12 @@ void Service::Answer(const httplib::Request& request, httplib::Response& respons
 {
     const double now = NowUtcJulianDay();
     bool fixed = false;
-    const std::shared_ptr<const FeedAnswer> answer = AnswerOf(query, now, fixed);
+    const std::shared_ptr<const FeedAnswer> answer = AnswerOf(query, now, fixed, CarriesTwoDigitYear(format));
     const FeedDocument& document = answer->Document(format);
-    if (!document.Available) {
-        throw BadRequest(CarriesTwoDigitYear(format)
-                             ? "the instant's set lies outside the years two-line and AMSAT sets carry (1957 "
-                               "to 2056); ask for XML, JSON, CSV or KVN"
-                             : document.Reason);
-    }
+    if (!document.Available) throw BadRequest(CarriesTwoDigitYear(format) ? TwoDigitYearsOnly : document.Reason);
     response.set_header("ETag", document.ETag);
+    // Range is not served (the answers are small): the whole body, always.
+    response.set_header("Accept-Ranges", "none");
     Validators(response, *answer, fixed, now);
     // If-None-Match decides when given; else If-Modified-Since.
     std::time_t since = 0;

@@ -129,6 +129,7 @@ FitFigures MeasureFit(const sgp4::ElementSet& set, const SpanTruth& truth, const
     FitFigures figures;
     figures.Objective = objective;
     figures.FromSite = site.has_value();
+    figures.MoonNotUp = MoonNotUpForFit(truth, site);
     const std::vector<std::size_t> indices = FittedSampleIndices(truth, site);
     std::vector<tracking::TruthState> states;
     states.reserve(indices.size());

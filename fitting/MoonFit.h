@@ -140,6 +140,7 @@ sgp4::ElementSet StartingSet(const FitSpan& span, const SpanTruth& truth, int el
 struct FitFigures {
     FitObjective Objective = FitObjective::Direction;
     bool FromSite = false;
+    bool MoonNotUp = false;  // from a site, on all samples: the Moon was not up there (MoonNotUpForFit)
     int Samples = 0;
     double MaxDirectionErrorDeg = 0.0;
     double MaxAbsRangeErrorKm = 0.0;

@@ -49,20 +49,35 @@ SpanTruth SampleSpanTruth(const FitSpan& span, double sampleStepMinutes)
     return SampleSpanTruth(span, sampleStepMinutes, series);
 }
 
-std::vector<std::size_t> FittedSampleIndices(const SpanTruth& truth, const std::optional<tracking::Station>& site)
+namespace {
+
+std::vector<std::size_t> VisibleSampleIndices(const SpanTruth& truth, const tracking::Station& site)
 {
-    std::vector<std::size_t> all(truth.Samples.size());
-    for (std::size_t k = 0; k < all.size(); ++k) all[k] = k;
-    if (!site) return all;
     std::vector<std::size_t> visible;
     const double still[3] = {0.0, 0.0, 0.0};
     for (std::size_t k = 0; k < truth.Samples.size(); ++k) {
         const tracking::MoonSample& sample = truth.Samples[k];
         const tracking::TopocentricView view =
-            tracking::ViewFromStation(*site, sample.UtcJulianDay, sample.Position, still);
+            tracking::ViewFromStation(site, sample.UtcJulianDay, sample.Position, still);
         if (view.ElevationDeg >= 0.0) visible.push_back(k);
     }
+    return visible;
+}
+
+}  // namespace
+
+std::vector<std::size_t> FittedSampleIndices(const SpanTruth& truth, const std::optional<tracking::Station>& site)
+{
+    std::vector<std::size_t> all(truth.Samples.size());
+    for (std::size_t k = 0; k < all.size(); ++k) all[k] = k;
+    if (!site) return all;
+    std::vector<std::size_t> visible = VisibleSampleIndices(truth, *site);
     return visible.size() >= MinimumVisibleSamples ? visible : all;
+}
+
+bool MoonNotUpForFit(const SpanTruth& truth, const std::optional<tracking::Station>& site)
+{
+    return site && VisibleSampleIndices(truth, *site).size() < MinimumVisibleSamples;
 }
 
 }  // namespace fitting

@@ -51,5 +51,8 @@ tracking::UtcWindow FitWindow(const FitSpan& span);
 inline constexpr std::size_t MinimumVisibleSamples = 6;
 // Reads no global state.
 std::vector<std::size_t> FittedSampleIndices(const SpanTruth& truth, const std::optional<tracking::Station>& site);
+// Whether FittedSampleIndices takes all samples for want of the Moon above
+// the site's horizon (false without a site).
+bool MoonNotUpForFit(const SpanTruth& truth, const std::optional<tracking::Station>& site);
 
 }  // namespace fitting

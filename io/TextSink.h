@@ -60,6 +60,16 @@ private:
 // Example: WriteFileWhole("t.csv", "a,b\n", "write t.csv") makes or replaces t.csv.
 void WriteFileWhole(const std::string& path, std::string_view text, const std::string& location);
 
+// Writes the file `name` (a plain name, no '/') in the folder `folder` as a
+// new file there renamed onto the name: whatever stood under the name (a
+// link, a pipe, a file with other names) is replaced, never opened, followed
+// or written through; a folder under the name stays and the write fails
+// (EISDIR). For the files a program keeps in a folder of its own (a cache),
+// which it must write only under its own names. Mode 0666 less the umask;
+// failures throw RuntimeError naming `location` and leave the name as it was.
+void ReplaceFileInFolder(const std::string& folder, const std::string& name, std::string_view text,
+                         const std::string& location);
+
 // The same, written piece by piece: the text goes to the new file as it is
 // written (memory does not grow with it), and only Commit puts it in place.
 // Destroyed without Commit, the new file is removed and the target left as

@@ -315,4 +315,35 @@ void WriteFileWhole(const std::string& path, std::string_view text, const std::s
     file.Commit();
 }
 
+void ReplaceFileInFolder(const std::string& folder, const std::string& name, std::string_view text,
+                         const std::string& location)
+{
+    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+        throw RuntimeError{EINVAL, location};
+    const int directory = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (directory < 0) throw RuntimeError{errno, location};
+    int slot = -1;
+    int fd = -1;
+    bool taken = false;  // the slot is this call's (CreateTemporary may name one it then did not take)
+    try {
+        fd = CreateTemporary(directory, 0666, location, slot);
+        taken = true;
+        FileSink(fd, location).Write(text);
+        if (::fsync(fd) != 0) throw RuntimeError{errno, location};
+        if (::close(std::exchange(fd, -1)) != 0 && errno != EINTR) throw RuntimeError{errno, location};
+        if (::renameat(directory, temporarySlots[slot].Name, directory, name.c_str()) != 0)
+            throw RuntimeError{errno, location};
+    } catch (...) {
+        if (fd >= 0) ::close(fd);
+        if (taken) {
+            ::unlinkat(directory, temporarySlots[slot].Name, 0);
+            ReleaseTemporary(slot);
+        }
+        ::close(directory);
+        throw;
+    }
+    ReleaseTemporary(slot);
+    ::close(directory);
+}
+
 }  // namespace io

@@ -119,6 +119,7 @@ public:
         return -1;
     }
     std::string Errors() const { return ReadFile(errorPath_); }
+    pid_t Pid() const { return pid_; }
     // The server's peak resident memory (VmHWM), kB.
     long PeakMemoryKb() const
     {
@@ -205,6 +206,8 @@ public:
         bytes.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
         return bytes;
     }
+    // Ends the sending side (a half close): the server reads the end.
+    void EndSending() { shutdown(fd_, SHUT_WR); }
     // Closes with a reset instead of an orderly end.
     void Reset()
     {

@@ -12,13 +12,13 @@ using namespace serve_test;
 // Validators and caching headers, and a 304 for a tag the client holds.
 TEST_F(Serve, AnswersCarryValidatorsAndNotModified)
 {
-    ServeProcess server(Directory(), {"--span", "7d"});
-    const HttpAnswer first = Get(server.Port, "/moon.tle?at=2025-03-10T12:00");
+    ServeProcess server(Directory(), {"--span", "3d"});
+    const HttpAnswer first = Get(server.Port, "/moon.tle?at=2025-03-10T00:40");
     ASSERT_EQ(first.Status, 200);
-    // 7-day spans from 1 January: the tenth starts on 5 March.
-    EXPECT_EQ(first.Body.rfind("MOON 2025-03-05 +7d\n", 0), 0u) << first.Body;
-    EXPECT_NE(first.Body.find("MOON 2025-03-12 +7d\n"), std::string::npos) << first.Body;
-    EXPECT_EQ(first.Header("last-modified"), HttpDateOf(2025, 3, 5));
+    // One set, for the window from the whole hour of the instant.
+    EXPECT_EQ(first.Body.rfind("MOON 2025-03-10 +3d\n", 0), 0u) << first.Body;
+    EXPECT_EQ(Lines(first.Body).size(), 3u) << first.Body;
+    EXPECT_EQ(first.Header("last-modified"), HttpDateOf(2025, 3, 10));
     EXPECT_EQ(first.Header("cache-control"), "public, max-age=86400");
     const std::string etag = first.Header("etag");
     ASSERT_EQ(etag.size(), 18u) << etag;
@@ -38,51 +38,94 @@ TEST_F(Serve, AnswersCarryValidatorsAndNotModified)
     for (const Case& c : cases) {
         std::string value = *c.IfNoneMatch == 0 ? etag : c.IfNoneMatch;
         if (const std::size_t tag = value.find("TAG"); tag != std::string::npos) value.replace(tag, 3, etag);
-        const HttpAnswer answer = Get(server.Port, "/moon.tle?at=2025-03-10T12:00", {"If-None-Match: " + value});
+        const HttpAnswer answer = Get(server.Port, "/moon.tle?at=2025-03-10T00:40", {"If-None-Match: " + value});
         EXPECT_EQ(answer.Status, c.Status) << value;
         EXPECT_EQ(answer.Header("etag"), etag) << value;
         EXPECT_EQ(answer.Body.empty(), c.Status == 304) << value;
     }
-    // Without If-None-Match, If-Modified-Since: not modified since the span began.
+    // Without If-None-Match, If-Modified-Since: not modified since the window began.
     struct Since {
         std::string Date;
         int Status;
     };
     const Since sinces[] = {
-        {HttpDateOf(2025, 3, 5), 304},
-        {HttpDateOf(2025, 3, 9), 304},
-        {HttpDateOf(2025, 3, 4), 200},
+        {HttpDateOf(2025, 3, 10), 304},
+        {HttpDateOf(2025, 3, 11), 304},
+        {HttpDateOf(2025, 3, 9), 200},
         {"yesterday", 200},
     };
     for (const Since& c : sinces) {
         const HttpAnswer answer =
-            Get(server.Port, "/moon.tle?at=2025-03-10T12:00", {"If-Modified-Since: " + c.Date});
+            Get(server.Port, "/moon.tle?at=2025-03-10T00:40", {"If-Modified-Since: " + c.Date});
         EXPECT_EQ(answer.Status, c.Status) << c.Date;
     }
     // If-None-Match decides over If-Modified-Since.
-    EXPECT_EQ(Get(server.Port, "/moon.tle?at=2025-03-10T12:00",
-                  {"If-None-Match: \"0000000000000000\"", "If-Modified-Since: " + HttpDateOf(2025, 3, 9)})
+    EXPECT_EQ(Get(server.Port, "/moon.tle?at=2025-03-10T00:40",
+                  {"If-None-Match: \"0000000000000000\"", "If-Modified-Since: " + HttpDateOf(2025, 3, 11)})
                   .Status,
               200);
     EXPECT_EQ(Counter(server.Port, "not_modified"), 6);
 
     // Another form of the same sets has a tag of its own.
-    EXPECT_NE(Get(server.Port, "/moon.2le?at=2025-03-10T12:00").Header("etag"), etag);
+    EXPECT_NE(Get(server.Port, "/moon.2le?at=2025-03-10T00:40").Header("etag"), etag);
 
-    // The live answer may be kept until its span ends, never longer.
+    // The live answer may be kept until the next whole hour (when the window
+    // from that hour is served), never longer.
     const HttpAnswer live = Get(server.Port, "/moon.json");
     ASSERT_EQ(live.Status, 200);
     const std::string control = live.Header("cache-control");
     ASSERT_EQ(control.rfind("public, max-age=", 0), 0u) << control;
-    EXPECT_LE(std::atol(control.c_str() + 16), 7L * 86400);
+    EXPECT_LE(std::atol(control.c_str() + 16), 3600);
     EXPECT_FALSE(live.Header("last-modified").empty());
     EXPECT_FALSE(live.Header("date").empty());
 
     // HEAD: the headers alone.
-    const HttpAnswer head = Request(server.Port, "HEAD", "/moon.tle?at=2025-03-10T12:00");
+    const HttpAnswer head = Request(server.Port, "HEAD", "/moon.tle?at=2025-03-10T00:40");
     EXPECT_EQ(head.Status, 200);
     EXPECT_EQ(head.Header("etag"), etag);
     EXPECT_TRUE(head.Body.empty());
+}
+
+// What caches in front rely on: a Range is not served in part under the
+// whole body's validators (the whole body, 200, Accept-Ranges: none); no
+// answer is compressed, so that the bytes a tag names never depend on the
+// client's Accept-Encoding; ?at=now is the live answer, not a fixed
+// instant's (whose answer is kept for a day).
+TEST_F(Serve, CachesInFrontGetWholePlainBodiesAndLiveAges)
+{
+    ServeProcess server(Directory(), {"--span", "1h"});
+    for (const char* target : {"/moon.json?at=2025-03-10", "/moon.svg?at=2025-03-10", "/?at=2025-03-10"}) {
+        const HttpAnswer plain = Get(server.Port, target);
+        ASSERT_EQ(plain.Status, 200) << target;
+        const struct {
+            const char* Header;
+        } cases[] = {
+            {"Range: bytes=0-5"}, {"Range: bytes=-10"}, {"Range: bytes=0-1,4-9"}, {"Range: bytes=5-1"},
+            {"Range: items=0-1"}, {"Range: bytes=99999-"}, {"Accept-Encoding: gzip"},
+            {"Accept-Encoding: br, gzip, deflate"}, {"Accept-Encoding: gzip\r\nRange: bytes=1-2"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(target) + " " + c.Header);
+            const HttpAnswer answer = Get(server.Port, target, {c.Header});
+            EXPECT_EQ(answer.Status, 200);
+            EXPECT_EQ(answer.Body, plain.Body);
+            EXPECT_EQ(answer.Header("content-encoding"), "");
+            EXPECT_EQ(answer.Header("content-range"), "");
+            EXPECT_EQ(answer.Header("etag"), plain.Header("etag"));
+        }
+    }
+    EXPECT_EQ(Get(server.Port, "/moon.tle?at=2025-03-10").Header("accept-ranges"), "none");
+
+    const HttpAnswer live = Get(server.Port, "/moon.tle");
+    const HttpAnswer now = Get(server.Port, "/moon.tle?at=now");
+    const HttpAnswer nowCase = Get(server.Port, "/gp.php?CATNR=99999&AT=NOW");
+    ASSERT_EQ(live.Status, 200);
+    for (const HttpAnswer* answer : {&now, &nowCase}) {
+        EXPECT_EQ(answer->Body, live.Body);
+        const std::string age = answer->Header("cache-control");
+        ASSERT_EQ(age.rfind("public, max-age=", 0), 0u) << age;
+        EXPECT_LE(std::atol(age.c_str() + 16), 3600) << age;
+    }
 }
 
 // The page names the URLs and shows the set and its error; the picture is
@@ -94,7 +137,7 @@ TEST_F(Serve, PagePictureAndHealth)
     ASSERT_EQ(page.Status, 200);
     EXPECT_EQ(page.Header("content-type"), "text/html; charset=utf-8");
     for (const char* text : {"moon.tle?at=2025-01-15T06%3A00", "moon.json", "gp.php?CATNR=99999", "healthz",
-                             "MOON 2025-01-15 +1d", "largest error", "<img src=\"moon.svg?at=2025-01-15T06%3A00\""}) {
+                             "MOON 2025-01-15T06 +26h", "largest error", "<img src=\"moon.svg?at=2025-01-15T06%3A00\""}) {
         EXPECT_NE(page.Body.find(text), std::string::npos) << text;
     }
     const HttpAnswer svg = Get(server.Port, "/moon.svg?at=2025-01-15T06:00");
@@ -217,6 +260,63 @@ TEST_F(Serve, BadAndHostileRequestsGetTheirStatus)
     }
     EXPECT_EQ(Get(server.Port, "/moon.tle?at=2025-01-15").Status, 200);
     EXPECT_GE(Counter(server.Port, "bad_requests"), 14);
+    EXPECT_EQ(server.Stop(SIGTERM), 0) << server.Errors();
+}
+
+// The request reader under mutated requests (a fixed seed, so that a failure
+// repeats): bytes flipped, cut, doubled, line ends and NULs put in, numbers
+// made huge or negative. Each is sent and the sending ended (a half close),
+// so that a request cut short is read to its end at once. Every one gets a
+// status line of the client's fault or a success, or a close; none a 5xx;
+// and the server answers /healthz after them all.
+TEST_F(Serve, MutatedRequestsNeverBreakTheServer)
+{
+    ServeProcess server(Directory(), {});
+    const std::vector<std::string> seeds = {
+        "GET /moon.tle?at=2025-03-10T12:00 HTTP/1.1\r\nHost: x\r\nIf-None-Match: \"0123456789abcdef\"\r\n\r\n",
+        "GET /gp.php?CATNR=99999&FORMAT=JSON HTTP/1.1\r\nHost: x\r\nRange: bytes=0-5\r\nAccept-Encoding: gzip\r\n\r\n",
+        "HEAD /moon.xml HTTP/1.0\r\n\r\n",
+        "POST /moon.tle HTTP/1.1\r\nHost: x\r\nContent-Length: 4\r\n\r\nabcd",
+        "GET /healthz HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
+    };
+    const std::string inserts[] = {"\r\n", "\n", std::string(1, '\0'), " ", ":", "%", "%00", "99999999999999999999",
+                                   "-1", "\xff", "?", "&", "=", "\r\n\r\n", "HTTP/1.1"};
+    std::uint32_t state = 20251231;
+    auto next = [&state](std::uint32_t below) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % below;
+    };
+    int answered = 0, dropped = 0;
+    for (int n = 0; n < 400; ++n) {
+        std::string request = seeds[next(static_cast<std::uint32_t>(seeds.size()))];
+        for (std::uint32_t edits = 1 + next(3); edits > 0; --edits) {
+            const std::size_t at = next(static_cast<std::uint32_t>(request.size() + 1));
+            switch (next(4)) {
+            case 0:
+                if (at < request.size()) request[at] = static_cast<char>(next(256));
+                break;
+            case 1: request.resize(at); break;
+            case 2: request.insert(at, request.substr(at, next(40))); break;
+            default: request.insert(at, inserts[next(std::size(inserts))]); break;
+            }
+        }
+        SCOPED_TRACE(::testing::PrintToString(request));
+        Connection connection(server.Port);
+        connection.Send(request);
+        connection.EndSending();
+        bool closed = false;
+        const std::string bytes = connection.ReadToEnd(10, closed, false);
+        if (bytes.empty()) {
+            EXPECT_TRUE(closed);
+            ++dropped;
+            continue;
+        }
+        const HttpAnswer answer = ParseAnswer(bytes);
+        EXPECT_TRUE(answer.Status >= 200 && answer.Status < 500) << bytes.substr(0, 80);
+        ++answered;
+    }
+    EXPECT_GT(answered, 100);
+    EXPECT_EQ(Get(server.Port, "/healthz").Status, 200);
     EXPECT_EQ(server.Stop(SIGTERM), 0) << server.Errors();
 }
 

@@ -1,6 +1,6 @@
 // moonkepler-tle serve's sets: every form is what fit writes for the same
-// spans, the schedule follows the year, one fit per span however many ask,
-// the spans memory keeps.
+// window, windows from the whole hour of the instant, one fit per window
+// however many ask, the windows memory keeps.
 #include <string>
 #include <vector>
 
@@ -10,14 +10,13 @@ namespace {
 
 using namespace serve_test;
 
-// The sets for 2025-01-15 06:00 UTC are those of the spans 2025-01-15 +1d
-// and 2025-01-16 +1d, numbered 15 and 16 in the year as in January alone:
-// every form is what `fit 2025 1 --span 1` writes for them, read back alike
-// by python3-sgp4 (the reference) and by check.
+// The set for 2025-01-15 06:40 UTC is that of the 26-hour window from
+// 06:00: every form is what `fit --from 2025-01-15T06 --span 26h` writes for
+// it, read back alike by python3-sgp4 (the reference) and by check.
 TEST_F(Serve, EveryFormIsTheSetsFitWritesForTheSameSpans)
 {
     ServeProcess server(Directory(), {});
-    const std::string at = "?at=2025-01-15T06:00";
+    const std::string at = "?at=2025-01-15T06:40";
     struct Form {
         const char* Target;
         const char* File;
@@ -50,35 +49,42 @@ TEST_F(Serve, EveryFormIsTheSetsFitWritesForTheSameSpans)
         EXPECT_EQ(Fetch(server.Port, target, file), std::string("200 ") + form.ContentType) << target;
     }
 
-    const ProcessResult tle = Run({"fit", "2025", "1", "--span", "1"});
-    const ProcessResult amsat = Run({"fit", "2025", "1", "--span", "1", "--format", "amsat"});
-    const ProcessResult json = Run({"fit", "2025", "1", "--span", "1", "--format", "json"});
+    const std::vector<std::string> fit = {"fit", "--from", "2025-01-15T06", "--span", "26h"};
+    auto plus = [&fit](const char* format) {
+        std::vector<std::string> arguments = fit;
+        arguments.insert(arguments.end(), {"--format", format});
+        return arguments;
+    };
+    const ProcessResult tle = Run(fit);
+    const ProcessResult amsat = Run(plus("amsat"));
+    const ProcessResult json = Run(plus("json"));
     ASSERT_EQ(tle.ExitStatus, 0) << tle.Errors;
     ASSERT_EQ(amsat.ExitStatus, 0) << amsat.Errors;
     ASSERT_EQ(json.ExitStatus, 0) << json.Errors;
     WriteFile(File("fit.tle"), tle.Output);
     WriteFile(File("fit.json"), json.Output);
 
-    // The two-line forms byte for byte: sets 15 and 16 are lines 43 to 48.
+    // The two-line forms byte for byte: one set, named for its window.
     const std::vector<std::string> tleLines = Lines(tle.Output);
-    EXPECT_EQ(ReadFile(File("moon.tle")), JoinLines(tleLines, 42, 48));
-    EXPECT_EQ(ReadFile(File("gp.tle")), JoinLines(tleLines, 42, 48));
-    EXPECT_EQ(ReadFile(File("gp.3le")), JoinLines(tleLines, 42, 48));
-    const std::string twoLine = JoinLines(tleLines, 43, 45) + JoinLines(tleLines, 46, 48);
+    ASSERT_EQ(tleLines.size(), 3u) << tle.Output;
+    EXPECT_EQ(tleLines[0], "MOON 2025-01-15T06 +26h");
+    EXPECT_EQ(ReadFile(File("moon.tle")), tle.Output);
+    EXPECT_EQ(ReadFile(File("gp.tle")), tle.Output);
+    EXPECT_EQ(ReadFile(File("gp.3le")), tle.Output);
+    const std::string twoLine = JoinLines(tleLines, 1, 3);
     EXPECT_EQ(ReadFile(File("moon.2le")), twoLine);
     EXPECT_EQ(ReadFile(File("gp.2le")), twoLine);
-    // AMSAT: 13 lines and an empty one a set.
-    EXPECT_EQ(ReadFile(File("moon.amsat")), JoinLines(Lines(amsat.Output), 14 * 14, 16 * 14));
+    EXPECT_EQ(ReadFile(File("moon.amsat")), amsat.Output);
 
-    // check reads every form back with the figures fit printed for the two
-    // spans: two-line digits for the two-line forms and XML, full precision
+    // check reads every form back with the figures fit printed for the
+    // window: two-line digits for the two-line forms and XML, full precision
     // for JSON, CSV and KVN.
     const std::vector<std::string> tleSummary = Lines(tle.Errors);
     const std::vector<std::string> fullSummary = Lines(json.Errors);
-    ASSERT_GE(tleSummary.size(), 17u);
-    ASSERT_GE(fullSummary.size(), 17u);
-    const std::string printedRows = tleSummary[0] + "\n" + JoinLines(tleSummary, 15, 17);
-    const std::string fullRows = fullSummary[0] + "\n" + JoinLines(fullSummary, 15, 17);
+    ASSERT_GE(tleSummary.size(), 2u);
+    ASSERT_GE(fullSummary.size(), 2u);
+    const std::string printedRows = tleSummary[0] + "\n" + JoinLines(tleSummary, 1, 2);
+    const std::string fullRows = fullSummary[0] + "\n" + JoinLines(fullSummary, 1, 2);
     // (A two-line set without its name line names no span: check takes seven
     // days from its epoch, so the nameless forms are compared above.)
     for (const char* file : {"moon.tle", "moon.amsat", "moon.xml", "gp.xml"}) {
@@ -93,7 +99,7 @@ TEST_F(Serve, EveryFormIsTheSetsFitWritesForTheSameSpans)
     }
 
     // python3-sgp4: the largest difference of any element (epoch as a Julian
-    // Day) between each fetched form and fit's sets 15 and 16.
+    // Day) between each fetched form and fit's set.
     const std::string script =
         "import sys, json\n"
         "from sgp4.api import Satrec, WGS72\n"
@@ -113,7 +119,7 @@ TEST_F(Serve, EveryFormIsTheSetsFitWritesForTheSameSpans)
         "read = {'tle': tle, 'xml': lambda p: fields(omm.parse_xml(open(p))),\n"
         "        'csv': lambda p: fields(omm.parse_csv(open(p))), 'json': lambda p: fields(json.load(open(p)))}\n"
         "def pick(sets):\n"
-        "    return [s for s in sets if s[1] in (15, 16)]\n"
+        "    return [s for s in sets if s[1] == 1]\n"
         "printed, full = pick(tle(sys.argv[1] + '/fit.tle')), pick(read['json'](sys.argv[1] + '/fit.json'))\n"
         "for name, kind, reference in [('moon.tle', 'tle', printed), ('moon.2le', 'tle', printed),\n"
         "        ('gp.2le', 'tle', printed), ('moon.xml', 'xml', printed), ('gp.xml', 'xml', printed),\n"
@@ -133,71 +139,89 @@ TEST_F(Serve, EveryFormIsTheSetsFitWritesForTheSameSpans)
         int count = 0, referenceCount = 0;
         double worst = 1.0;
         fields >> name >> count >> referenceCount >> worst;
-        EXPECT_EQ(count, 2) << row;
-        EXPECT_EQ(referenceCount, 2) << row;
+        EXPECT_EQ(count, 1) << row;
+        EXPECT_EQ(referenceCount, 1) << row;
         // The same digits; the epoch's two parts add to a day count whose
         // last bits may differ.
         EXPECT_LT(worst, 1e-8) << row;
     }
 }
 
-// The schedule: spans from 1 January 0h UTC, the year's last one cut at its
-// end, then the next year's first; as fit makes them, byte for byte.
-TEST_F(Serve, SpansFollowTheYearAsFitMakesThem)
+// The windows: N hours (26 by default, ?hours=N, the server's --span) from
+// the whole hour of the instant, however late in the hour, across a year's
+// end; named and fitted as fit --from that hour writes them: a whole-day
+// window from 0h is named in days, a 1-hour window sampled every half hour.
+// A fetch at any moment keeps a set that holds for 25 hours at least.
+TEST_F(Serve, WindowsStartAtTheWholeHourOfTheInstant)
 {
-    ServeProcess daily(Directory(), {});
-    ServeProcess weekly(Directory(), {"--span", "7d"});
-    ServeProcess monthly(Directory(), {"--span", "31"});
-    ServeProcess halfDaily(Directory(), {"--span", "12h"});
+    ServeProcess standard(Directory(), {});
+    ServeProcess hourly(Directory(), {"--span", "1h"});
     struct Case {
         const ServeProcess& Server;
-        const char* At;
-        const char* Current;
-        const char* Next;
+        const char* Query;
+        const char* Name;
     };
     const Case cases[] = {
-        {daily, "2025-12-31T23:59:59", "MOON 2025-12-31 +1d", "MOON 2026-01-01 +1d"},
-        {daily, "2460676.5", "MOON 2025-01-01 +1d", "MOON 2025-01-02 +1d"},
-        {daily, "2024-02-29T12:00", "MOON 2024-02-29 +1d", "MOON 2024-03-01 +1d"},
-        {weekly, "2025-12-24", "MOON 2025-12-24 +7d", "MOON 2025-12-31 +1d"},
-        {weekly, "2025-12-23T23:59", "MOON 2025-12-17 +7d", "MOON 2025-12-24 +7d"},
-        {weekly, "2024-12-31T12:00", "MOON 2024-12-30 +2d", "MOON 2025-01-01 +7d"},
-        {monthly, "2025-02-15", "MOON 2025-02-01 +31d", "MOON 2025-03-04 +31d"},
-        {monthly, "2025-12-30", "MOON 2025-12-08 +24d", "MOON 2026-01-01 +31d"},
-        {halfDaily, "2025-03-01T13", "MOON 2025-03-01T12 +12h", "MOON 2025-03-02T00 +12h"},
-        {halfDaily, "2025-12-31T12", "MOON 2025-12-31T12 +12h", "MOON 2026-01-01T00 +12h"},
-        {halfDaily, "2025-03-01T11:59:59", "MOON 2025-03-01T00 +12h", "MOON 2025-03-01T12 +12h"},
+        {standard, "at=2025-03-10T00:00", "MOON 2025-03-10T00 +26h"},
+        {standard, "at=2025-03-10T13:59:59", "MOON 2025-03-10T13 +26h"},
+        {standard, "at=2025-12-31T23:30", "MOON 2025-12-31T23 +26h"},
+        {standard, "at=2460676.5", "MOON 2025-01-01T00 +26h"},
+        {standard, "at=2025-03-10T00:10&hours=48", "MOON 2025-03-10 +2d"},
+        {standard, "at=2025-03-10T05:10&hours=72", "MOON 2025-03-10T05 +72h"},
+        {standard, "at=2025-03-10T05:10&hours=1", "MOON 2025-03-10T05 +1h"},
+        {hourly, "at=2025-03-10T01:30", "MOON 2025-03-10T01 +1h"},
+        {hourly, "at=2025-03-10T13", "MOON 2025-03-10T13 +1h"},
+        {hourly, "at=2025-03-10T13&hours=12", "MOON 2025-03-10T13 +12h"},
     };
     for (const Case& c : cases) {
-        const HttpAnswer answer = Get(c.Server.Port, std::string("/moon.tle?at=") + c.At);
-        ASSERT_EQ(answer.Status, 200) << c.At << ": " << answer.Body;
+        SCOPED_TRACE(c.Query);
+        const HttpAnswer answer = Get(c.Server.Port, std::string("/moon.tle?") + c.Query);
+        ASSERT_EQ(answer.Status, 200) << answer.Body;
         const std::vector<std::string> lines = Lines(answer.Body);
-        ASSERT_EQ(lines.size(), 6u) << c.At;
-        EXPECT_EQ(lines[0], c.Current) << c.At;
-        EXPECT_EQ(lines[3], c.Next) << c.At;
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[0], c.Name);
+        EXPECT_LE(lines[0].size(), 24u);
+    }
+    const struct {
+        const char* Query;
+        const char* Message;
+    } bad[] = {
+        {"hours=0", "hours '0' is not a whole number of hours from 1 to 72"},
+        {"hours=73", "hours '73' is not a whole number of hours from 1 to 72"},
+        {"hours=1.5", "hours '1.5' is not"},
+        {"hours=", "hours '' is not"},
+        {"hours=024", "hours '024' is not"},
+        {"doppler=2", "doppler '2' is neither 1 nor 0"},
+        {"doppler=yes", "doppler 'yes' is neither 1 nor 0"},
+    };
+    for (const auto& c : bad) {
+        const HttpAnswer answer = Get(standard.Port, std::string("/moon.tle?") + c.Query);
+        EXPECT_EQ(answer.Status, 400) << c.Query;
+        EXPECT_NE(answer.Body.find(c.Message), std::string::npos) << answer.Body;
     }
 
-    // The year's last weekly set and the next year's first, as fit writes them.
-    const ProcessResult year = Run({"fit", "2025", "--span", "7"});
-    const ProcessResult next = Run({"fit", "2026", "1", "--span", "7"});
-    ASSERT_EQ(year.ExitStatus, 0) << year.Errors;
-    ASSERT_EQ(next.ExitStatus, 0) << next.Errors;
-    const std::vector<std::string> yearLines = Lines(year.Output);
-    ASSERT_EQ(yearLines.size(), 53u * 3);
-    EXPECT_EQ(Get(weekly.Port, "/moon.tle?at=2025-12-31T06:00").Body,
-              JoinLines(yearLines, 52 * 3, 53 * 3) + JoinLines(Lines(next.Output), 0, 3));
-
-    // Twelve-hour sets as fit makes them for the year, numbered by their
-    // place in it: 2025-03-01T12 is the 120th.
-    const ProcessResult halves = Run({"fit", "2025", "--span", "12h"});
-    ASSERT_EQ(halves.ExitStatus, 0) << halves.Errors;
-    const std::vector<std::string> halfLines = Lines(halves.Output);
-    ASSERT_EQ(halfLines.size(), 730u * 3);
-    EXPECT_EQ(Get(halfDaily.Port, "/moon.tle?at=2025-03-01T13").Body, JoinLines(halfLines, 119 * 3, 121 * 3));
+    const struct {
+        std::vector<std::string> Fit;
+        const char* Query;
+    } same[] = {
+        {{"fit", "--from", "2025-12-31T23", "--span", "26h"}, "at=2025-12-31T23:30"},
+        {{"fit", "--from", "2025-03-10", "--span", "48h"}, "at=2025-03-10T00:10&hours=48"},
+        {{"fit", "--from", "2025-03-10T05", "--span", "1h"}, "at=2025-03-10T05:10&hours=1"},
+        // ?doppler=1: fitted on the direction and the range rate, as fit --doppler.
+        {{"fit", "--from", "2025-03-10T05", "--span", "26h", "--doppler"}, "at=2025-03-10T05:10&doppler=1"},
+        {{"fit", "--from", "2025-03-10T05", "--span", "12h", "--doppler"}, "at=2025-03-10T05:10&hours=12&doppler=1"},
+        {{"fit", "--from", "2025-03-10T05", "--span", "26h"}, "at=2025-03-10T05:10&doppler=0"},
+    };
+    for (const auto& c : same) {
+        SCOPED_TRACE(c.Query);
+        const ProcessResult fit = Run(c.Fit);
+        ASSERT_EQ(fit.ExitStatus, 0) << fit.Errors;
+        EXPECT_EQ(Get(standard.Port, std::string("/moon.tle?") + c.Query).Body, fit.Output);
+    }
 }
 
-// Sixteen clients asking at once for a span never asked for wait for one
-// fit of it and of the next span; asking again fits nothing.
+// Sixteen clients asking at once for a window never asked for wait for one
+// fit of it; asking again, in any form or later in the hour, fits nothing.
 TEST_F(Serve, ASpanIsFittedOnceHoweverManyAsk)
 {
     ServeProcess server(Directory(), {});
@@ -214,19 +238,19 @@ TEST_F(Serve, ASpanIsFittedOnceHoweverManyAsk)
         EXPECT_EQ(answer.Body, answers[0].Body);
         EXPECT_EQ(answer.Header("etag"), answers[0].Header("etag"));
     }
-    EXPECT_EQ(answers[0].Body.rfind("MOON 2025-03-10 +1d\n", 0), 0u) << answers[0].Body;
-    EXPECT_EQ(Counter(server.Port, "fits"), fitsBefore + 2);
+    EXPECT_EQ(answers[0].Body.rfind("MOON 2025-03-10T12 +26h\n", 0), 0u) << answers[0].Body;
+    EXPECT_EQ(Counter(server.Port, "fits"), fitsBefore + 1);
     EXPECT_EQ(Counter(server.Port, "answers_made"), 1);
     EXPECT_EQ(Counter(server.Port, "cache_hits"), hitsBefore + 15);
 
     // Every other form of the same instant comes from the same fits.
-    for (const char* target : {"/moon.json?at=2025-03-10T12:00", "/moon.xml?at=2025-03-10T18:00",
-                               "/gp.php?CATNR=99999&at=2025-03-10"}) {
+    for (const char* target : {"/moon.json?at=2025-03-10T12:00", "/moon.xml?at=2025-03-10T12:30",
+                               "/gp.php?CATNR=99999&at=2025-03-10T12:59:59"}) {
         EXPECT_EQ(Get(server.Port, target).Status, 200) << target;
     }
-    EXPECT_EQ(Counter(server.Port, "fits"), fitsBefore + 2);
+    EXPECT_EQ(Counter(server.Port, "fits"), fitsBefore + 1);
 
-    // The live answer makes the next span's answer ahead of need.
+    // The live answer makes the next hour's answer ahead of need.
     EXPECT_EQ(Get(server.Port, "/moon.tle").Status, 200);
     long prefetches = 0;
     for (int i = 0; i < 500 && prefetches < 1; ++i) {
@@ -237,7 +261,45 @@ TEST_F(Serve, ASpanIsFittedOnceHoweverManyAsk)
     EXPECT_EQ(server.Stop(SIGINT), 0) << server.Errors();
 }
 
-// Memory keeps the 64 spans used last: after 70 days asked for one by one,
+// A refused request fits nothing and writes nothing: an instant a two-line
+// form cannot carry is refused before its spans are fitted. A flood of
+// distinct instants (300 at once, each a fit nobody asked for) is answered
+// or told to ask again (503 with Retry-After) while the fits wait in their
+// bounded queue, and /healthz and cached answers are served meanwhile.
+TEST_F(Serve, RefusedRequestsFitNothingAndFloodsWaitInABoundedQueue)
+{
+    const std::string folder = File("cache");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    ServeProcess server(Directory(), {"--cache-dir", folder, "--span", "3d"});
+    // The last: a window from 2056 reaching into 2057.
+    for (const char* target : {"/moon.tle?at=2070-01-01", "/moon.amsat?at=1950-06-01", "/gp.php?CATNR=99999&at=2057-01-02",
+                               "/moon.2le?at=1956-12-31T23:00", "/moon.tle?at=2056-12-31&hours=25"}) {
+        EXPECT_EQ(Get(server.Port, target).Status, 400) << target;
+    }
+    EXPECT_EQ(Counter(server.Port, "fits"), 0);
+    EXPECT_EQ(RunProcess("/bin/ls", {"-A", folder}, "", Directory()).Output, "");
+
+    const HttpAnswer cached = Get(server.Port, "/moon.tle?at=2025-03-10");
+    ASSERT_EQ(cached.Status, 200);
+    std::vector<HttpAnswer> answers(300);
+    std::vector<std::thread> clients;
+    for (std::size_t k = 0; k < answers.size(); ++k) {
+        clients.emplace_back([&answers, &server, k] {
+            answers[k] = Get(server.Port, "/moon.xml?at=" + std::to_string(2460000 + 7 * static_cast<int>(k)));
+        });
+    }
+    EXPECT_EQ(Get(server.Port, "/healthz").Status, 200);
+    EXPECT_EQ(Get(server.Port, "/moon.tle?at=2025-03-10").Body, cached.Body);
+    for (std::thread& client : clients) client.join();
+    for (const HttpAnswer& answer : answers) {
+        EXPECT_TRUE(answer.Status == 200 || (answer.Status == 503 && answer.Header("retry-after") == "1"))
+            << answer.Status << " " << answer.Body;
+    }
+    EXPECT_EQ(Get(server.Port, "/moon.xml?at=2460000").Status, 200);
+    EXPECT_EQ(server.Stop(SIGTERM), 0) << server.Errors();
+}
+
+// Memory keeps the 64 windows used last: after 70 days asked for one by one,
 // the first is fitted again, the last is not.
 TEST_F(Serve, MemoryKeepsTheSpansUsedLast)
 {
@@ -248,12 +310,12 @@ TEST_F(Serve, MemoryKeepsTheSpansUsedLast)
         return std::string(at);
     };
     for (int k = 0; k < 70; ++k) ASSERT_EQ(Get(server.Port, day(k)).Status, 200) << k;
-    EXPECT_EQ(Counter(server.Port, "fits"), 71);  // each day and, for the last, the next
+    EXPECT_EQ(Counter(server.Port, "fits"), 70);  // each window once
     EXPECT_EQ(Counter(server.Port, "spans_in_memory"), 64);
     EXPECT_EQ(Get(server.Port, day(69)).Status, 200);
-    EXPECT_EQ(Counter(server.Port, "fits"), 71);
+    EXPECT_EQ(Counter(server.Port, "fits"), 70);
     EXPECT_EQ(Get(server.Port, day(0)).Status, 200);
-    EXPECT_EQ(Counter(server.Port, "fits"), 73);
+    EXPECT_EQ(Counter(server.Port, "fits"), 71);
 }
 
 }  // namespace

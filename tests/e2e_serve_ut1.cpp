@@ -49,8 +49,8 @@ TEST_F(Serve, UtOneMinusUtcFromAFileIsReadAgainWhenItChanges)
     EXPECT_NE(server.Errors().find("moonkepler-tle: the sets are fitted with UT1 - UTC from " + finals),
               std::string::npos)
         << server.Errors();
-    const ProcessResult turned = Run({"fit", "--span", "1", "--from", "2025-01-02", "--dut1", "0.4"});
-    const ProcessResult plain = Run({"fit", "--span", "1", "--from", "2025-01-05"});
+    const ProcessResult turned = Run({"fit", "--span", "26h", "--from", "2025-01-02T06", "--dut1", "0.4"});
+    const ProcessResult plain = Run({"fit", "--span", "26h", "--from", "2025-01-05T06"});
     ASSERT_EQ(turned.ExitStatus, 0) << turned.Errors;
     ASSERT_EQ(plain.ExitStatus, 0) << plain.Errors;
     const HttpAnswer first = Get(server.Port, "/moon.tle?at=2025-01-02T06:00");

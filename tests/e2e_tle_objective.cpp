@@ -55,6 +55,13 @@ TEST_F(TleObjective, FitNamesWhatItFitted)
          "fitted on direction, from 52,0,0 while the Moon is up: 31 sets, "},
         {{"fit", "--span", "2", "--site=-35.5,150,120", "--doppler", "2025", "3"},
          "fitted on direction and range rate, from -35.5,150,120 while the Moon is up: 16 sets, "},
+        // A day the Moon stays below the pole's horizon; days at 78 N, some of
+        // them with the Moon below the horizon all day.
+        {{"fit", "--span", "1", "--site", "90,0", "--from", "2025-01-20", "--to", "2025-01-21"},
+         "fitted on direction, from 90,0,0 on every sample (the Moon not up there): 1 sets, "},
+        {{"fit", "--span", "1", "--site", "78,15", "2025", "3"},
+         "fitted on direction, from 78,15,0 while the Moon is up (12 of 31 sets on every sample: the Moon not up "
+         "there): 31 sets, "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Line);

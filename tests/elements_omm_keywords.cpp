@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -214,6 +217,9 @@ TEST(OmmKeywords, FaultsNamedByLineAndKeyword)
         {"json syntax", "[{\"OBJECT_NAME\": \"X\",\n\"EPOCH\": }]", "f:2: JSON: "},
         {"json key twice", Replace(StringJson, "\"BSTAR\": \"-.22483E-4\",", "\"BSTAR\": \"-.22483E-4\",\n\"BSTAR\": \"0\","),
          "f:23: BSTAR: given twice in one set (first on line 22)"},
+        {"json key twice, once escaped",
+         Replace(CatalogueJson, "\"BSTAR\":-2.2483e-5,", "\"BSTAR\":-2.2483e-5,\n\"BST\\u0041R\":0,"),
+         "f:2: BSTAR: given twice in one set (first on line 1)"},
         {"json missing", Replace(CatalogueJson, "\"BSTAR\":-2.2483e-5,", ""), "f:1: BSTAR: missing"},
         {"json name a number", Replace(CatalogueJson, "\"VANGUARD 1\"", "7"), "f:1: OBJECT_NAME: is not a string"},
         {"json frame", Replace(StringJson, "\"TEME\"", "\"GCRF\""),
@@ -244,6 +250,30 @@ TEST(OmmKeywords, FaultsNamedByLineAndKeyword)
             EXPECT_EQ(std::string(error.what()).substr(0, c.Message.size()), c.Message) << error.what();
         }
     }
+}
+
+// A catalogue's whole JSON (tens of thousands of objects) is read in time
+// linear in its size: 50,000 sets here take about a second; a reader that
+// counted lines from the start for each key took over a minute for 8,000.
+// Read in a child that an alarm ends, so that a slow reader fails the test
+// instead of holding it.
+TEST(OmmKeywords, ReadsALargeCatalogueInLinearTime)
+{
+    const std::string object = CatalogueJson.substr(1, CatalogueJson.rfind(']') - 1);
+    std::string catalogue = "[";
+    for (int k = 0; k < 50000; ++k) catalogue += (k == 0 ? "\n" : ",\n") + object;
+    catalogue += "\n]\n";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(60);
+        const elements::ReadResult read = elements::ReadElementSets(catalogue, "f", {});
+        _exit(read.Sets.size() == 50000 && read.Sets.back().CatalogNumber == 5 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status)) : "wrong sets");
 }
 
 }  // namespace

@@ -98,15 +98,28 @@ std::string FitFiguresLine(const std::vector<fitting::FittedSet>& fitted, const 
     for (std::size_t i = 0; i < objectives.size(); ++i)
         what += (i == 0 ? "" : i + 1 == objectives.size() ? " or " : ", ") +
                 std::string(fitting::FitObjectiveText(objectives[i]));
-    char where[96];
+    std::string where = "geocentric";
     if (options.Site) {
-        std::snprintf(where, sizeof where, "from %.6g,%.6g,%.6g while the Moon is up", options.Site->LatitudeDeg,
-                      options.Site->LongitudeDeg, options.Site->HeightM);
+        // Spans with too few samples of the Moon up there are fitted on all
+        // their samples (FittedSampleIndices): say so, and for how many.
+        std::size_t notUp = 0;
+        for (const fitting::FittedSet& f : fitted) notUp += f.Figures.MoonNotUp ? 1 : 0;
+        char site[96];
+        std::snprintf(site, sizeof site, "from %.6g,%.6g,%.6g", options.Site->LatitudeDeg, options.Site->LongitudeDeg,
+                      options.Site->HeightM);
+        where = site;
+        if (notUp == 0)
+            where += " while the Moon is up";
+        else if (notUp == fitted.size())
+            where += " on every sample (the Moon not up there)";
+        else
+            where += " while the Moon is up (" + std::to_string(notUp) + " of " + std::to_string(fitted.size()) +
+                     " sets on every sample: the Moon not up there)";
     } else if (stations > 0) {
-        std::snprintf(where, sizeof where, "%d stations over the Earth while the Moon is up (worst %.6f deg), geocentric",
+        char over[128];
+        std::snprintf(over, sizeof over, "%d stations over the Earth while the Moon is up (worst %.6f deg), geocentric",
                       stations, anyStation);
-    } else {
-        std::snprintf(where, sizeof where, "geocentric");
+        where = over;
     }
     char figures[160];
     std::snprintf(figures, sizeof figures, ": %zu sets, worst direction %.6f deg, range %.3f km, range rate %.3f m/s",
