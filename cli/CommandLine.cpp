@@ -1,5 +1,7 @@
 #include "cli/CommandLine.h"
 
+#include "core/Units.h"
+
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -35,9 +37,9 @@ Result<long double> ParseInstantArgument(std::string_view text, NowMeans now)
     if (text == "now") {
         const std::time_t seconds = std::time(nullptr);
         if (seconds == static_cast<std::time_t>(-1)) return Refused{"the system clock gives no time"};
-        if (now == NowMeans::Second) return 2440587.5L + static_cast<long double>(seconds) / 86400.0L;
+        if (now == NowMeans::Second) return static_cast<long double>(core::UnixEpochJulianDay) + static_cast<long double>(seconds) / 86400.0L;
         const long long hours = static_cast<long long>(seconds) / 3600 - (seconds % 3600 < 0 ? 1 : 0);
-        return 2440587.5L + static_cast<long double>(hours) / 24.0L;
+        return static_cast<long double>(core::UnixEpochJulianDay) + static_cast<long double>(hours) / 24.0L;
     }
     const std::size_t t = text.find('T');
     const bool hourOnly = t != std::string_view::npos && t + 3 == text.size();

@@ -189,7 +189,6 @@ std::string UtcSecondText(astro::JulianDay jd)
 std::string EphemSiteLine(astro::JulianDay jd, const tracking::TopocentricView& view,
                           std::optional<double> frequencyMHz, bool radians)
 {
-    constexpr long double RadiansPerDegree = 3.14159265358979323846264338327950288L / 180.0L;
     constexpr double MetresPerKm = 1000.0;
     auto value = [radians](double v, int decimals) {
         return radians ? RoundTripText(static_cast<long double>(v)) : monthly::FormatReal(static_cast<long double>(v), 0, decimals);
@@ -197,8 +196,8 @@ std::string EphemSiteLine(astro::JulianDay jd, const tracking::TopocentricView& 
     std::string line = radians ? RoundTripText(jd) : monthly::FormatReal(jd, 0, 6);
     line += ' ' + UtcSecondText(jd);
     line += " Moon";
-    line += ' ' + AngleText(static_cast<long double>(view.AzimuthDeg) * RadiansPerDegree, radians);
-    line += ' ' + AngleText(static_cast<long double>(view.ElevationDeg) * RadiansPerDegree, radians);
+    line += ' ' + AngleText(static_cast<long double>(view.AzimuthDeg) * astro::StartValues.RadiansPerDegree, radians);
+    line += ' ' + AngleText(static_cast<long double>(view.ElevationDeg) * astro::StartValues.RadiansPerDegree, radians);
     line += ' ' + value(view.RangeKm, 3);
     line += ' ' + value(view.RangeRateKmPerS * MetresPerKm, 3);
     if (frequencyMHz) line += ' ' + value(tracking::EchoDopplerHz(*frequencyMHz * 1e6, view.RangeRateKmPerS), 1);

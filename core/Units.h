@@ -22,6 +22,13 @@ inline constexpr double MinutesPerDay = 1440.0;           // min/d
 inline constexpr double SecondsPerDay = 86400.0;          // s/d
 inline constexpr double J2000JulianDay = 2451545.0;       // d, Julian Day of J2000.0 (2000-01-01 12h)
 
+// WGS-84, the Earth model of the stations (tracking/Station.h through ERFA).
+inline constexpr double Wgs84EquatorialRadiusKm = 6378.137;  // km, semi-major axis
+
+// Julian Day of the Unix epoch, 1970-01-01 0h UTC: the system clock's
+// seconds (leap seconds left out, as UTC days count them) begin there.
+inline constexpr double UnixEpochJulianDay = 2440587.5;     // d
+
 // WGS-72, the Earth model of the element sets (SGP4/SDP4); its other
 // constants stay with the propagator (sgp4/Sgp4Parts.h).
 inline constexpr double Wgs72MuKm3PerS2 = 398600.8;       // GM of the Earth, km^3/s^2

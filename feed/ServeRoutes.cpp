@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/Units.h"
 #include "tle/TleOutput.h"
 
 namespace feed {
@@ -36,13 +37,13 @@ constexpr long FixedAnswerMaxAge = 86400;
 double NowUtcJulianDay()
 {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
-    return 2440587.5 + std::chrono::duration<double>(now).count() / 86400.0;
+    return core::UnixEpochJulianDay + std::chrono::duration<double>(now).count() / 86400.0;
 }
 
 // The HTTP date (IMF-fixdate) of a UTC Julian Day.
 std::string HttpDate(double utcJulianDay)
 {
-    const std::time_t seconds = static_cast<std::time_t>(std::floor((utcJulianDay - 2440587.5) * 86400.0 + 0.5));
+    const std::time_t seconds = static_cast<std::time_t>(std::floor((utcJulianDay - core::UnixEpochJulianDay) * 86400.0 + 0.5));
     std::tm parts{};
     gmtime_r(&seconds, &parts);
     char text[64];
@@ -311,7 +312,7 @@ bool Service::ReadHttpDate(const std::string& text, std::time_t& seconds)
 
 std::time_t Service::UnixSeconds(double utcJulianDay)
 {
-    return static_cast<std::time_t>(std::floor((utcJulianDay - 2440587.5) * 86400.0 + 0.5));
+    return static_cast<std::time_t>(std::floor((utcJulianDay - core::UnixEpochJulianDay) * 86400.0 + 0.5));
 }
 
 void Service::Validators(httplib::Response& response, const FeedAnswer& answer, bool fixed, double now)

@@ -18,6 +18,7 @@
 #include "tracking/MoonTruthSource.h"
 #include "tracking/PointingError.h"
 #include "fitting/Spans.h"
+#include "core/Units.h"
 #include "fitting/FitObjective.h"
 #include "fitting/SpanTruth.h"
 #include "tracking/Station.h"
@@ -28,7 +29,7 @@ namespace fitting {
 // WGS-84 equatorial radius and the mean distance 384,400 km, in degrees
 // (2.473e-6 deg/km): a range error of 1 km moves the Moon's direction seen
 // from a station with the Moon on its horizon by this much.
-inline constexpr double ParallaxDegPerKm = 6378.137 / (384400.0 * 384400.0) * (180.0 / 3.14159265358979323846);
+inline constexpr double ParallaxDegPerKm = core::Wgs84EquatorialRadiusKm / (384400.0 * 384400.0) * core::DegreesPerRadian;
 
 // The range weight is a tenth of the parallax factor (RANGE-WEIGHT-TENTH).
 // SDP4 ties the set's distance to its mean motion and, through its

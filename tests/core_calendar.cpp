@@ -88,7 +88,9 @@ TEST(CoreCalendar, AgreesWithTheReportsCalendarOnEveryDate)
                                                                    static_cast<std::int16_t>(year));
                 const long double ours = static_cast<long double>(core::JulianDayNumber(year, month, day)) - 0.5L;
                 ASSERT_EQ(ours, reports) << year << "-" << month << "-" << day;
-                if (year <= 9999) ASSERT_EQ(core::JulianDayAt0h(year, month, day), static_cast<double>(reports));
+                if (year <= 9999) {
+                    ASSERT_EQ(core::JulianDayAt0h(year, month, day), static_cast<double>(reports));
+                }
             }
         }
     }

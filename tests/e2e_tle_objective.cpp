@@ -111,7 +111,7 @@ TEST_F(TleObjective, BadSitesAndObjectivesAreRefused)
 // check --site prints for the same sets from the same station.
 TEST_F(TleObjective, FitFromASiteSummarizesAsCheckFromThatSite)
 {
-    for (const std::vector<std::string> objective : {std::vector<std::string>{}, std::vector<std::string>{"--doppler"}}) {
+    for (const std::vector<std::string>& objective : {std::vector<std::string>{}, std::vector<std::string>{"--doppler"}}) {
         SCOPED_TRACE(objective.empty() ? "direction" : "doppler");
         std::vector<std::string> arguments = {"fit", "--span", "1", "--site", "52.2,0.1,30",
                                               "--from", "2025-03-01T00", "--to", "2025-03-03T00"};
