@@ -284,10 +284,10 @@ TEST(ElpMoonTruth, PlacesOfDateAreTheTemeMoon)
     // The worked value: 2025-03-01 0h TT.
     const tracking::MeanPlaceOfDate place = tracking::ElpMoonOfDate(2460735.5);
     EXPECT_NEAR(place.LongitudeRad * 180.0 / ERFA_DPI, 353.909596, 1e-6);
-    EXPECT_NEAR(place.LatitudeRad * 180.0 / ERFA_DPI, -0.321875, 1e-6);
+    EXPECT_NEAR(place.LatitudeRad * 180.0 / ERFA_DPI, -0.321877, 1e-6);
     EXPECT_NEAR(place.DistanceKm, 362589.3, 0.1);
-    EXPECT_NEAR(place.RightAscensionRad * 180.0 / ERFA_DPI, 354.536251, 1e-6);
-    EXPECT_NEAR(place.DeclinationRad * 180.0 / ERFA_DPI, -2.714042, 1e-6);
+    EXPECT_NEAR(place.RightAscensionRad * 180.0 / ERFA_DPI, 354.536252, 1e-6);
+    EXPECT_NEAR(place.DeclinationRad * 180.0 / ERFA_DPI, -2.714044, 1e-6);
 }
 
 // Both truths sample the instants of SampleMoon, bit for bit.

@@ -34,7 +34,9 @@ struct MoonState {
 // through nodes k - 6 .. k + 7. Its error against the theory summed directly
 // is below 1e-3" in direction, 2 m in distance and 1e-4 m/s in velocity over
 // 1960-2060 (tests/tracking_elp_moon.cpp); 8 points through nodes half a day
-// apart do as well with twice the sums, a sum taking about 2 ms.
+// apart do as well with twice the sums, a sum taking about 0.7 ms. Wider
+// spacing does not pay: the theory's terms of a few days' period leave 14
+// points 1.5 days apart 0.07" off, 2 days apart 1.4" (18 points: 0.7").
 inline constexpr double ElpNodeOriginTt = core::J2000JulianDay;  // J2000, TT
 inline constexpr double ElpNodeSpacingDays = 1.0;
 inline constexpr int ElpInterpolationPoints = 14;
