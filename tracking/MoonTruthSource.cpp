@@ -28,11 +28,12 @@ std::optional<MoonTheory> ParseMoonTheory(std::string_view text)
     return std::nullopt;
 }
 
-MoonTruthSource::MoonTruthSource(MoonTheory theory, const std::vector<UtcWindow>& windows, unsigned threads)
+MoonTruthSource::MoonTruthSource(MoonTheory theory, const std::vector<UtcWindow>& windows, unsigned threads,
+                                 NodeSums when)
     : Theory_(theory)
 {
     if (theory == MoonTheory::Elp) {
-        Nodes_ = std::make_shared<const ElpMoonNodes>(windows, threads);
+        Nodes_ = std::make_shared<const ElpMoonNodes>(windows, threads, when);
         return;
     }
     for (const UtcWindow& window : windows) {
@@ -49,6 +50,7 @@ std::vector<MoonSample> MoonTruthSource::Sample(double fromUtcJulianDay, double 
 {
     if (Theory_ == MoonTheory::Series) return SampleMoon(fromUtcJulianDay, toUtcJulianDay, stepMinutes);
     const std::vector<double> instants = SampleInstants(fromUtcJulianDay, toUtcJulianDay, stepMinutes);
+    Nodes_->Prepare(fromUtcJulianDay, toUtcJulianDay);
     std::vector<MoonSample> samples(instants.size());
     for (std::size_t i = 0; i < instants.size(); ++i) {
         const MoonState state = Nodes_->At(instants[i]);
