@@ -24,8 +24,12 @@ constexpr long double TwoOverPi = 0.636619772367581343075535053490057448L;
 // HalfPi1 is exact (Sterbenz: the two lie within a factor of 2 for k != 0).
 long double ReduceToQuadrant(long double x, int& quadrant)
 {
-    const long double k = std::nearbyint(x * TwoOverPi);
-    quadrant = static_cast<int>(static_cast<long long>(k) & 3);
+    // The nearest integer by a cut toward zero (std::nearbyint saves and
+    // restores the floating-point environment, a fifth of a series' time).
+    const long double t = x * TwoOverPi;
+    const long long nearest = static_cast<long long>(t + (t >= 0.0L ? 0.5L : -0.5L));
+    quadrant = static_cast<int>(nearest & 3);
+    const auto k = static_cast<long double>(nearest);
     return ((x - k * HalfPi1) - k * HalfPi2) - k * HalfPi3;
 }
 
