@@ -64,16 +64,24 @@ MoonState MoonTruthSource::StateAt(double utcJulianDay) const
 {
     if (Theory_ == MoonTheory::Elp) return Nodes_->At(utcJulianDay);
     const MoonSample at = MoonInTeme(utcJulianDay);
+    MoonState state;
+    state.UtcJulianDay = utcJulianDay;
+    for (int c = 0; c < 3; ++c) state.Position[c] = at.Position[c];
+    VelocityAt(utcJulianDay, state.Velocity);
+    return state;
+}
+
+void MoonTruthSource::VelocityAt(double utcJulianDay, double velocity[3]) const
+{
+    if (Theory_ == MoonTheory::Elp) {
+        const MoonState state = Nodes_->At(utcJulianDay);
+        for (int c = 0; c < 3; ++c) velocity[c] = state.Velocity[c];
+        return;
+    }
     const MoonSample before = MoonInTeme(utcJulianDay - VelocityHalfStepDays);
     const MoonSample after = MoonInTeme(utcJulianDay + VelocityHalfStepDays);
     const double seconds = (after.UtcJulianDay - before.UtcJulianDay) * SecondsPerDay;
-    MoonState state;
-    state.UtcJulianDay = utcJulianDay;
-    for (int c = 0; c < 3; ++c) {
-        state.Position[c] = at.Position[c];
-        state.Velocity[c] = (after.Position[c] - before.Position[c]) / seconds;
-    }
-    return state;
+    for (int c = 0; c < 3; ++c) velocity[c] = (after.Position[c] - before.Position[c]) / seconds;
 }
 
 }  // namespace tracking

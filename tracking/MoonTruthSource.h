@@ -55,6 +55,11 @@ public:
     // |r'''| h^2 / 6 below 1e-6 km/s).
     MoonState StateAt(double utcJulianDay) const;
 
+    // StateAt's velocity at one of Sample's instants, km/s, TEME, without
+    // evaluating the Moon at the instant again (the series' central
+    // difference needs only the instants either side).
+    void VelocityAt(double utcJulianDay, double velocity[3]) const;
+
 private:
     MoonTheory Theory_;
     std::shared_ptr<const ElpMoonNodes> Nodes_;  // ELP only
