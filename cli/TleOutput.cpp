@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "io/RuntimeError.h"
@@ -82,31 +83,53 @@ namespace {
 char* FixedDigits(char* out, double value, int decimals)
 {
     static constexpr double Scale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-    static constexpr unsigned long long Power[] = {1ULL,      10ULL,      100ULL,      1000ULL,      10000ULL,
-                                                   100000ULL, 1000000ULL, 10000000ULL, 100000000ULL, 1000000000ULL};
+    // "00" "01" ... "99": two digits a division.
+    static constexpr char Pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                    "8081828384858687888990919293949596979899";
     if (decimals < 0 || decimals > 9 || !std::isfinite(value)) return nullptr;
     const double scaled = std::fabs(value) * Scale[decimals];
     if (!(scaled < 0x1p52)) return nullptr;
     const double whole = std::floor(scaled);
     const double fraction = scaled - whole;
     if (std::fabs(fraction - 0.5) <= scaled * 0x1p-52 + 0x1p-1022) return nullptr;
-    const unsigned long long rounded = static_cast<unsigned long long>(whole) + (fraction > 0.5 ? 1ULL : 0ULL);
-    if (std::signbit(value)) *out++ = '-';
-    unsigned long long integer = rounded / Power[decimals], decimal = rounded % Power[decimals];
-    char reversed[24];
-    int n = 0;
-    do {
-        reversed[n++] = static_cast<char>('0' + integer % 10);
-        integer /= 10;
-    } while (integer != 0);
-    while (n > 0) *out++ = reversed[--n];
-    if (decimals == 0) return out;
-    *out++ = '.';
-    for (int k = decimals - 1; k >= 0; --k) {
-        out[k] = static_cast<char>('0' + decimal % 10);
-        decimal /= 10;
+    unsigned long long rounded = static_cast<unsigned long long>(whole) + (fraction > 0.5 ? 1ULL : 0ULL);
+    // Right to left into a buffer of its own: at most 16 digits below 2^52,
+    // the point and the sign.
+    char text[24];
+    char* p = text + sizeof text;
+    int left = decimals;  // decimals still to write
+    while (left >= 2) {
+        const auto pair = static_cast<unsigned>(rounded % 100);
+        rounded /= 100;
+        p -= 2;
+        p[0] = Pairs[2 * pair];
+        p[1] = Pairs[2 * pair + 1];
+        left -= 2;
     }
-    return out + decimals;
+    if (left == 1) {
+        *--p = static_cast<char>('0' + rounded % 10);
+        rounded /= 10;
+    }
+    if (decimals > 0) *--p = '.';
+    while (rounded >= 100) {
+        const auto pair = static_cast<unsigned>(rounded % 100);
+        rounded /= 100;
+        p -= 2;
+        p[0] = Pairs[2 * pair];
+        p[1] = Pairs[2 * pair + 1];
+    }
+    if (rounded >= 10) {
+        p -= 2;
+        p[0] = Pairs[2 * rounded];
+        p[1] = Pairs[2 * rounded + 1];
+    } else {
+        *--p = static_cast<char>('0' + rounded);
+    }
+    if (std::signbit(value)) *--p = '-';
+    const auto length = static_cast<std::size_t>(text + sizeof text - p);
+    std::memcpy(out, p, length);
+    return out + length;
 }
 
 // The digits of `value` with `decimals` decimals at `digits` (400
@@ -119,14 +142,23 @@ char* Digits(char* digits, double value, int decimals)
     return std::to_chars(digits, digits + 400, value, std::chars_format::fixed, decimals).ptr;
 }
 
-// `value` right-aligned in `width` characters at `out`; returns the end.
+// `value` right-aligned in `width` characters at `out` (which holds 400 +
+// width); returns the end. The integer product's digits are written in
+// place after the padding they need.
 char* PutFixed(char* out, double value, int width, int decimals)
 {
-    char digits[400];
-    const char* end = Digits(digits, value, decimals);
-    const auto length = static_cast<int>(end - digits);
+    char digits[24];
+    const char* end = FixedDigits(digits, value, decimals);
+    char wide[400];
+    const char* begin = digits;
+    if (end == nullptr) {
+        end = Digits(wide, value, decimals);
+        begin = wide;
+    }
+    const auto length = static_cast<int>(end - begin);
     for (int k = length; k < width; ++k) *out++ = ' ';
-    return std::copy(static_cast<const char*>(digits), end, out);
+    std::memcpy(out, begin, static_cast<std::size_t>(length));
+    return out + length;
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ std::string Printf(double value, int width, int decimals)
     return text;
 }
 
-// Byte for byte what printf writes, for the two layouts propagate uses:
+// Byte for byte what printf writes, for the two layouts propagate uses and
+// others of no, few and six decimals:
 // values of every size and sign, -0.0, values just below and above the
 // rounding of the last decimal, exact binary ties (x.5 in the last place),
 // negative values that round to zero, the carry into the integer part, the
@@ -80,7 +81,7 @@ TEST(TleFormatting, FixedTextIsPrintfsByteForByte)
     }
     std::size_t differ = 0;
     for (const double value : values) {
-        for (const auto& [width, decimals] : {std::pair{16, 8}, std::pair{12, 9}}) {
+        for (const auto& [width, decimals] : {std::pair{16, 8}, std::pair{12, 9}, std::pair{0, 0}, std::pair{8, 3}, std::pair{0, 6}}) {
             std::string text;
             tle::AppendFixed(text, value, width, decimals);
             if (text != Printf(value, width, decimals) && ++differ <= 10) {
