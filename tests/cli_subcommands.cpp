@@ -81,7 +81,8 @@ TEST(TleFormatting, FixedTextIsPrintfsByteForByte)
     }
     std::size_t differ = 0;
     for (const double value : values) {
-        for (const auto& [width, decimals] : {std::pair{16, 8}, std::pair{12, 9}, std::pair{0, 0}, std::pair{8, 3}, std::pair{0, 6}}) {
+        for (const auto& [width, decimals] :
+             {std::pair{16, 8}, std::pair{12, 9}, std::pair{0, 0}, std::pair{8, 3}, std::pair{0, 6}}) {
             std::string text;
             tle::AppendFixed(text, value, width, decimals);
             if (text != Printf(value, width, decimals) && ++differ <= 10) {
