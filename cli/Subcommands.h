@@ -46,6 +46,7 @@ struct PropagateOptions {
     double FromMinutes = 0.0;
     double ToMinutes = 0.0;
     double StepMinutes = 0.0;
+    unsigned Threads = 0;  // 0: every core (blocks of a set's minutes)
 };
 int RunPropagate(const PropagateOptions& options, app::TextSink& output, app::TextSink& errors);
 
