@@ -179,23 +179,30 @@ int RunFit(const FitOptions& options, app::TextSink& output, app::TextSink& erro
     // check (the span's ends included), as check measures them, against the
     // truth the sets were fitted to; on the fit's threads, since the series'
     // velocities take three evaluations of the Moon a sample.
+    // Each set's summary row (and table rows, only when asked for) is
+    // written there too, so that what is left to the main thread is joining
+    // the texts in span order.
     std::vector<tracking::RangeCheckResult> ranges(fitted.size());
+    std::vector<std::string> rows(fitted.size()), tableRows(options.TablePath.empty() ? 0 : fitted.size());
     core::ParallelFor(fitted.size(), core::ThreadsOrEveryCore(fitOptions.Threads),
                          [&](std::size_t i) {
                              const fitting::FittedSet& f = fitted[i];
                              ranges[i] = tracking::CheckSetGeocentricRange(
                                  f.Set, SampleTruthStates(*truth, f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay,
                                                           fitOptions.SampleStepMinutes));
+                             SetMotion motion;
+                             motion.Moon = options.Moon;
+                             motion.Range = &ranges[i];
+                             rows[i] = TleSummaryRow(f.Set, f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay, f.Check,
+                                                     motion) + "\n";
+                             if (!tableRows.empty()) tableRows[i] = TleTableRows(f.Set, f.Check, motion);
                          });
     std::vector<CheckedWindow> windows;
     for (std::size_t i = 0; i < fitted.size(); ++i) {
         const fitting::FittedSet& f = fitted[i];
         all.push_back(f.Set);
-        SetMotion motion;
-        motion.Moon = options.Moon;
-        motion.Range = &ranges[i];
-        summary += TleSummaryRow(f.Set, f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay, f.Check, motion) + "\n";
-        if (!options.TablePath.empty()) table += TleTableRows(f.Set, f.Check, motion);  // only when asked for
+        summary += rows[i];
+        if (!tableRows.empty()) table += tableRows[i];
         windows.push_back({&f.Set, f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay, &f.Check});
     }
     summary += FitFiguresLine(fitted, options) + "\n";
