@@ -103,7 +103,7 @@ void ElpMoonNodes::Ensure(std::size_t first, std::size_t last) const
         int state = States_[i].load(std::memory_order_acquire);
         if (state == Summed) continue;
         if (state == ToSum && States_[i].compare_exchange_strong(state, Summing, std::memory_order_acq_rel)) {
-            Node& node = const_cast<Node&>(Nodes_[i]);  // this thread's alone until Summed
+            Node& node = Nodes_[i];  // this thread's alone until Summed
             ElpMoonInTemeAtTt(ElpNodeOriginTt + static_cast<double>(node.Index) * ElpNodeSpacingDays, node.Position);
             {
                 const std::lock_guard<std::mutex> lock(SummedMutex_);

@@ -97,8 +97,10 @@ private:
     // Nodes_[i].Position is written once, by the thread that moves
     // States_[i] from ToSum to Summing, before it stores Summed (release);
     // it is read only after Summed is loaded (acquire).
+    // Mutable: a table made const (MoonTruthSource holds it so) still has
+    // its positions written on first use.
     enum : int { ToSum = 0, Summing = 1, Summed = 2 };
-    std::vector<Node> Nodes_;  // ascending Index, each index once
+    mutable std::vector<Node> Nodes_;  // ascending Index, each index once; the vector itself never changes size
     std::unique_ptr<std::atomic<int>[]> States_;
     mutable std::mutex SummedMutex_;  // held to store Summed and to wait for it
     mutable std::condition_variable SummedSignal_;
