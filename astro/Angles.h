@@ -17,6 +17,18 @@ constexpr long double RadToDeg(long double x) { return x / StartValues.RadiansPe
 // std::sin(x) and std::cos(x) (tests/astro_sincos.cpp holds the library to that).
 void SinCos(long double x, long double& sine, long double& cosine);
 
+// The sine and the cosine of x from x reduced first, by the nearest multiple
+// k of pi/2, to y = x - k pi/2 with |y| <= pi/4 (pi/2 in three parts of 32,
+// 32 and 64 bits, the first two products exact for |k| < 2^31), then the
+// library's sine or cosine of y and the quadrant of k. The library reduces
+// every argument beyond pi/4 on its multiple-precision path (about 200 ns a
+// call, against 50 ns within pi/4); these differ from std::sin and std::cos
+// by an ulp or two of the result (y keeps 64 bits, the library's reduction
+// more). Not for the reports, whose bits are the library's: for |x| < 1e9.
+long double SinReduced(long double x);
+long double CosReduced(long double x);
+void SinCosReduced(long double x, long double& sine, long double& cosine);
+
 // Arc sine in [-pi/2, pi/2] for -1 <= x <= 1; exactly +-HalfPi at x = +-1.
 long double ArcSin(long double x);
 

@@ -167,14 +167,22 @@ struct SeriesWaves {
     long double Cosine[MaxArgumentCount];
 };
 
-void ComputeSeriesWaves(const SeriesArguments& a, bool Full, SeriesWaves& waves)
+void ComputeSeriesWaves(const SeriesArguments& a, bool Full, SeriesWaves& waves, bool reduced)
 {
     const WavesNeeded* needed = Full ? SeriesPlan.Full : SeriesPlan.Short;
     const ArgumentProducts products(a);
     for (int i = 0; i < SeriesPlan.Count; ++i) {
         if (!needed[i].Sine && !needed[i].Cosine) continue;
         const long double argument = TermArgument(SeriesPlan.Arguments[i], products);
-        if (needed[i].Sine && needed[i].Cosine) {
+        if (reduced) {
+            if (needed[i].Sine && needed[i].Cosine) {
+                astro::SinCosReduced(argument, waves.Sine[i], waves.Cosine[i]);
+            } else if (needed[i].Sine) {
+                waves.Sine[i] = astro::SinReduced(argument);
+            } else {
+                waves.Cosine[i] = astro::CosReduced(argument);
+            }
+        } else if (needed[i].Sine && needed[i].Cosine) {
             astro::SinCos(argument, waves.Sine[i], waves.Cosine[i]);
         } else if (needed[i].Sine) {
             waves.Sine[i] = std::sin(argument);
@@ -210,7 +218,9 @@ long double SumSeries(const LunarTerm (&rows)[N], const int* argumentOfRow, cons
 
 }  // namespace
 
-MoonRecord MoonAt(long double T, bool Full, const SolarArguments& solar)
+namespace {
+
+MoonRecord MoonOf(long double T, bool Full, const SolarArguments& solar, bool reducedWaves)
 {
     MoonRecord place{};
     place.Solar = solar;
@@ -247,7 +257,7 @@ MoonRecord MoonAt(long double T, bool Full, const SolarArguments& solar)
     const long double E = 1.0L - 0.002495L * T - 0.00000752L * T2;
     const SeriesArguments arguments{D, M, MPrime, F, E, E * E};
     SeriesWaves waves;
-    ComputeSeriesWaves(arguments, Full, waves);
+    ComputeSeriesWaves(arguments, Full, waves, reducedWaves);
 
     const long double SigmaL =
         SumSeries(LongitudeTerms, SeriesPlan.LongitudeArgument, waves.Sine, arguments, Full);
@@ -267,7 +277,16 @@ MoonRecord MoonAt(long double T, bool Full, const SolarArguments& solar)
     return place;
 }
 
+}  // namespace
+
+MoonRecord MoonAt(long double T, bool Full, const SolarArguments& solar) { return MoonOf(T, Full, solar, false); }
+
 MoonRecord MoonAt(long double T, bool Full) { return MoonAt(T, Full, SolarArgumentsAt(T)); }
+
+MoonRecord MoonAt(long double T, bool Full, WaveReduction waves)
+{
+    return MoonOf(T, Full, SolarArgumentsAt(T), waves == WaveReduction::Reduced);
+}
 
 void ComputeMoon(long double T, bool Full)
 {

@@ -27,6 +27,17 @@ MoonRecord MoonAt(long double T, bool Full, const SolarArguments& solar);
 // of date that it leaves.
 MoonRecord MoonAt(long double T, bool Full);
 
+// How the sines and cosines of the series' 100 arguments are taken: as the
+// reports take them (std::sin, std::cos, astro::SinCos of the argument as
+// summed), or through astro::SinReduced, CosReduced and SinCosReduced (the
+// series then costs about half; the places differ from the first in the last
+// bits of the long double, about 1e-19 rad).
+enum class WaveReduction { AsReports, Reduced };
+
+// MoonAt(T, Full) with the series' waves taken as `waves` says: the Moon of
+// moonkepler-tle's series truth, never of the reports.
+MoonRecord MoonAt(long double T, bool Full, WaveReduction waves);
+
 // ComputeMoon: stores MoonAt(T, Full, the solar arguments in the tables).
 // Reads:  AstroConstants.TSquared, TCubed, MeanAnomaly[Sun]; ComputeSun(T)
 //         (or ComputeSolarArguments(T)) for the same T runs first

@@ -271,8 +271,10 @@ tracking::MoonTruthSource FitTruth(const std::vector<FitSpan>& spans, const FitO
     std::vector<tracking::UtcWindow> windows;
     windows.reserve(spans.size());
     for (const FitSpan& span : spans) windows.push_back(FitWindow(span));
-    // The nodes of ELP are shared out over all the threads, even for one span.
-    return tracking::MoonTruthSource(options.Moon, windows, core::ThreadsOrEveryCore(options.Threads));
+    // Each node of ELP is summed by the first fit's thread whose span needs
+    // it: a span's fit starts as soon as its own nodes are summed.
+    return tracking::MoonTruthSource(options.Moon, windows, core::ThreadsOrEveryCore(options.Threads),
+                                     tracking::NodeSums::OnFirstUse);
 }
 
 std::vector<FittedSet> FitSets(const std::vector<FitSpan>& spans, const FitOptions& options)

@@ -186,15 +186,16 @@ struct FittedSet {
 FittedSet FitSpanSet(const FitSpan& span, const SpanTruth& truth, int elementSetNumber, const FitOptions& options);
 
 // FitSets: every span's set, element set numbers 1, 2, ... in span order,
-// fitted to options.Moon on options.Threads threads. ELP: its nodes are
-// summed on those threads first; then each thread samples the truth of the
-// spans it fits (either truth). The sets do not depend on the number of
-// threads. Throws as FitSpanSet does (the first
+// fitted to options.Moon on options.Threads threads: each thread samples
+// the truth of the spans it fits (either truth), ELP's nodes each summed by
+// the first thread whose span needs it. The sets do not depend on the number
+// of threads. Throws as FitSpanSet does (the first
 // failing span's error, in span order), before any fit for bad options.
 std::vector<FittedSet> FitSets(const std::vector<FitSpan>& spans, const FitOptions& options);
 
 // The truth FitSets fits the spans to: options.Moon over every span's
-// FitWindow, ELP's nodes summed on options.Threads threads.
+// FitWindow, ELP's nodes summed as the samples first need them
+// (NodeSums::OnFirstUse), by the threads that sample it.
 tracking::MoonTruthSource FitTruth(const std::vector<FitSpan>& spans, const FitOptions& options);
 
 // FitSets with that truth made by the caller (FitTruth), so that a caller

@@ -17,13 +17,10 @@ SpanTruth SampleSpanTruth(const FitSpan& span, double sampleStepMinutes, const t
     truth.States.resize(truth.Samples.size());
     for (std::size_t k = 0; k < truth.Samples.size(); ++k) {
         const tracking::MoonSample& sample = truth.Samples[k];
-        const tracking::MoonState state = source.StateAt(sample.UtcJulianDay);
         tracking::TruthState& s = truth.States[k];
         s.UtcJulianDay = sample.UtcJulianDay;
-        for (int c = 0; c < 3; ++c) {
-            s.Position[c] = sample.Position[c];
-            s.Velocity[c] = state.Velocity[c];
-        }
+        for (int c = 0; c < 3; ++c) s.Position[c] = sample.Position[c];
+        source.VelocityAt(sample.UtcJulianDay, s.Velocity);
     }
     // The middle of the span (of days or of hours): for a span of whole days
     // exactly From + Days / 2, both ends being multiples of half a day.

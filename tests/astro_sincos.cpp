@@ -6,7 +6,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <algorithm>
+#include <cstdio>
 #include <random>
+#include <vector>
 
 #include "astro/Angles.h"
 
@@ -85,3 +88,40 @@ TEST(SinCos, MatchesSinAndCosAtSmallAnglesAndNearQuarterTurns)
 }
 
 }  // namespace
+
+// The reduced forms against the library: within 2 ulps of 1 (about 2e-19)
+// over the lunar series' arguments (within +-100 rad), at the quadrant
+// boundaries (odd multiples of pi/4, where the reduced argument is largest),
+// at the multiples of pi/2 (where it cancels most) and at the zeros; the
+// three forms give the same values of one argument.
+TEST(SinCosReduced, WithinTwoUlpsOfTheLibrary)
+{
+    std::vector<long double> arguments = {0.0L, -0.0L, 1e-30L, -1e-30L, 0.5L, -3.0L, 99.9L, -99.9L};
+    for (int k = -130; k <= 130; ++k) {
+        const long double quarter = static_cast<long double>(k) * 0.785398163397448309615660845819875721L;
+        for (const long double x : {quarter, std::nextafter(quarter, 1e3L), std::nextafter(quarter, -1e3L)})
+            arguments.push_back(x);
+    }
+    std::mt19937_64 random(20261231);
+    std::uniform_real_distribution<double> wide(-100.0, 100.0);
+    std::uniform_int_distribution<std::uint64_t> lowBits(0, (std::uint64_t{1} << 11) - 1);
+    for (int i = 0; i < 100000; ++i) {
+        const long double x = wide(random);
+        arguments.push_back(x + x * static_cast<long double>(lowBits(random)) * 0x1p-64L);
+    }
+    constexpr long double Tolerance = 2.0L * 0x1p-63L;
+    long double worst = 0.0L;
+    int failures = 0;
+    for (const long double x : arguments) {
+        long double s = 0.0L, c = 0.0L;
+        astro::SinCosReduced(x, s, c);
+        const long double error = std::max(std::fabs(s - SinOf(x)), std::fabs(c - CosOf(x)));
+        worst = std::max(worst, error);
+        if ((error > Tolerance || !SameBits(s, astro::SinReduced(x)) || !SameBits(c, astro::CosReduced(x))) &&
+            ++failures <= 5)
+            ADD_FAILURE() << "x = " << static_cast<double>(x) << ": off by " << static_cast<double>(error);
+    }
+    EXPECT_EQ(failures, 0);
+    std::printf("reduced sine and cosine: %.2e at worst over %zu arguments\n", static_cast<double>(worst),
+                arguments.size());
+}

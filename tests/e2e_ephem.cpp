@@ -262,7 +262,7 @@ TEST_F(EphemCommand, MoonElpLineIsTheElpPlaceOfDate)
 {
     const ProcessResult worked = Run({"--moon", "elp", "--body", "Moon", "2025-03-01"});
     ASSERT_EQ(worked.ExitStatus, 0) << worked.Errors;
-    EXPECT_EQ(worked.Output, Header + "\n2460735.500000 Moon 353.909596 -0.321875 0.002423757 354.536251 -2.714042\n");
+    EXPECT_EQ(worked.Output, Header + "\n2460735.500000 Moon 353.909596 -0.321877 0.002423757 354.536252 -2.714044\n");
 
     const ProcessResult result =
         Run({"--radians", "--moon=elp", "--body", "Moon", "1960-01-01", "2025-03-01T09:00", "2451545", "0001-01-01",

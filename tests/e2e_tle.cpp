@@ -82,6 +82,36 @@ TEST_F(TleCommand, PropagateStepsOverAGivenWindow)
     }
 }
 
+// A set that decays while its minutes are shared out in blocks over the
+// threads: every minute from the window's start once and in order, up to the
+// first one the propagator refuses, then that minute's stop line (the
+// sub-orbital set of the verification run, lost after about 50 minutes,
+// stepped by 0.001 minutes: a dozen blocks).
+TEST_F(TleCommand, PropagateInBlocksStopsAtTheFirstRefusedMinute)
+{
+    WriteFile(File("decay.tle"), "1 28872U 05037B   05333.02012661  .25992681  00000-0  24476-3 0  1534\n"
+                                 "2 28872  96.4736 157.9986 0303955 244.0492 110.6523 16.46015938 10708\n");
+    const ProcessResult result =
+        Run({"propagate", "--ignore-checksums", "--from", "0", "--to", "60", "--step", "0.001", File("decay.tle")});
+    EXPECT_EQ(result.ExitStatus, 3) << result.Errors;
+    const std::vector<VerificationObject> objects = ParseVerificationRun(result.Output, "output");
+    ASSERT_EQ(objects.size(), 1u);
+    const std::vector<VerificationLine>& lines = objects[0].Lines;
+    ASSERT_GT(lines.size(), 40000u);
+    ASSERT_LT(lines.size(), 60001u);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (std::fabs(lines[i].Minutes - 0.001 * static_cast<double>(i)) > 1e-9) {
+            ADD_FAILURE() << "line " << i << " at minute " << lines[i].Minutes;
+            break;
+        }
+    }
+    const std::vector<std::string> errors = Lines(result.Errors);
+    ASSERT_EQ(errors.size(), 1u) << result.Errors;
+    const std::size_t at = errors[0].find(" stops at minute ");
+    ASSERT_NE(at, std::string::npos) << errors[0];
+    EXPECT_NEAR(std::atof(errors[0].c_str() + at + 17), 0.001 * static_cast<double>(lines.size()), 1e-9);
+}
+
 TEST_F(TleCommand, CheckOfMonthlyElementsPrintsOneRowPerMonth)
 {
     const std::string mon = MonthlyElements("2025");

@@ -27,9 +27,12 @@ std::string Printf(double value, int width, int decimals)
     return text;
 }
 
-// Byte for byte what printf writes, for the two layouts propagate uses:
+// Byte for byte what printf writes, for the two layouts propagate uses and
+// others of no, few and six decimals:
 // values of every size and sign, -0.0, values just below and above the
 // rounding of the last decimal, exact binary ties (x.5 in the last place),
+// negative values that round to zero, the carry into the integer part, the
+// values where the integer product gives way to std::to_chars (2^52 scaled),
 // and numbers wider than the field.
 TEST(TleFormatting, FixedTextIsPrintfsByteForByte)
 {
@@ -48,6 +51,13 @@ TEST(TleFormatting, FixedTextIsPrintfsByteForByte)
                                   0.0000000025,
                                   123456789.123456789,
                                   -6524.83404590,
+                                  -1e-10,
+                                  -4.9e-9,
+                                  9.9999999999,
+                                  -99999.999999996,
+                                  std::ldexp(1.0, 52) / 1e8,
+                                  std::nextafter(std::ldexp(1.0, 52) / 1e8, 0.0),
+                                  std::ldexp(1.0, 52) / 1e9,
                                   1e15,
                                   -1e15,
                                   1e300,
@@ -71,7 +81,8 @@ TEST(TleFormatting, FixedTextIsPrintfsByteForByte)
     }
     std::size_t differ = 0;
     for (const double value : values) {
-        for (const auto& [width, decimals] : {std::pair{16, 8}, std::pair{12, 9}}) {
+        for (const auto& [width, decimals] :
+             {std::pair{16, 8}, std::pair{12, 9}, std::pair{0, 0}, std::pair{8, 3}, std::pair{0, 6}}) {
             std::string text;
             tle::AppendFixed(text, value, width, decimals);
             if (text != Printf(value, width, decimals) && ++differ <= 10) {

@@ -218,6 +218,28 @@ TEST(ElpMoonTruth, SameOnAnyNumberOfThreads)
     ASSERT_EQ(one.NodeCount(), many.NodeCount());
     for (double jd = 2460676.5; jd <= 2460704.5; jd += 0.1) EXPECT_TRUE(SameBits(one.At(jd), many.At(jd))) << jd;
     EXPECT_TRUE(SameBits(one.At(2451545.0), many.At(2451545.0)));
+
+    // Nodes summed on first use by threads that ask for overlapping days at
+    // once (some through Prepare, some through At alone): the same bits.
+    const tracking::ElpMoonNodes onFirstUse(windows, 0, tracking::NodeSums::OnFirstUse);
+    std::vector<std::vector<tracking::MoonState>> read(Threads);
+    pool.clear();
+    for (int t = 0; t < Threads; ++t) {
+        pool.emplace_back([&, t] {
+            const double from = 2460676.5 + 3.0 * t, to = std::min(from + 7.0, 2460704.5);
+            if (t % 2 == 0) onFirstUse.Prepare(from, to);
+            for (double jd = from; jd <= to; jd += 0.25) read[t].push_back(onFirstUse.At(jd));
+        });
+    }
+    for (std::thread& thread : pool) thread.join();
+    for (int t = 0; t < Threads; ++t) {
+        const double from = 2460676.5 + 3.0 * t;
+        for (std::size_t i = 0; i < read[t].size(); ++i) {
+            const double jd = from + 0.25 * static_cast<double>(i);
+            EXPECT_TRUE(SameBits(read[t][i], one.At(jd))) << "thread " << t << ", JD " << jd;
+        }
+    }
+    EXPECT_TRUE(SameBits(onFirstUse.At(2451545.0), one.At(2451545.0)));
 }
 
 // The frame of libnova's ELP is the mean ecliptic and equinox of J2000:
@@ -284,10 +306,10 @@ TEST(ElpMoonTruth, PlacesOfDateAreTheTemeMoon)
     // The worked value: 2025-03-01 0h TT.
     const tracking::MeanPlaceOfDate place = tracking::ElpMoonOfDate(2460735.5);
     EXPECT_NEAR(place.LongitudeRad * 180.0 / ERFA_DPI, 353.909596, 1e-6);
-    EXPECT_NEAR(place.LatitudeRad * 180.0 / ERFA_DPI, -0.321875, 1e-6);
+    EXPECT_NEAR(place.LatitudeRad * 180.0 / ERFA_DPI, -0.321877, 1e-6);
     EXPECT_NEAR(place.DistanceKm, 362589.3, 0.1);
-    EXPECT_NEAR(place.RightAscensionRad * 180.0 / ERFA_DPI, 354.536251, 1e-6);
-    EXPECT_NEAR(place.DeclinationRad * 180.0 / ERFA_DPI, -2.714042, 1e-6);
+    EXPECT_NEAR(place.RightAscensionRad * 180.0 / ERFA_DPI, 354.536252, 1e-6);
+    EXPECT_NEAR(place.DeclinationRad * 180.0 / ERFA_DPI, -2.714044, 1e-6);
 }
 
 // Both truths sample the instants of SampleMoon, bit for bit.

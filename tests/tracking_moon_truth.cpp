@@ -300,16 +300,28 @@ bool SameSample(const tracking::MoonSample& a, const tracking::MoonSample& b)
            a.Position[2] == b.Position[2];
 }
 
-// 1800 to 2200 every 9.7 days, and the worked instant: bit for bit the
-// chain through the tables.
-TEST_F(MoonTruth, SameBitsAsThroughTheDriversTables)
+// 1800 to 2200 every 9.7 days, and the worked instant: the chain through
+// the tables, but for the series' waves, which the truth takes from reduced
+// arguments (ephemeris::WaveReduction::Reduced) where the reports take the
+// library's: within a micrometre (1e-19 rad of the series' arguments is
+// 4e-11 km at the Moon), at most of the instants to the bit.
+TEST_F(MoonTruth, TheDriversTablesMoonToTheLastBits)
 {
     std::vector<double> instants = {2460735.5};
     for (double utc = 2378496.5; utc < 2524593.5; utc += 9.7) instants.push_back(utc);
+    double worstKm = 0.0;
+    std::size_t same = 0;
     for (const double utc : instants) {
         SCOPED_TRACE(std::to_string(utc));
-        EXPECT_TRUE(SameSample(tracking::MoonInTeme(utc), MoonInTemeThroughTheTables(utc)));
+        const tracking::MoonSample truth = tracking::MoonInTeme(utc), tables = MoonInTemeThroughTheTables(utc);
+        EXPECT_EQ(truth.UtcJulianDay, tables.UtcJulianDay);
+        for (int c = 0; c < 3; ++c) worstKm = std::max(worstKm, std::fabs(truth.Position[c] - tables.Position[c]));
+        if (SameSample(truth, tables)) ++same;
     }
+    std::printf("series truth against the tables' Moon: %zu of %zu instants to the bit, %.2e km at worst\n", same,
+                instants.size(), worstKm);
+    EXPECT_LT(worstKm, 1e-9);
+    EXPECT_GT(same, instants.size() / 2);
 }
 
 // Several threads sampling at once, each its own window and some sharing

@@ -1,12 +1,14 @@
 // moonkepler-tle check: how far each set points off the Moon (ELP 2000-82B or
 // the ephemeris' series), from the Earth's centre or from a station.
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <utility>
 
+#include "core/ParallelFor.h"
 #include "core/Units.h"
 #include "tracking/MoonTruth.h"
 #include "tracking/PointingError.h"
@@ -138,59 +140,104 @@ int RunCheck(const CheckRequest& options, io::TextSink& output, io::TextSink& er
     // the fit's default daily sets are fitted for.
     const std::vector<tracking::Station> stations =
         site ? std::vector<tracking::Station>() : tracking::StationsOverEarth(fitting::DefaultStationCount);
-    std::vector<plot::PlotGroup> groups;
-    std::vector<plot::MoonTrackPoint> track;  // with a station: the true Moon for the picture
-    for (std::size_t f = 0; f < inputs.size(); ++f) {
-        std::vector<CheckedWindow> windows;
-        for (CheckedSet& c : checked[f]) {
-            auto truth = truths.find({c.From, c.To});
-            if (truth == truths.end()) {
-                WindowTruth sampled;
-                sampled.States = SampleTruthStates(source, c.From, c.To, options.StepMinutes);
-                tracking::TurnForUt1(options.Ut1, sampled.States);
-                sampled.Positions.reserve(sampled.States.size());
-                for (const tracking::TruthState& state : sampled.States) {
-                    tracking::MoonSample position;
-                    position.UtcJulianDay = state.UtcJulianDay;
-                    for (int i = 0; i < 3; ++i) position.Position[i] = state.Position[i];
-                    sampled.Positions.push_back(position);
-                }
-                truth = truths.emplace(std::make_pair(c.From, c.To), std::move(sampled)).first;
+    std::vector<std::vector<CheckedWindow>> windows(inputs.size());
+
+    // The sets of all files in order, in blocks of 128 a thread (few enough
+    // blocks that starting the threads costs little): a block's windows not
+    // yet sampled, then its sets' checks and summary rows, on the threads;
+    // then its messages, rows and table rows in order on this thread.
+    struct Job {
+        std::size_t File;
+        CheckedSet* Checked;
+        WindowTruth* Truth;
+        bool Samples;  // the first set of its window: samples it
+        std::string Row;
+    };
+    std::vector<Job> jobs;
+    for (std::size_t f = 0; f < inputs.size(); ++f)
+        for (CheckedSet& c : checked[f]) jobs.push_back({f, &c, nullptr, false, {}});
+    const unsigned threads = core::ThreadsOrEveryCore(options.Threads);
+    const std::size_t block = 128 * static_cast<std::size_t>(threads);
+    // What a set's rows show beside its check: the station's view, or the
+    // geocentric range and the worst station over the Earth.
+    auto motionOf = [&](CheckedSet& c) {
+        SetMotion motion;
+        motion.Moon = options.Moon;
+        motion.Doppler = doppler;
+        motion.Ut1MinusUtcSeconds = options.Ut1.At((c.From + c.To) / 2.0);
+        if (site) {
+            motion.Station = &c.Station;
+        } else {
+            motion.Range = &c.Range;
+            motion.AnyStation = &c.AnyStation;
+        }
+        return motion;
+    };
+    for (std::size_t first = 0; first < jobs.size(); first += block) {
+        const std::size_t last = std::min(first + block, jobs.size());
+        for (std::size_t j = first; j < last; ++j) {
+            const CheckedSet& c = *jobs[j].Checked;
+            const auto [truth, added] = truths.try_emplace(std::make_pair(c.From, c.To));
+            jobs[j].Truth = &truth->second;
+            jobs[j].Samples = added;
+        }
+        core::ParallelFor(last - first, threads, [&](std::size_t k) {
+            Job& job = jobs[first + k];
+            if (!job.Samples) return;
+            WindowTruth& sampled = *job.Truth;
+            sampled.States = SampleTruthStates(source, job.Checked->From, job.Checked->To, options.StepMinutes);
+            tracking::TurnForUt1(options.Ut1, sampled.States);
+            sampled.Positions.reserve(sampled.States.size());
+            for (const tracking::TruthState& state : sampled.States) {
+                tracking::MoonSample position;
+                position.UtcJulianDay = state.UtcJulianDay;
+                for (int i = 0; i < 3; ++i) position.Position[i] = state.Position[i];
+                sampled.Positions.push_back(position);
             }
-            c.Result = tracking::CheckSet(*c.Set, truth->second.Positions);
+        });
+        core::ParallelFor(last - first, threads, [&](std::size_t k) {
+            Job& job = jobs[first + k];
+            CheckedSet& c = *job.Checked;
+            c.Result = tracking::CheckSet(*c.Set, job.Truth->Positions);
+            if (site) {
+                c.Station = tracking::CheckSetFromStation(*c.Set, job.Truth->States, *options.Site, frequencyHz,
+                                                          options.MinElevationDeg);
+            } else {
+                c.Range = tracking::CheckSetGeocentricRange(*c.Set, job.Truth->States);
+                c.AnyStation = tracking::CheckSetFromStations(*c.Set, job.Truth->States, stations);
+            }
+            job.Row = TleSummaryRow(*c.Set, c.From, c.To, c.Result, motionOf(c)) + "\n";
+        });
+        for (std::size_t j = first; j < last; ++j) {
+            Job& job = jobs[j];
+            CheckedSet& c = *job.Checked;
+            const std::string& path = inputs[job.File].Path;
             if (c.Result.PropagationError != 0) {
-                errors.Write(StopMessage(inputs[f].Path, *c.Set, c.Result.FailedAtMinutes, c.Result.PropagationError));
+                errors.Write(StopMessage(path, *c.Set, c.Result.FailedAtMinutes, c.Result.PropagationError));
                 status = ExitPropagationFailed;
             }
-            SetMotion motion;
-            motion.Moon = options.Moon;
-            motion.Doppler = doppler;
-            motion.Ut1MinusUtcSeconds = options.Ut1.At((c.From + c.To) / 2.0);
-            if (site) {
-                c.Station = tracking::CheckSetFromStation(*c.Set, truth->second.States, *options.Site, frequencyHz,
-                                                          options.MinElevationDeg);
-                motion.Station = &c.Station;
-                // A note, not an error: the row says "-" where a zero would mislead.
-                if (!c.Station.Rows.empty() && c.Station.Visible.Rows == 0) {
-                    errors.Write(NeverAboveMessage(inputs[f].Path, *c.Set, options.MinElevationDeg, c.From, c.To));
-                }
-            } else {
-                c.Range = tracking::CheckSetGeocentricRange(*c.Set, truth->second.States);
-                motion.Range = &c.Range;
-                c.AnyStation = tracking::CheckSetFromStations(*c.Set, truth->second.States, stations);
-                motion.AnyStation = &c.AnyStation;
-            }
-            summary += TleSummaryRow(*c.Set, c.From, c.To, c.Result, motion) + "\n";
-            if (table) WriteTableRows(*table, *c.Set, c.Result, motion);
+            // A note, not an error: the row says "-" where a zero would mislead.
+            if (site && !c.Station.Rows.empty() && c.Station.Visible.Rows == 0)
+                errors.Write(NeverAboveMessage(path, *c.Set, options.MinElevationDeg, c.From, c.To));
+            summary += job.Row;
+            std::string().swap(job.Row);
+            if (table) WriteTableRows(*table, *c.Set, c.Result, motionOf(c));
             std::vector<tracking::RangeCheckRow>().swap(c.Range.Rows);
             if (!plot) {
                 std::vector<tracking::SetCheckRow>().swap(c.Result.Rows);
                 std::vector<tracking::StationCheckRow>().swap(c.Station.Rows);
             }
-            windows.push_back({c.Set, c.From, c.To, &c.Result, site ? &c.Station : nullptr, options.MinElevationDeg});
+            windows[job.File].push_back(
+                {c.Set, c.From, c.To, &c.Result, site ? &c.Station : nullptr, options.MinElevationDeg});
         }
-        if (plot) groups.push_back(PlotGroupOf(inputs[f].Path, windows));
-        if (plot && site) AppendMoonTrack(track, windows, doppler ? options.FrequencyMHz : 0.0);
+    }
+    std::vector<plot::PlotGroup> groups;
+    std::vector<plot::MoonTrackPoint> track;  // with a station: the true Moon for the picture
+    if (plot) {
+        for (std::size_t f = 0; f < inputs.size(); ++f) {
+            groups.push_back(PlotGroupOf(inputs[f].Path, windows[f]));
+            if (site) AppendMoonTrack(track, windows[f], doppler ? options.FrequencyMHz : 0.0);
+        }
     }
     output.Write(summary);
     if (table) table->Commit();

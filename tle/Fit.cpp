@@ -211,10 +211,13 @@ int RunFit(const FitRequest& options, io::TextSink& output, io::TextSink& errors
     // truth the sets were fitted to, and the station's view of the same
     // samples (or the worst of the stations over the Earth); on the fit's
     // threads, since the series' velocities take three evaluations of the
-    // Moon a sample.
+    // Moon a sample. Each set's summary row (and table rows, only when asked
+    // for) is written there too, so that what is left to the main thread is
+    // joining the texts in span order.
     std::vector<tracking::RangeCheckResult> ranges(fitted.size());
     std::vector<tracking::StationCheckResult> views(site ? fitted.size() : 0);
     std::vector<tracking::StationsCheckResult> anyStations(anyStation ? fitted.size() : 0);
+    std::vector<std::string> rows(fitted.size()), tableRows(options.TablePath.empty() ? 0 : fitted.size());
     const std::vector<tracking::Station> stations = tracking::StationsOverEarth(fitting::DefaultStationCount);
     core::ParallelFor(fitted.size(), core::ThreadsOrEveryCore(fitOptions.Threads),
                          [&](std::size_t i) {
@@ -225,23 +228,27 @@ int RunFit(const FitRequest& options, io::TextSink& output, io::TextSink& errors
                              ranges[i] = tracking::CheckSetGeocentricRange(f.Set, states);
                              if (site) views[i] = tracking::CheckSetFromStation(f.Set, states, *options.Site, 0.0);
                              if (anyStation) anyStations[i] = tracking::CheckSetFromStations(f.Set, states, stations);
+                             SetMotion motion;
+                             motion.Moon = options.Moon;
+                             motion.Range = &ranges[i];
+                             if (anyStation) motion.AnyStation = &anyStations[i];
+                             motion.Ut1MinusUtcSeconds =
+                                 options.Ut1.At((f.Span.FromUtcJulianDay + f.Span.ToUtcJulianDay) / 2.0);
+                             SetMotion seen = motion;
+                             if (site) {
+                                 seen.Range = nullptr;
+                                 seen.Station = &views[i];
+                             }
+                             rows[i] = TleSummaryRow(f.Set, f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay, f.Check,
+                                                     seen) + "\n";
+                             if (!tableRows.empty()) tableRows[i] = TleTableRows(f.Set, f.Check, motion);
                          });
     std::vector<CheckedWindow> windows;
     for (std::size_t i = 0; i < fitted.size(); ++i) {
         const fitting::FittedSet& f = fitted[i];
         all.push_back(f.Set);
-        SetMotion motion;
-        motion.Moon = options.Moon;
-        motion.Range = &ranges[i];
-        if (anyStation) motion.AnyStation = &anyStations[i];
-        motion.Ut1MinusUtcSeconds = options.Ut1.At((f.Span.FromUtcJulianDay + f.Span.ToUtcJulianDay) / 2.0);
-        SetMotion seen = motion;
-        if (site) {
-            seen.Range = nullptr;
-            seen.Station = &views[i];
-        }
-        summary += TleSummaryRow(f.Set, f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay, f.Check, seen) + "\n";
-        if (!options.TablePath.empty()) table += TleTableRows(f.Set, f.Check, motion);  // only when asked for
+        summary += rows[i];
+        if (!tableRows.empty()) table += tableRows[i];
         windows.push_back({&f.Set, f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay, &f.Check});
     }
     summary += FitFiguresLine(fitted, options) + ", " +

@@ -47,6 +47,7 @@ struct PropagateRequest {
     double FromMinutes = 0.0;
     double ToMinutes = 0.0;
     double StepMinutes = 0.0;
+    unsigned Threads = 0;  // 0: every core (blocks of a set's minutes)
 };
 int RunPropagate(const PropagateRequest& options, io::TextSink& output, io::TextSink& errors);
 
@@ -57,7 +58,7 @@ struct CheckRequest {
     double FromUtc = 0.0, ToUtc = 0.0;  // Julian Days, UTC
     double StepMinutes = 60.0;
     tracking::MoonTheory Moon = tracking::MoonTheory::Elp;  // the truth the sets are measured against
-    unsigned Threads = 0;                                   // 0: every core (the truth's nodes)
+    unsigned Threads = 0;                                   // 0: every core (the truth's nodes, the sets)
     std::string TablePath;
     std::string PlotPath;
     // The view from a station: its topocentric errors over the samples with

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "io/RuntimeError.h"
@@ -66,30 +67,128 @@ std::string StopMessage(const std::string& path, const elements::SetRecord& set,
            " stops at minute " + minute + ": error " + std::to_string(code) + ", " + sgp4::Sgp4ErrorText(code) + "\n";
 }
 
+namespace {
+
+// FixedDigits: `value` with `decimals` decimals, as std::to_chars's fixed
+// form writes it (the exact binary value rounded to nearest, ties to even; a
+// minus sign for every negative value, -0 and those that round to 0
+// included), written at `out`; returns the end, or nullptr where the product
+// below cannot decide the digits and std::to_chars must (more than 9
+// decimals, |value| * 10^decimals at or beyond 2^52, NaN, infinities, and
+// values within the product's rounding of a half: one in ~10^4 of the
+// states propagate writes). The product s = fl(|value| 10^d) lies within
+// s 2^-53 of the exact one (10^d is exact); s - floor(s) is exact below
+// 2^52; so when that fraction is farther than s 2^-52 from 0.5, the exact
+// value rounds the same way.
+char* FixedDigits(char* out, double value, int decimals)
+{
+    static constexpr double Scale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    // "00" "01" ... "99": two digits a division.
+    static constexpr char Pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                    "8081828384858687888990919293949596979899";
+    if (decimals < 0 || decimals > 9 || !std::isfinite(value)) return nullptr;
+    const double scaled = std::fabs(value) * Scale[decimals];
+    if (!(scaled < 0x1p52)) return nullptr;
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    if (std::fabs(fraction - 0.5) <= scaled * 0x1p-52 + 0x1p-1022) return nullptr;
+    unsigned long long rounded = static_cast<unsigned long long>(whole) + (fraction > 0.5 ? 1ULL : 0ULL);
+    // Right to left into a buffer of its own: at most 16 digits below 2^52,
+    // the point and the sign.
+    char text[24];
+    char* p = text + sizeof text;
+    int left = decimals;  // decimals still to write
+    while (left >= 2) {
+        const auto pair = static_cast<unsigned>(rounded % 100);
+        rounded /= 100;
+        p -= 2;
+        p[0] = Pairs[2 * pair];
+        p[1] = Pairs[2 * pair + 1];
+        left -= 2;
+    }
+    if (left == 1) {
+        *--p = static_cast<char>('0' + rounded % 10);
+        rounded /= 10;
+    }
+    if (decimals > 0) *--p = '.';
+    while (rounded >= 100) {
+        const auto pair = static_cast<unsigned>(rounded % 100);
+        rounded /= 100;
+        p -= 2;
+        p[0] = Pairs[2 * pair];
+        p[1] = Pairs[2 * pair + 1];
+    }
+    if (rounded >= 10) {
+        p -= 2;
+        p[0] = Pairs[2 * rounded];
+        p[1] = Pairs[2 * rounded + 1];
+    } else {
+        *--p = static_cast<char>('0' + rounded);
+    }
+    if (std::signbit(value)) *--p = '-';
+    const auto length = static_cast<std::size_t>(text + sizeof text - p);
+    std::memcpy(out, p, length);
+    return out + length;
+}
+
+// The digits of `value` with `decimals` decimals at `digits` (400
+// characters: 309 before the point at most, the decimals and a sign);
+// returns the end.
+char* Digits(char* digits, double value, int decimals)
+{
+    char* end = FixedDigits(digits, value, decimals);
+    if (end != nullptr) return end;
+    return std::to_chars(digits, digits + 400, value, std::chars_format::fixed, decimals).ptr;
+}
+
+// `value` right-aligned in `width` characters at `out` (which holds 400 +
+// width); returns the end. The integer product's digits are written in
+// place after the padding they need.
+char* PutFixed(char* out, double value, int width, int decimals)
+{
+    char digits[24];
+    const char* end = FixedDigits(digits, value, decimals);
+    char wide[400];
+    const char* begin = digits;
+    if (end == nullptr) {
+        end = Digits(wide, value, decimals);
+        begin = wide;
+    }
+    const auto length = static_cast<int>(end - begin);
+    for (int k = length; k < width; ++k) *out++ = ' ';
+    std::memcpy(out, begin, static_cast<std::size_t>(length));
+    return out + length;
+}
+
+}  // namespace
+
 void AppendFixed(std::string& text, double value, int width, int decimals)
 {
-    // 309 digits before the point at most, the decimals and a sign.
     char digits[400];
-    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed,
-                                                   decimals);
-    const auto length = static_cast<int>(end.ptr - digits);
+    const char* end = Digits(digits, value, decimals);
+    const auto length = static_cast<int>(end - digits);
     if (length < width) text.append(static_cast<std::size_t>(width - length), ' ');
-    text.append(digits, end.ptr);
+    text.append(static_cast<const char*>(digits), end);
 }
 
 void AppendStateLine(std::string& text, double minutes, const double positionKm[3], const double velocityKmS[3])
 {
-    text += ' ';
-    AppendFixed(text, minutes, 16, 8);
+    // One append a line: each field written into the line's buffer.
+    char line[7 * (1 + 400 + 16) + 1];
+    char* out = line;
+    *out++ = ' ';
+    out = PutFixed(out, minutes, 16, 8);
     for (int i = 0; i < 3; ++i) {
-        text += ' ';
-        AppendFixed(text, positionKm[i], 16, 8);
+        *out++ = ' ';
+        out = PutFixed(out, positionKm[i], 16, 8);
     }
     for (int i = 0; i < 3; ++i) {
-        text += ' ';
-        AppendFixed(text, velocityKmS[i], 12, 9);
+        *out++ = ' ';
+        out = PutFixed(out, velocityKmS[i], 12, 9);
     }
-    text += '\n';
+    *out++ = '\n';
+    text.append(line, out);
 }
 
 std::string DegreeText(double degrees)

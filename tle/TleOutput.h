@@ -139,8 +139,10 @@ std::string StopMessage(const std::string& path, const elements::SetRecord& set,
 
 // Appends value as printf's "%<width>.<decimals>f" writes it, byte for byte
 // (correctly rounded, ties as printf rounds them, "-0.000" for -0.0, right
-// aligned in width), through std::to_chars: printf's format parsing and
-// locale were most of propagate's time.
+// aligned in width): up to 9 decimals from the integer nearest |value|
+// 10^decimals where that product decides the digits, else (and beyond 9
+// decimals) through std::to_chars. printf's format parsing and locale, then
+// to_chars's exact conversion, were most of propagate's time.
 void AppendFixed(std::string& text, double value, int width, int decimals);
 
 // One line of propagate's output with its line end:

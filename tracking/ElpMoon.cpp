@@ -11,7 +11,7 @@ namespace tracking {
 void ElpMoonEclipticJ2000(double ttJulianDay, double km[3])
 {
     ln_rect_posn moon{};
-    ln_get_lunar_geo_posn(ttJulianDay, &moon, 0.0);  // LIBNOVA-STATIC-STATE: precision 0 only
+    ln_get_lunar_geo_posn(ttJulianDay, &moon, ElpTruncationRad);  // LIBNOVA-STATIC-STATE: one precision only
     km[0] = moon.X;
     km[1] = moon.Y;
     km[2] = moon.Z;

@@ -1,22 +1,35 @@
 #pragma once
 // The Moon of ELP 2000-82B (Chapront-Touze and Chapront's lunar theory, as
-// libnova sums it at full precision) in TEME, the frame of SGP4/SDP4.
+// libnova sums it, without its smallest terms) in TEME, the frame of SGP4/SDP4.
 
 #include "tracking/MoonTruth.h"
 
 namespace tracking {
 
+// The one truncation of the theory this program sums, libnova's precision
+// argument: terms of longitude and latitude below 1e-9 rad (0.0002") and of
+// distance below 1e-9 of its mean (0.4 m) are left out. The sum then costs a
+// quarter of the full one (0.7 ms against 3.0 ms) and lies within 0.026" and
+// 29 m of it over 1960-2060; against DE405 the largest direction error of
+// those years goes from 0.824" to 0.812", of each decade by at most 0.008",
+// the distance error by at most 0.015 km (scripts/moon-accuracy, figures in
+// docs/performance.md). 3e-10 rad would cost 1.2 ms, 3e-9 rad 0.44 ms and
+// 0.064" from the full sum. One value for every call: libnova keeps the
+// thresholds in static storage (LIBNOVA-STATIC-STATE below), so that calls
+// with different values on several threads would mix them.
+inline constexpr double ElpTruncationRad = 1.0e-9;
+
 // ElpMoonEclipticJ2000: the geometric geocentric Moon of ELP 2000-82B.
 // Given:  ttJulianDay  TT Julian Day (libnova's JDE)
 // Gives:  km           rectangular, mean ecliptic and equinox of J2000, km
-// Every series term is summed (libnova's precision 0).
+// The terms above ElpTruncationRad are summed.
 // Reads:  libnova's ln_get_lunar_geo_posn, which keeps its truncation
 //         thresholds and its last result in static storage
-//         (LIBNOVA-STATIC-STATE: each call stores the same thresholds, 0 for
-//         precision 0, before it reads them, and its stored last result is
-//         only read back for a precision of 1 or more, which no caller here
-//         asks for), so that calls from several threads give the same
-//         values as calls from one; tests/tracking_elp_moon.cpp checks it.
+//         (LIBNOVA-STATIC-STATE: each call stores the same thresholds, those
+//         of ElpTruncationRad, before it reads them, and its stored last
+//         result is only read back for a precision of 1 or more, which no
+//         caller here asks for), so that calls from several threads give the
+//         same values as calls from one; tests/tracking_elp_moon.cpp checks it.
 // Check:  2025-03-01 0h TT (2460735.5): 362,589.3 km from the geocentre;
 //         DE405 differs by 0.3" in direction and 5 m in distance.
 void ElpMoonEclipticJ2000(double ttJulianDay, double km[3]);
@@ -33,7 +46,7 @@ void ElpMoonEclipticJ2000(double ttJulianDay, double km[3]);
 void EclipticJ2000ToTeme(double ttJulianDay, double m[3][3]);
 
 // ElpMoonInTeme: the Moon of ELP 2000-82B in TEME at a UTC instant, at
-// TT = UTC + TtMinusUtcSeconds. One direct sum of the theory (about 2 ms).
+// TT = UTC + TtMinusUtcSeconds. One direct sum of the theory (about 0.7 ms).
 // Reads nothing global of this program; may run on several threads.
 // Check:  2025-03-01 0h UTC (2460735.5): 362,588.1 km, TEME RA 354.5468 deg,
 //         Dec -2.7085 deg.
@@ -65,7 +78,7 @@ struct MeanPlaceOfDate {
 //         (still finite over the ephemeris' +-30000 years).
 // Reads nothing global; may run on several threads.
 // Check:  2025-03-01 0h TT (2460735.5): longitude 353.909596 deg, latitude
-//         -0.321875 deg, 362,589.3 km, RA 354.536251 deg, Dec -2.714042 deg.
+//         -0.321877 deg, 362,589.3 km, RA 354.536252 deg, Dec -2.714044 deg.
 MeanPlaceOfDate ElpMoonOfDate(double ttJulianDay);
 
 }  // namespace tracking

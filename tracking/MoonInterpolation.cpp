@@ -55,7 +55,7 @@ long ElpMoonNodes::IntervalOf(double ttDaysFromOrigin)
     return static_cast<long>(std::floor(ttDaysFromOrigin / ElpNodeSpacingDays));
 }
 
-ElpMoonNodes::ElpMoonNodes(const std::vector<UtcWindow>& windows, unsigned threads)
+ElpMoonNodes::ElpMoonNodes(const std::vector<UtcWindow>& windows, unsigned threads, NodeSums when)
 {
     // The intervals the instants fall in, then the nodes of their polynomials.
     std::vector<long> intervals;
@@ -83,11 +83,52 @@ ElpMoonNodes::ElpMoonNodes(const std::vector<UtcWindow>& windows, unsigned threa
         for (long index = from; index <= k + FirstPoint + ElpInterpolationPoints - 1; ++index) indices.push_back(index);
     }
     Nodes_.resize(indices.size());
-    for (std::size_t i = 0; i < indices.size(); ++i) Nodes_[i].Index = indices[i];
+    States_ = std::make_unique<std::atomic<int>[]>(indices.size());
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+        Nodes_[i].Index = indices[i];
+        States_[i].store(ToSum, std::memory_order_relaxed);
+    }
+    if (when == NodeSums::OnFirstUse) return;
     core::ParallelFor(Nodes_.size(), core::ThreadsOrEveryCore(threads), [this](std::size_t i) {
         Node& node = Nodes_[i];
         ElpMoonInTemeAtTt(ElpNodeOriginTt + static_cast<double>(node.Index) * ElpNodeSpacingDays, node.Position);
+        States_[i].store(Summed, std::memory_order_relaxed);  // the threads' join orders it before any read
     });
+}
+
+void ElpMoonNodes::Ensure(std::size_t first, std::size_t last) const
+{
+    bool waits = false;
+    for (std::size_t i = first; i <= last; ++i) {
+        int state = States_[i].load(std::memory_order_acquire);
+        if (state == Summed) continue;
+        if (state == ToSum && States_[i].compare_exchange_strong(state, Summing, std::memory_order_acq_rel)) {
+            Node& node = Nodes_[i];  // this thread's alone until Summed
+            ElpMoonInTemeAtTt(ElpNodeOriginTt + static_cast<double>(node.Index) * ElpNodeSpacingDays, node.Position);
+            {
+                const std::lock_guard<std::mutex> lock(SummedMutex_);
+                States_[i].store(Summed, std::memory_order_release);
+            }
+            SummedSignal_.notify_all();
+        } else {
+            waits = true;
+        }
+    }
+    if (!waits) return;
+    std::unique_lock<std::mutex> lock(SummedMutex_);
+    for (std::size_t i = first; i <= last; ++i)
+        SummedSignal_.wait(lock, [&] { return States_[i].load(std::memory_order_acquire) == Summed; });
+}
+
+void ElpMoonNodes::Prepare(double fromUtcJulianDay, double toUtcJulianDay) const
+{
+    const long first = IntervalOf(TtDaysFromNodeOrigin(fromUtcJulianDay)) + FirstPoint;
+    const long last = IntervalOf(TtDaysFromNodeOrigin(toUtcJulianDay)) + FirstPoint + ElpInterpolationPoints - 1;
+    const auto before = [](const Node& node, long index) { return node.Index < index; };
+    const auto from = std::lower_bound(Nodes_.begin(), Nodes_.end(), first, before);
+    const auto to = std::lower_bound(from, Nodes_.end(), last + 1, before);
+    if (from == to) return;
+    Ensure(static_cast<std::size_t>(from - Nodes_.begin()), static_cast<std::size_t>(to - Nodes_.begin()) - 1);
 }
 
 MoonState ElpMoonNodes::At(double utcJulianDay) const
@@ -101,6 +142,8 @@ MoonState ElpMoonNodes::At(double utcJulianDay) const
         start[ElpInterpolationPoints - 1].Index != first + ElpInterpolationPoints - 1) {
         throw std::out_of_range("ELP Moon: JD " + std::to_string(utcJulianDay) + " UTC lies outside the nodes");
     }
+    const auto position = static_cast<std::size_t>(start - Nodes_.begin());
+    Ensure(position, position + ElpInterpolationPoints - 1);
     const double x = days / ElpNodeSpacingDays - static_cast<double>(k);
     double w[ElpInterpolationPoints], dw[ElpInterpolationPoints];
     LagrangeWeights(x, w, dw);

@@ -28,11 +28,12 @@ std::optional<MoonTheory> ParseMoonTheory(std::string_view text)
     return std::nullopt;
 }
 
-MoonTruthSource::MoonTruthSource(MoonTheory theory, const std::vector<UtcWindow>& windows, unsigned threads)
+MoonTruthSource::MoonTruthSource(MoonTheory theory, const std::vector<UtcWindow>& windows, unsigned threads,
+                                 NodeSums when)
     : Theory_(theory)
 {
     if (theory == MoonTheory::Elp) {
-        Nodes_ = std::make_shared<const ElpMoonNodes>(windows, threads);
+        Nodes_ = std::make_shared<const ElpMoonNodes>(windows, threads, when);
         return;
     }
     for (const UtcWindow& window : windows) {
@@ -49,6 +50,7 @@ std::vector<MoonSample> MoonTruthSource::Sample(double fromUtcJulianDay, double 
 {
     if (Theory_ == MoonTheory::Series) return SampleMoon(fromUtcJulianDay, toUtcJulianDay, stepMinutes);
     const std::vector<double> instants = SampleInstants(fromUtcJulianDay, toUtcJulianDay, stepMinutes);
+    Nodes_->Prepare(fromUtcJulianDay, toUtcJulianDay);
     std::vector<MoonSample> samples(instants.size());
     for (std::size_t i = 0; i < instants.size(); ++i) {
         const MoonState state = Nodes_->At(instants[i]);
@@ -62,16 +64,24 @@ MoonState MoonTruthSource::StateAt(double utcJulianDay) const
 {
     if (Theory_ == MoonTheory::Elp) return Nodes_->At(utcJulianDay);
     const MoonSample at = MoonInTeme(utcJulianDay);
+    MoonState state;
+    state.UtcJulianDay = utcJulianDay;
+    for (int c = 0; c < 3; ++c) state.Position[c] = at.Position[c];
+    VelocityAt(utcJulianDay, state.Velocity);
+    return state;
+}
+
+void MoonTruthSource::VelocityAt(double utcJulianDay, double velocity[3]) const
+{
+    if (Theory_ == MoonTheory::Elp) {
+        const MoonState state = Nodes_->At(utcJulianDay);
+        for (int c = 0; c < 3; ++c) velocity[c] = state.Velocity[c];
+        return;
+    }
     const MoonSample before = MoonInTeme(utcJulianDay - VelocityHalfStepDays);
     const MoonSample after = MoonInTeme(utcJulianDay + VelocityHalfStepDays);
     const double seconds = (after.UtcJulianDay - before.UtcJulianDay) * SecondsPerDay;
-    MoonState state;
-    state.UtcJulianDay = utcJulianDay;
-    for (int c = 0; c < 3; ++c) {
-        state.Position[c] = at.Position[c];
-        state.Velocity[c] = (after.Position[c] - before.Position[c]) / seconds;
-    }
-    return state;
+    for (int c = 0; c < 3; ++c) velocity[c] = (after.Position[c] - before.Position[c]) / seconds;
 }
 
 }  // namespace tracking

@@ -30,11 +30,13 @@ std::optional<MoonTheory> ParseMoonTheory(std::string_view text);
 class MoonTruthSource {
 public:
     // A truth for instants inside the given UTC windows. For ELP the nodes
-    // of all windows are summed here, on `threads` threads (0: every core);
-    // for the series nothing is computed before the samples are asked for.
-    // Throws std::invalid_argument for a window that is not finite, runs
-    // backward or has a bad step (ElpMoonNodes, SampleInstants).
-    MoonTruthSource(MoonTheory theory, const std::vector<UtcWindow>& windows, unsigned threads);
+    // of all windows are summed here, on `threads` threads (0: every core),
+    // or with NodeSums::OnFirstUse each by the first thread whose sample
+    // needs it; for the series nothing is computed before the samples are
+    // asked for. Throws std::invalid_argument for a window that is not
+    // finite, runs backward or has a bad step (ElpMoonNodes, SampleInstants).
+    MoonTruthSource(MoonTheory theory, const std::vector<UtcWindow>& windows, unsigned threads,
+                    NodeSums when = NodeSums::Now);
 
     MoonTheory Theory() const { return Theory_; }
 
@@ -52,6 +54,11 @@ public:
     // central difference of MoonInTeme 10 minutes either side (error
     // |r'''| h^2 / 6 below 1e-6 km/s).
     MoonState StateAt(double utcJulianDay) const;
+
+    // StateAt's velocity at one of Sample's instants, km/s, TEME, without
+    // evaluating the Moon at the instant again (the series' central
+    // difference needs only the instants either side).
+    void VelocityAt(double utcJulianDay, double velocity[3]) const;
 
 private:
     MoonTheory Theory_;
