@@ -291,6 +291,11 @@ int RunTrackCommand(int argc, const char* const argv[], int outputFd, int errorF
             sigset_t Mask;
             ~Restore()
             {
+                // A signal taken is consumed here, so that it does not end
+                // the process once the mask is restored.
+                signalfd_siginfo info;
+                while (::read(Fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+                }
                 ::close(Fd);
                 sigprocmask(SIG_SETMASK, &Mask, nullptr);
             }

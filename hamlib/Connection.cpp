@@ -248,17 +248,27 @@ Reply Connection::Ask(std::string_view command)
         }
         return Fail(Reply::Outcome::Lost, std::string("send: ") + std::strerror(errno));
     }
+    // The reply ends with the line that ends in "RPRT n". rigctld 4.5 with
+    // several clients at once sometimes forgets the ";" of one and answers
+    // field by field, one a line: the lines up to the RPRT are one reply.
+    std::string reply;
     while (true) {
         const std::size_t end = Pending_.find('\n');
         if (end != std::string::npos) {
-            Reply reply = ParseReplyLine(std::string_view(Pending_).substr(0, end));
+            if (!reply.empty()) reply += ';';
+            reply.append(Pending_, 0, end);
             Pending_.erase(0, end + 1);
-            if (reply.Result == Reply::Outcome::Garbled) Close();
-            return reply;
+            Reply parsed = ParseReplyLine(reply);
+            if (parsed.Result != Reply::Outcome::Garbled) return parsed;
+            if (reply.size() > MaxReplyBytes) return Fail(Reply::Outcome::Garbled, "no RPRT in " + Printable(reply));
+            continue;
         }
-        if (Pending_.size() > MaxReplyBytes) return Fail(Reply::Outcome::Garbled, "reply too long");
+        if (Pending_.size() + reply.size() > MaxReplyBytes)
+            return Fail(Reply::Outcome::Garbled, "no RPRT in " + Printable(reply + Pending_));
         const Wait wait = WaitFor(POLLIN, deadline);
-        if (wait == Wait::TimedOut) return Fail(Reply::Outcome::TimedOut, "no reply within the timeout");
+        if (wait == Wait::TimedOut)
+            return Fail(Reply::Outcome::TimedOut,
+                        reply.empty() ? "no reply within the timeout" : "no RPRT within the timeout after " + Printable(reply));
         if (wait == Wait::Interrupted) return Fail(Reply::Outcome::Interrupted, "interrupted");
         if (wait == Wait::Failed) return Fail(Reply::Outcome::Lost, std::string("poll: ") + std::strerror(errno));
         char buffer[4096];

@@ -2,7 +2,8 @@
 // A client of Hamlib's network daemons (rotctld, rigctld): their text
 // protocol over TCP, one command a line. Every command is sent with the ";"
 // prefix, so that every reply is one line of fields separated by ";" ending
-// in "RPRT n" (0 success, negative a Hamlib error). Every wait is bounded:
+// in "RPRT n" (0 success, negative a Hamlib error); lines without it are
+// taken as fields of the reply until the line with it. Every wait is bounded:
 // the connect, each write and each reply have a timeout, and a second
 // descriptor (a signal's) can cut any wait short. No reply at all (an
 // unknown command), a garbled one, end of file or a timeout close the
@@ -45,8 +46,8 @@ struct Reply {
     enum class Outcome {
         Done,         // RPRT 0
         Refused,      // RPRT n, n != 0: the daemon's error (Code)
-        Garbled,      // a line without a final RPRT field, or longer than a reply can be
-        TimedOut,     // no whole line within the timeout
+        Garbled,      // no final RPRT field within the longest reply taken (16 KB)
+        TimedOut,     // no line with RPRT within the timeout
         Lost,         // end of file, a refused connect, a broken pipe
         Interrupted,  // the wake descriptor became readable
     };
