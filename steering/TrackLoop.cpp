@@ -395,7 +395,7 @@ private:
 
     void Finish()
     {
-        if (!S_.Park || !Rotator_.Present() || !Rotator_.Open()) return;
+        if (!S_.Park || Parked_ || !Rotator_.Present() || !Rotator_.Open()) return;
         Rotator_.StopWaking();
         Point(Clock_.NowJulianDay(), S_.Park->AzimuthDeg, S_.Park->ElevationDeg);
     }
