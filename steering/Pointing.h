@@ -21,7 +21,7 @@ struct Air {
 // degrees), scaled by (P / 1010 hPa) (283 K / (273 K + T)); held at its
 // value at -1 deg below that (the Moon is not pointed at there anyway) and
 // 0 above 90 deg.
-// Check:  at 0 deg, 1010 hPa, 10 C: 0.4845 deg (29.07'); at 10 deg: 0.0891 deg.
+// Check:  at 0 deg, 1010 hPa, 10 C: 0.4830 deg (28.98'); at 10 deg: 0.0901 deg (5.41').
 double RefractionDeg(double geometricElevationDeg, const Air& air);
 
 // The azimuth the rotator is sent for a compass azimuth, deg: the same
@@ -73,7 +73,7 @@ struct RadioFrequencies {
 // The whole hertz are the nearest integers.
 // Given:  rangeRateKmPerS     the station's range rate to the Moon, km/s, positive receding
 //         farRangeRateKmPerS  the other station's (the station's own for echoes), km/s
-// Check:  10368e6 Hz kept on transmit, both -0.5 km/s: receive 10368034584.5 Hz, whole 10368034585.
+// Check:  10368e6 Hz kept on transmit, both -0.5 km/s: receive 10368034584.06 Hz, whole 10368034584.
 RadioFrequencies FrequenciesFor(double keptHz, Keep keep, double rangeRateKmPerS, double farRangeRateKmPerS);
 
 }  // namespace steering
