@@ -73,7 +73,7 @@ struct RadioFrequencies {
 // The whole hertz are the nearest integers.
 // Given:  rangeRateKmPerS     the station's range rate to the Moon, km/s, positive receding
 //         farRangeRateKmPerS  the other station's (the station's own for echoes), km/s
-// Check:  10368e6 Hz kept on transmit, both -0.5 km/s: receive 10368034584.06 Hz, whole 10368034584.
+// Check:  10368e6 Hz kept on transmit, both -0.5 km/s: receive 10368034583.93 Hz, whole 10368034584.
 RadioFrequencies FrequenciesFor(double keptHz, Keep keep, double rangeRateKmPerS, double farRangeRateKmPerS);
 
 }  // namespace steering
