@@ -262,23 +262,25 @@ private:
             Limits_ = ReadLimits();
             if (!Limits_) return;
         }
-        const double now = Clock_.NowJulianDay();
-        const tracking::TopocentricView view = Moon_.From(S_.Site, Moon_.StateAt(now));
+        double now = Clock_.NowJulianDay();
+        tracking::TopocentricView view = Moon_.From(S_.Site, Moon_.StateAt(now));
         if (MoonVisible(view)) {
-            double azimuth = 0.0;
+            std::optional<double> reference = LastSent_ ? std::optional<double>(LastSent_->AzimuthDeg) : std::nullopt;
             if (!PassPlanned_) {
                 const PassStart start = PlanPassStart(PassAzimuths(now), *Limits_, PresentAzimuth());
                 if (!start.Fits)
                     Rotator_.Message("the pass does not fit the rotator's travel (" + Fixed(Limits_->MinAzimuthDeg, 1) +
                                      " .. " + Fixed(Limits_->MaxAzimuthDeg, 1) + " deg): it will swing once");
-                azimuth = start.AzimuthDeg;
+                reference = start.AzimuthDeg;
                 PassPlanned_ = true;
-            } else {
-                const FollowedAzimuth followed =
-                    FollowAzimuth(LastSent_ ? LastSent_->AzimuthDeg : view.AzimuthDeg, view.AzimuthDeg, *Limits_);
-                if (followed.Swung) Rotator_.Message("azimuth beyond the rotator's stop: swinging round");
-                azimuth = followed.AzimuthDeg;
+                // The plan took a while (tens of milliseconds): the Moon
+                // is taken again at the instant the command goes out.
+                now = Clock_.NowJulianDay();
+                view = Moon_.From(S_.Site, Moon_.StateAt(now));
             }
+            const FollowedAzimuth followed = FollowAzimuth(reference.value_or(view.AzimuthDeg), view.AzimuthDeg, *Limits_);
+            if (followed.Swung) Rotator_.Message("azimuth beyond the rotator's stop: swinging round");
+            const double azimuth = followed.AzimuthDeg;
             const double elevation =
                 std::fmin(std::fmax(PointedElevation(view), Limits_->MinElevationDeg), Limits_->MaxElevationDeg);
             const bool moved = !LastSent_ || S_.ToleranceDeg == 0.0 ||
