@@ -309,6 +309,10 @@ private:
         if (!limits) {
             Rotator_.Message("no azimuth and elevation limits in \\dump_state: '" + reply.Text + "'");
             Rotator_.Drop();
+        } else {
+            Rotator_.Message("travel " + Fixed(limits->MinAzimuthDeg, 1) + " .. " + Fixed(limits->MaxAzimuthDeg, 1) +
+                             " deg azimuth, " + Fixed(limits->MinElevationDeg, 1) + " .. " +
+                             Fixed(limits->MaxElevationDeg, 1) + " deg elevation");
         }
         return limits;
     }
