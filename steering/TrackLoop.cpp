@@ -281,11 +281,17 @@ private:
             const FollowedAzimuth followed = FollowAzimuth(reference.value_or(view.AzimuthDeg), view.AzimuthDeg, *Limits_);
             if (followed.Swung) Rotator_.Message("azimuth beyond the rotator's stop: swinging round");
             const double azimuth = followed.AzimuthDeg;
-            const double elevation =
-                std::fmin(std::fmax(PointedElevation(view), Limits_->MinElevationDeg), Limits_->MaxElevationDeg);
-            const bool moved = !LastSent_ || S_.ToleranceDeg == 0.0 ||
-                               std::fabs(azimuth - LastSent_->AzimuthDeg) > S_.ToleranceDeg ||
-                               std::fabs(elevation - LastSent_->ElevationDeg) > S_.ToleranceDeg;
+            const double elevation = ElevationToSend(view);
+            // Sent when the Moon is past the tolerance now or will be by the
+            // next interval, so that the rotator is never more than the
+            // tolerance behind between two intervals.
+            bool moved = !LastSent_ || S_.ToleranceDeg == 0.0 || Beyond(azimuth, elevation);
+            if (!moved) {
+                const tracking::TopocentricView ahead =
+                    Moon_.From(S_.Site, Moon_.StateAt(now + S_.IntervalSeconds / 86400.0));
+                moved = Beyond(FollowAzimuth(LastSent_->AzimuthDeg, ahead.AzimuthDeg, *Limits_).AzimuthDeg,
+                               ElevationToSend(ahead));
+            }
             if (moved && !Point(now, azimuth, elevation)) return;
             Parked_ = false;
         } else {
@@ -298,6 +304,19 @@ private:
         // Asked every interval: a lost daemon shows at once, and the dummy
         // rotator moves only when asked.
         if (!Rotator_.DryRun()) Rotator_.Ask("p");
+    }
+
+    // The pointed elevation inside the rotator's travel.
+    double ElevationToSend(const tracking::TopocentricView& view) const
+    {
+        return std::fmin(std::fmax(PointedElevation(view), Limits_->MinElevationDeg), Limits_->MaxElevationDeg);
+    }
+
+    // Farther than the tolerance from the last position sent, on either axis.
+    bool Beyond(double azimuth, double elevation) const
+    {
+        return std::fabs(azimuth - LastSent_->AzimuthDeg) > S_.ToleranceDeg ||
+               std::fabs(elevation - LastSent_->ElevationDeg) > S_.ToleranceDeg;
     }
 
     std::optional<hamlib::RotatorLimits> ReadLimits()
