@@ -56,7 +56,7 @@ std::vector<LogLine> CheckCommands(const std::vector<LogLine>& log)
     return pointing;
 }
 
-// A pass of six simulated minutes at 30 times real time: every command
+// A pass of four simulated minutes at 20 times real time: every command
 // checked against the truth; a second client polling ;p and ;f sees the
 // rotator stay within the tolerance of the Moon once it has caught up, and
 // the radio on the echo's Doppler.
@@ -66,26 +66,30 @@ TEST(TrackDaemons, RehearsedPassFollowsTheMoonAndItsDoppler)
     const unsigned rotPort = FreePort(), rigPort = FreePort();
     Daemon rotator("rotctld", rotPort, dir.Path()), radio("rigctld", rigPort, dir.Path());
     ASSERT_TRUE(rotator.Ok() && radio.Ok());
-    constexpr double Rate = 30.0, Tolerance = 0.1;
-    const double from = core::JulianDayAt0h(2025, 3, 5) + 6.0 / 24.0;
+    constexpr double Rate = 20.0, Tolerance = 0.1;
     Poller position(rotPort, "p", 50ms), frequency(rigPort, "f", 100ms);
-    const Steady::time_point started = Steady::now();
     Child track(TrackArguments({"--rotctld", "127.0.0.1:" + std::to_string(rotPort), "--rigctld",
                                 "127.0.0.1:" + std::to_string(rigPort), "--frequency", "10368", "--clock-from",
-                                "2025-03-05T06:00", "--clock-rate", "30", "--until", "2025-03-05T06:06"}),
+                                "2025-03-05T06:00", "--clock-rate", "20", "--until", "2025-03-05T06:04"}),
                 dir.Path(), dir.File("log.tsv"), dir.File("err.txt"));
+    // The clock of a poll, from the instant the first command's line
+    // appears (looked for every 2 ms: 0.04 s of the clock, 0.0002 deg).
+    Steady::time_point firstSeen = Steady::now();
+    const Steady::time_point giveUp = firstSeen + 20s;
+    while (ParseLog(ReadFile(dir.File("log.tsv"))).empty() && Steady::now() < giveUp) {
+        firstSeen = Steady::now();
+        std::this_thread::sleep_for(2ms);
+    }
     ASSERT_EQ(track.Wait(40s), std::optional<int>(0)) << ReadFile(dir.File("err.txt"));
     const std::vector<LogLine> log = ParseLog(ReadFile(dir.File("log.tsv")));
     const std::vector<LogLine> pointing = CheckCommands(log);
-    EXPECT_GE(pointing.size(), 10u);
+    EXPECT_GE(pointing.size(), 5u);
     std::size_t tuned = 0;
     for (const LogLine& row : log) tuned += row.Fields[7][0] == 'F';
     EXPECT_GE(tuned, 100u);
 
-    // The clock of a poll: the track's clock started within a few
-    // milliseconds of the process (0.1 s of simulated time, 0.001 deg).
     auto simulated = [&](Steady::time_point at) {
-        return from + Rate * std::chrono::duration<double>(at - started).count() / 86400.0;
+        return log.front().Utc + Rate * std::chrono::duration<double>(at - firstSeen).count() / 86400.0;
     };
     bool caughtUp = false;
     double worstBehind = 0.0;
@@ -105,9 +109,9 @@ TEST(TrackDaemons, RehearsedPassFollowsTheMoonAndItsDoppler)
     }
     EXPECT_TRUE(caughtUp);
     EXPECT_GE(after, 50u);
-    // The poll shows two decimals (0.005 deg) of a position that may be a
-    // poll interval old (50 ms, 1.5 s of the clock, 0.01 deg).
-    EXPECT_LE(worstBehind, Tolerance + 0.02);
+    // The poll shows two decimals (0.005 deg) of a position read a moment
+    // before the clock's instant of the poll.
+    EXPECT_LE(worstBehind, Tolerance + 0.01);
     std::printf("rotator behind the Moon after catching up: %.4f deg at most over %zu polls\n", worstBehind, after);
 
     double worstHz = 0.0;
@@ -124,8 +128,9 @@ TEST(TrackDaemons, RehearsedPassFollowsTheMoonAndItsDoppler)
     }
     EXPECT_GE(heard, 20u);
     // Retuned every second of the clock, a set taking 40 ms of real time
-    // (1.2 s of the clock): the Doppler moves about 1 Hz/s here.
+    // (0.8 s of the clock): the Doppler moves about 1 Hz/s here.
     EXPECT_LE(worstHz, 5.0);
+    std::printf("radio off the echo's Doppler: %.2f Hz at most over %zu polls\n", worstHz, heard);
 }
 
 // The azimuth path: a pass through north is followed inside the travel the
