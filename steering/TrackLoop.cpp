@@ -133,11 +133,16 @@ public:
     }
     bool DryRun() const { return DryRun_; }
 
+    // One line on standard error; the same line again only after another
+    // (a query refused every interval is said once).
     void Message(const std::string& text)
     {
         std::string where = Daemon_;
         if (Connection_) where += " " + Connection_->Name().Host + ":" + std::to_string(Connection_->Name().Port);
-        Messages_.Write(std::string(ProgramName) + ": " + where + ": " + text + "\n");
+        std::string line = std::string(ProgramName) + ": " + where + ": " + text + "\n";
+        if (line == LastMessage_) return;
+        Messages_.Write(line);
+        LastMessage_ = std::move(line);
     }
 
 private:
@@ -147,6 +152,7 @@ private:
     std::optional<hamlib::Connection> Connection_;
     hamlib::Backoff Backoff_;
     bool Started_ = false;
+    std::string LastMessage_;
 };
 
 struct Sent {
@@ -201,8 +207,11 @@ private:
     {
         Steady::time_point wake = Clock_.RealTimeOf(tick);
         if (S_.UntilUtcJulianDay) wake = std::min(wake, Clock_.RealTimeOf(*S_.UntilUtcJulianDay));
+        // A try that is due but was not made (the radio while the Moon is
+        // down) waits for the next interval: no spinning.
+        const Steady::time_point now = Steady::now();
         for (const Device* device : {&Rotator_, &Radio_}) {
-            if (const auto retry = device->RetryAt()) wake = std::min(wake, *retry);
+            if (const auto retry = device->RetryAt(); retry && *retry > now) wake = std::min(wake, *retry);
         }
         while (true) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(wake - Steady::now()).count();

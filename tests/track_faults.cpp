@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <string>
 #include <vector>
 
@@ -149,6 +151,62 @@ TEST(TrackFaults, NoDaemonListening)
     const std::string errors = ReadFile(dir.File("err.txt"));
     EXPECT_NE(errors.find("cannot connect (Connection refused); trying again"), std::string::npos) << errors;
     EXPECT_EQ(ReadFile(dir.File("log.tsv")), "utc\tazimuth_deg\televation_deg\trange_rate_m_s\trx_hz\ttx_hz\treply\tcommand\n");
+}
+
+// While the Moon is down nothing is sent and no daemon is needed: a radio's
+// daemon that is not there is not tried, and the track sleeps between
+// intervals instead of spinning on the try it does not make.
+TEST(TrackFaults, MoonDownLostDaemonsDoNotSpin)
+{
+    TemporaryDirectory dir;
+    rusage before = {}, after = {};
+    getrusage(RUSAGE_CHILDREN, &before);
+    Child track({MOONKEPLER_EPHEM_EXE, "track", "--site", "-35,150", "--rotctld", "127.0.0.1:" + std::to_string(FreePort()),
+                 "--rigctld", "127.0.0.1:" + std::to_string(FreePort()), "--frequency", "1296", "--clock-from",
+                 "2025-03-05T16:00:00", "--until", "2025-03-05T16:00:03"},
+                dir.Path(), dir.File("log.tsv"), dir.File("err.txt"));
+    ASSERT_EQ(track.Wait(10s), std::optional<int>(0)) << ReadFile(dir.File("err.txt"));
+    getrusage(RUSAGE_CHILDREN, &after);
+    const double cpu = (after.ru_utime.tv_sec - before.ru_utime.tv_sec) + (after.ru_stime.tv_sec - before.ru_stime.tv_sec) +
+                       1e-6 * ((after.ru_utime.tv_usec - before.ru_utime.tv_usec) +
+                               (after.ru_stime.tv_usec - before.ru_stime.tv_usec));
+    EXPECT_LT(cpu, 1.0);  // of 3 s: a spinning loop would take all of them
+    const std::string errors = ReadFile(dir.File("err.txt"));
+    EXPECT_EQ(errors.find("rigctld"), std::string::npos) << errors;
+}
+
+// SIGINT and SIGTERM end the track at once, even inside the wait for a
+// reply that does not come, after parking; exit status 0.
+TEST(TrackFaults, SignalsEndTheTrackAndPark)
+{
+    for (const int signal : {SIGINT, SIGTERM}) {
+        for (const bool silentDaemon : {false, true}) {
+            SCOPED_TRACE(std::to_string(signal) + (silentDaemon ? " silent daemon" : " dry run"));
+            TemporaryDirectory dir;
+            FakeDaemon daemon([](const std::string&) { return std::string(); });
+            std::vector<std::string> argv = {MOONKEPLER_EPHEM_EXE, "track", "--site", "-35,150", "--park", "180,10",
+                                             "--clock-from", "2025-03-05T06:00"};
+            if (silentDaemon) {
+                argv.insert(argv.end(), {"--rotctld", "127.0.0.1:" + std::to_string(daemon.Port())});
+            } else {
+                argv.push_back("--dry-run");
+            }
+            Child track(argv, dir.Path(), dir.File("log.tsv"), dir.File("err.txt"));
+            std::this_thread::sleep_for(700ms);
+            const Steady::time_point sent = Steady::now();
+            track.Signal(signal);
+            ASSERT_EQ(track.Wait(5s), std::optional<int>(0)) << ReadFile(dir.File("err.txt"));
+            // Not the reply's 1.5 s timeout.
+            EXPECT_LT(std::chrono::duration<double>(Steady::now() - sent).count(), 1.0);
+            const std::vector<LogLine> log = ParseLog(ReadFile(dir.File("log.tsv")));
+            if (silentDaemon) {
+                EXPECT_TRUE(log.empty());  // nothing got through: no park either
+            } else {
+                ASSERT_EQ(log.size(), 2u);
+                EXPECT_EQ(log.back().Fields[7], "P 180.000 10.000");
+            }
+        }
+    }
 }
 
 // Bad command lines: exit status 2, one line naming the fault, then the
