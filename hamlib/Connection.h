@@ -105,16 +105,16 @@ private:
     std::string Pending_;  // bytes read after the last line end
 };
 
-// When to try a lost daemon again: at once after the first loss, then after
-// 0.25 s, 0.5 s, 1 s and 2 s between tries at most, so that a daemon back
-// after a restart is reached within 2 s of listening.
+// When to try a lost daemon again: at once at the start, then after 0.25 s,
+// 0.5 s, 1 s and 2 s between tries at most, so that a daemon back after a
+// restart is reached within 2 s of listening.
 class Backoff {
 public:
     // Whether a try is due now.
     bool Due(Clock::time_point now) const { return now >= Next_; }
     // A try failed at `now`: the next waits longer.
     void Failed(Clock::time_point now);
-    // Connected: the next loss is tried again at once.
+    // A command got its answer: the next loss starts from the shortest wait.
     void Reset();
     Clock::time_point Next() const { return Next_; }
     int Failures() const { return Failures_; }

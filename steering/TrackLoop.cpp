@@ -90,7 +90,6 @@ public:
             Backoff_.Failed(now);
             return false;
         }
-        Backoff_.Reset();
         Message(Started_ ? "connected again" : "connected");
         Started_ = true;
         fresh = true;
@@ -106,6 +105,14 @@ public:
             return reply;
         }
         Reply reply = Connection_->Ask(command);
+        // The backoff starts again only once a command got its answer: a
+        // daemon that takes connections but answers nothing, or garbage,
+        // is tried less and less often.
+        if (reply.Ok() || reply.Result == Reply::Outcome::Refused) {
+            Backoff_.Reset();
+        } else if (reply.Result != Reply::Outcome::Interrupted) {
+            Backoff_.Failed(Steady::now());
+        }
         if (reply.Result == Reply::Outcome::Refused)
             Message("'" + command + "' refused: " + reply.Summary());
         else if (!reply.Ok() && reply.Result != Reply::Outcome::Interrupted)
@@ -123,9 +130,11 @@ public:
         return Backoff_.Next();
     }
 
+    // Closes a connection whose daemon answered what cannot be used.
     void Drop()
     {
         if (Connection_) Connection_->Close();
+        Backoff_.Failed(Steady::now());
     }
     void StopWaking()
     {
