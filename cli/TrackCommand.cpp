@@ -1,6 +1,7 @@
 #include "cli/TrackCommand.h"
 
 #include <csignal>
+#include <exception>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -190,6 +191,8 @@ TrackParseResult ParseTrackArguments(int argc, const char* const argv[])
     if (haveRate && !s.ClockFromUtcJulianDay) return Failure("option --clock-rate needs --clock-from");
     if (s.UntilUtcJulianDay && s.ClockFromUtcJulianDay && !(*s.UntilUtcJulianDay > *s.ClockFromUtcJulianDay))
         return Failure("option --until must be after --clock-from");
+    // A clock never runs past the years the Moon is taken for.
+    if (!s.UntilUtcJulianDay) request.Settings.UntilUtcJulianDay = EndJulianDay;
     result.Ok = true;
     return result;
 }
@@ -229,7 +232,8 @@ std::string TrackUsage()
            "  --dry-run    print the commands, connect to nothing\n"
            "  --clock-from INSTANT  a simulated clock starting at INSTANT (UTC)\n"
            "  --clock-rate N  running N times real time (default 1)\n"
-           "  --until INSTANT  end when the clock reaches INSTANT\n"
+           "  --until INSTANT  end when the clock reaches INSTANT (at the latest at the\n"
+           "               end of the year 9999)\n"
            "SIGINT and SIGTERM end the track (parking first with --park). Exit status\n"
            "0, 2 for a bad command line, 1 when the log cannot be written.\n";
 }
@@ -303,6 +307,10 @@ int RunTrackCommand(int argc, const char* const argv[], int outputFd, int errorF
         return steering::RunTrack(settings, output, errors, stopFd);
     } catch (const RuntimeError& error) {
         report("cannot " + error.Location + ": " + std::strerror(error.Code));
+        return 1;
+    } catch (const std::exception& error) {
+        // Nothing the track does is expected to throw this; said, not hidden.
+        report(std::string("the track stopped: ") + error.what());
         return 1;
     }
 }

@@ -32,7 +32,9 @@ double TrackClock::NowJulianDay() const
 
 TrackClock::Steady::time_point TrackClock::RealTimeOf(double utcJulianDay) const
 {
-    const double realSeconds = (utcJulianDay - StartJulianDay_) * core::SecondsPerDay / Rate_;
+    // Held within 30 years either way, which a steady clock's nanoseconds hold.
+    const double realSeconds =
+        std::fmax(-1e9, std::fmin(1e9, (utcJulianDay - StartJulianDay_) * core::SecondsPerDay / Rate_));
     return Start_ + std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(realSeconds));
 }
 

@@ -21,7 +21,8 @@ public:
 
     // The clock's UTC now, Julian Day.
     double NowJulianDay() const;
-    // The real instant at which the clock reads the given UTC.
+    // The real instant at which the clock reads the given UTC (held within
+    // 1e9 s, 30 years, of now).
     Steady::time_point RealTimeOf(double utcJulianDay) const;
     double Rate() const { return Rate_; }
 

@@ -223,7 +223,9 @@ private:
             if (const auto retry = device->RetryAt(); retry && *retry > now) wake = std::min(wake, *retry);
         }
         while (true) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(wake - Steady::now()).count();
+            // At most a minute a poll: a slow clock's interval may be longer than an int of milliseconds.
+            const long long left = std::min<long long>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(wake - Steady::now()).count(), 60000);
             pollfd fd = {StopFd_, POLLIN, 0};
             const int count = ::poll(&fd, StopFd_ >= 0 ? 1 : 0, left > 0 ? static_cast<int>(left) + 1 : 0);
             if (count > 0) return false;
