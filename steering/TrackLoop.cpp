@@ -381,15 +381,32 @@ private:
         return reply.Ok() || reply.Result == Reply::Outcome::Refused;
     }
 
-    void SteerRadio()
+    // The radio's frequencies now, and the station's range rate.
+    struct Tuning {
+        double Utc = 0.0;
+        double RangeRateKmPerS = 0.0;
+        RadioFrequencies Frequencies;
+        bool Visible = false;  // the Moon above the station's minimum and the partner's horizon
+    };
+    Tuning TuningNow()
     {
-        if (!S_.FrequencyHz || !Radio_.Present()) return;
-        const double now = Clock_.NowJulianDay();
-        const tracking::MoonState moon = Moon_.StateAt(now);
+        Tuning t;
+        t.Utc = Clock_.NowJulianDay();
+        const tracking::MoonState moon = Moon_.StateAt(t.Utc);
         const tracking::TopocentricView view = Moon_.From(S_.Site, moon);
         std::optional<tracking::TopocentricView> far;
         if (S_.Partner) far = Moon_.From(*S_.Partner, moon);
-        if (!MoonVisible(view) || (far && far->ElevationDeg < 0.0)) return;
+        t.Visible = MoonVisible(view) && !(far && far->ElevationDeg < 0.0);
+        t.RangeRateKmPerS = view.RangeRateKmPerS;
+        t.Frequencies = FrequenciesFor(*S_.FrequencyHz, S_.Kept, view.RangeRateKmPerS,
+                                       far ? far->RangeRateKmPerS : view.RangeRateKmPerS);
+        return t;
+    }
+
+    void SteerRadio()
+    {
+        if (!S_.FrequencyHz || !Radio_.Present()) return;
+        if (!TuningNow().Visible) return;
         bool fresh = false;
         if (!Radio_.Ready(fresh)) return;
         if (fresh) {
@@ -397,39 +414,39 @@ private:
             LastRx_.reset();
             LastTx_.reset();
         }
-        const RadioFrequencies f =
-            FrequenciesFor(*S_.FrequencyHz, S_.Kept, view.RangeRateKmPerS, far ? far->RangeRateKmPerS : view.RangeRateKmPerS);
-        // Whatever the radio would take, only a frequency above 0 is sent.
-        if (!(f.ReceiveWholeHz > 0 && f.TransmitWholeHz > 0)) {
-            Radio_.Message("frequency not above 0 Hz: nothing sent");
-            return;
-        }
         bool sent = false;
         if (!SplitOn_) {
-            if (!Tune(now, hamlib::SplitOnCommand(), 0.0, std::nullopt, std::nullopt) || !Radio_.Open()) return;
+            if (!Tune(Clock_.NowJulianDay(), hamlib::SplitOnCommand(), 0.0, std::nullopt, std::nullopt) ||
+                !Radio_.Open())
+                return;
             SplitOn_ = sent = true;
         }
-        if (LastRx_ != f.ReceiveWholeHz) {
-            if (!Tune(now, hamlib::SetFrequencyCommand(f.ReceiveWholeHz), view.RangeRateKmPerS, f.ReceiveWholeHz,
-                      std::nullopt) ||
+        // Each frequency is computed for the instant it is sent (a set
+        // costs a radio tens of milliseconds).
+        for (const bool receive : {true, false}) {
+            const Tuning t = TuningNow();
+            const long long hz = receive ? t.Frequencies.ReceiveWholeHz : t.Frequencies.TransmitWholeHz;
+            std::optional<long long>& last = receive ? LastRx_ : LastTx_;
+            if (last == hz) continue;
+            // Whatever the radio would take, only a frequency above 0 is sent.
+            if (hz <= 0) {
+                Radio_.Message("frequency not above 0 Hz: nothing sent");
+                return;
+            }
+            const std::string command =
+                receive ? hamlib::SetFrequencyCommand(hz) : hamlib::SetSplitFrequencyCommand(hz);
+            if (!Tune(t.Utc, command, t.RangeRateKmPerS, receive ? std::optional<long long>(hz) : std::nullopt,
+                      receive ? std::nullopt : std::optional<long long>(hz)) ||
                 !Radio_.Open())
                 return;
-            LastRx_ = f.ReceiveWholeHz;
-            sent = true;
-        }
-        if (LastTx_ != f.TransmitWholeHz) {
-            if (!Tune(now, hamlib::SetSplitFrequencyCommand(f.TransmitWholeHz), view.RangeRateKmPerS, std::nullopt,
-                      f.TransmitWholeHz) ||
-                !Radio_.Open())
-                return;
-            LastTx_ = f.TransmitWholeHz;
+            last = hz;
             sent = true;
         }
         // Nothing to change: asked what it is tuned to, so that a lost
         // daemon, or a radio retuned by hand, shows at once.
         if (!sent && !Radio_.DryRun()) {
             const std::optional<long long> tuned = hamlib::ParseFrequency(Radio_.Ask("f"));
-            if (tuned && *tuned != *LastRx_) {
+            if (tuned && LastRx_ && *tuned != *LastRx_) {
                 Radio_.Message("tuned to " + std::to_string(*tuned) + " Hz by someone else: tuning again");
                 LastRx_.reset();
                 LastTx_.reset();
