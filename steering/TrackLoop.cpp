@@ -172,7 +172,7 @@ struct Sent {
 class Track {
 public:
     Track(const TrackSettings& settings, app::TextSink& log, app::TextSink& messages, int stopFd)
-        : S_(settings), Log_(log), Messages_(messages), StopFd_(stopFd),
+        : S_(settings), Log_(log), StopFd_(stopFd),
           Clock_(settings.ClockFromUtcJulianDay ? TrackClock::Simulated(*settings.ClockFromUtcJulianDay, settings.ClockRate)
                                                 : TrackClock::System()),
           Rotator_("rotctld", settings.Rotator, settings.DryRun, settings.ReplyTimeout, stopFd, messages),
@@ -464,7 +464,6 @@ private:
 
     const TrackSettings& S_;
     app::TextSink& Log_;
-    app::TextSink& Messages_;
     int StopFd_;
     TrackClock Clock_;
     Device Rotator_, Radio_;
