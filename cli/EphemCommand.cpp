@@ -19,6 +19,7 @@
 #include "monthly/TextOutput.h"
 #include "io/TextSink.h"
 #include "cli/SiteArguments.h"
+#include "cli/TrackCommand.h"
 
 namespace cli {
 
@@ -308,6 +309,9 @@ std::string ElpMoonLine(astro::JulianDay jd, bool radians)
 
 int RunEphemCommand(int argc, const char* const argv[], int outputFd, int errorFd)
 {
+    // "track" is no instant: the subcommand that steers a rotator and a radio.
+    if (argc > 1 && argv[1] != nullptr && std::string_view(argv[1]) == "track")
+        return RunTrackCommand(argc, argv, outputFd, errorFd);
     io::FileSink output(outputFd, "write standard output");
     io::FileSink errors(errorFd, "write standard error");
     const EphemParseResult parsed = ParseEphemArguments(argc, argv);

@@ -1,0 +1,262 @@
+// moonkepler-ephem track where things go wrong: a daemon that answers
+// garbage, nothing at all, or refuses the commands (a fake daemon of the
+// test's own on a loopback port); bad command lines.
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/ProcessRunner.h"
+#include "tests/TrackTest.h"
+
+namespace {
+
+using namespace tracktest;
+using namespace std::chrono_literals;
+
+// A daemon of the test's own on 127.0.0.1: accepts connections one after
+// the other and answers each line it reads with `answer(line)` (nothing
+// when that is empty). Counts the connections it took.
+class FakeDaemon {
+public:
+    using Answer = std::function<std::string(const std::string& line)>;
+    explicit FakeDaemon(Answer answer) : Answer_(std::move(answer))
+    {
+        Listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(Listen_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(Listen_, 8);
+        socklen_t length = sizeof address;
+        ::getsockname(Listen_, reinterpret_cast<sockaddr*>(&address), &length);
+        Port_ = ntohs(address.sin_port);
+        Thread_ = std::thread([this] { Serve(); });
+    }
+    ~FakeDaemon()
+    {
+        Stop_ = true;
+        Thread_.join();
+        ::close(Listen_);
+    }
+    unsigned Port() const { return Port_; }
+    int Connections() const { return Connections_; }
+
+private:
+    void Serve()
+    {
+        int client = -1;
+        std::string pending;
+        while (!Stop_) {
+            pollfd fds[2] = {{Listen_, POLLIN, 0}, {client, POLLIN, 0}};
+            if (::poll(fds, client >= 0 ? 2 : 1, 50) <= 0) continue;
+            if (fds[0].revents & POLLIN) {
+                if (client >= 0) ::close(client);
+                client = ::accept(Listen_, nullptr, nullptr);
+                pending.clear();
+                ++Connections_;
+                continue;
+            }
+            char buffer[512];
+            const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+            if (n <= 0) {
+                ::close(client);
+                client = -1;
+                continue;
+            }
+            pending.append(buffer, static_cast<std::size_t>(n));
+            for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
+                const std::string reply = Answer_(pending.substr(0, end));
+                pending.erase(0, end + 1);
+                if (!reply.empty()) ::send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
+            }
+        }
+        if (client >= 0) ::close(client);
+    }
+
+    Answer Answer_;
+    int Listen_ = -1;
+    unsigned Port_ = 0;
+    std::atomic<int> Connections_{0};
+    std::atomic<bool> Stop_{false};
+    std::thread Thread_;
+};
+
+// A rotator that knows \dump_state and p, and refuses every P.
+std::string RefusingRotator(const std::string& line)
+{
+    if (line == ";\\dump_state")
+        return "dump_state:;Minimum Azimuth: -180.0;Maximum Azimuth: 450.0;Minimum Elevation: 0.0;"
+               "Maximum Elevation: 90.0;done;RPRT 0\n";
+    if (line == ";p") return "get_pos:;Azimuth: 0.00;Elevation: 0.00;RPRT 0\n";
+    return "set_pos:;RPRT -1\n";
+}
+
+// Three seconds of the real clock with a Moon above the horizon: the track
+// ends on time whatever the daemon does, sends nothing that a bad daemon
+// did not take, says what went wrong, and keeps trying the daemon again.
+TEST(TrackFaults, BadDaemonsDoNotHoldTheTrack)
+{
+    struct Case {
+        const char* Name;
+        FakeDaemon::Answer Answer;
+        const char* Message;  // in standard error
+        bool Points;          // P commands reach the log (refused)
+    };
+    const std::vector<Case> cases = {
+        {"garbage", [](const std::string&) { return std::string("xyzzy \x01\xff;;\n"); }, "no RPRT within the timeout", false},
+        {"silent", [](const std::string&) { return std::string(); }, "no reply within the timeout", false},
+        {"wrong limits", [](const std::string&) { return std::string("dump_state:;Minimum Azimuth: x;RPRT 0\n"); },
+         "no azimuth and elevation limits", false},
+        {"refusing", RefusingRotator, "'P 10.059 29.785' refused: RPRT -1", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TemporaryDirectory dir;
+        FakeDaemon daemon(c.Answer);
+        const Steady::time_point started = Steady::now();
+        Child track({MOONKEPLER_EPHEM_EXE, "track", "--site", "-35,150", "--rotctld",
+                     "127.0.0.1:" + std::to_string(daemon.Port()), "--clock-from", "2025-03-05T06:00:00", "--until",
+                     "2025-03-05T06:00:03"},
+                    dir.Path(), dir.File("log.tsv"), dir.File("err.txt"));
+        ASSERT_EQ(track.Wait(15s), std::optional<int>(0)) << ReadFile(dir.File("err.txt"));
+        const double seconds = std::chrono::duration<double>(Steady::now() - started).count();
+        // The last wait for a reply (1.5 s) may run past the end.
+        EXPECT_LT(seconds, 3.0 + 2.5);
+        const std::string errors = ReadFile(dir.File("err.txt"));
+        EXPECT_NE(errors.find(c.Message), std::string::npos) << errors;
+        // Standard error carries no byte a terminal would act on.
+        for (const char ch : errors) EXPECT_TRUE(ch == '\n' || (ch >= 32 && ch < 127)) << errors;
+        const std::vector<LogLine> log = ParseLog(ReadFile(dir.File("log.tsv")));
+        EXPECT_EQ(!log.empty(), c.Points);
+        for (const LogLine& row : log) EXPECT_EQ(row.Fields[6], "RPRT -1");
+        if (!c.Points) {
+            EXPECT_GE(daemon.Connections(), 2) << errors;
+        }
+    }
+}
+
+// Nothing listening: the track keeps trying and ends on time.
+TEST(TrackFaults, NoDaemonListening)
+{
+    TemporaryDirectory dir;
+    const unsigned port = FreePort();
+    Child track({MOONKEPLER_EPHEM_EXE, "track", "--site", "-35,150", "--rotctld", "127.0.0.1:" + std::to_string(port),
+                 "--clock-from", "2025-03-05T06:00:00", "--until", "2025-03-05T06:00:02"},
+                dir.Path(), dir.File("log.tsv"), dir.File("err.txt"));
+    ASSERT_EQ(track.Wait(10s), std::optional<int>(0));
+    const std::string errors = ReadFile(dir.File("err.txt"));
+    EXPECT_NE(errors.find("cannot connect (Connection refused); trying again"), std::string::npos) << errors;
+    EXPECT_EQ(ReadFile(dir.File("log.tsv")), "utc\tazimuth_deg\televation_deg\trange_rate_m_s\trx_hz\ttx_hz\treply\tcommand\n");
+}
+
+// While the Moon is down nothing is sent and no daemon is needed: a radio's
+// daemon that is not there is not tried, and the track sleeps between
+// intervals instead of spinning on the try it does not make.
+TEST(TrackFaults, MoonDownLostDaemonsDoNotSpin)
+{
+    TemporaryDirectory dir;
+    rusage before = {}, after = {};
+    getrusage(RUSAGE_CHILDREN, &before);
+    Child track({MOONKEPLER_EPHEM_EXE, "track", "--site", "-35,150", "--rotctld", "127.0.0.1:" + std::to_string(FreePort()),
+                 "--rigctld", "127.0.0.1:" + std::to_string(FreePort()), "--frequency", "1296", "--clock-from",
+                 "2025-03-05T16:00:00", "--until", "2025-03-05T16:00:03"},
+                dir.Path(), dir.File("log.tsv"), dir.File("err.txt"));
+    ASSERT_EQ(track.Wait(10s), std::optional<int>(0)) << ReadFile(dir.File("err.txt"));
+    getrusage(RUSAGE_CHILDREN, &after);
+    const double cpu = (after.ru_utime.tv_sec - before.ru_utime.tv_sec) + (after.ru_stime.tv_sec - before.ru_stime.tv_sec) +
+                       1e-6 * ((after.ru_utime.tv_usec - before.ru_utime.tv_usec) +
+                               (after.ru_stime.tv_usec - before.ru_stime.tv_usec));
+    EXPECT_LT(cpu, 1.0);  // of 3 s: a spinning loop would take all of them
+    const std::string errors = ReadFile(dir.File("err.txt"));
+    EXPECT_EQ(errors.find("rigctld"), std::string::npos) << errors;
+}
+
+// SIGINT and SIGTERM end the track at once, even inside the wait for a
+// reply that does not come, after parking; exit status 0.
+TEST(TrackFaults, SignalsEndTheTrackAndPark)
+{
+    for (const int signal : {SIGINT, SIGTERM}) {
+        for (const bool silentDaemon : {false, true}) {
+            SCOPED_TRACE(std::to_string(signal) + (silentDaemon ? " silent daemon" : " dry run"));
+            TemporaryDirectory dir;
+            FakeDaemon daemon([](const std::string&) { return std::string(); });
+            std::vector<std::string> argv = {MOONKEPLER_EPHEM_EXE, "track", "--site", "-35,150", "--park", "180,10",
+                                             "--clock-from", "2025-03-05T06:00"};
+            if (silentDaemon) {
+                argv.insert(argv.end(), {"--rotctld", "127.0.0.1:" + std::to_string(daemon.Port())});
+            } else {
+                argv.push_back("--dry-run");
+            }
+            Child track(argv, dir.Path(), dir.File("log.tsv"), dir.File("err.txt"));
+            std::this_thread::sleep_for(700ms);
+            const Steady::time_point sent = Steady::now();
+            track.Signal(signal);
+            ASSERT_EQ(track.Wait(5s), std::optional<int>(0)) << ReadFile(dir.File("err.txt"));
+            // Not the reply's 1.5 s timeout.
+            EXPECT_LT(std::chrono::duration<double>(Steady::now() - sent).count(), 1.0);
+            const std::vector<LogLine> log = ParseLog(ReadFile(dir.File("log.tsv")));
+            if (silentDaemon) {
+                EXPECT_TRUE(log.empty());  // nothing got through: no park either
+            } else {
+                ASSERT_EQ(log.size(), 2u);
+                EXPECT_EQ(log.back().Fields[7], "P 180.000 10.000");
+            }
+        }
+    }
+}
+
+// Bad command lines: exit status 2, one line naming the fault, then the
+// usage; nothing on standard output.
+TEST(TrackFaults, BadCommandLines)
+{
+    struct Case {
+        std::vector<std::string> Arguments;
+        const char* Message;
+    };
+    const std::vector<Case> cases = {
+        {{}, "track needs --site LAT,LON[,HEIGHT_M]"},
+        {{"--site", "52,4"}, "nothing to steer: give --rotctld, --rigctld or --dry-run"},
+        {{"--site", "52"}, "option --site: '52' is not LAT,LON[,HEIGHT_M]"},
+        {{"--site", "52,4", "--partner", "95,0", "--dry-run"}, "option --partner: '95,0': latitude 95"},
+        {{"--site", "52,4", "--rigctld", "127.0.0.1:4532"}, "option --rigctld needs --frequency"},
+        {{"--site", "52,4", "--dry-run", "--partner", "50,0"}, "option --partner needs --frequency"},
+        {{"--site", "52,4", "--dry-run", "--keep", "rx"}, "option --keep needs --frequency"},
+        {{"--site", "52,4", "--rotctld", "127.0.0.1"}, "option --rotctld: '127.0.0.1' is not HOST:PORT"},
+        {{"--site", "52,4", "--rotctld", "127.0.0.1:0"}, "port is not a number 1..65535"},
+        {{"--site", "52,4", "--rotctld", "[::1:4533"}, "expected [ADDRESS]:PORT"},
+        {{"--site", "52,4", "--dry-run", "--frequency", "0"}, "option --frequency: '0' MHz"},
+        {{"--site", "52,4", "--dry-run", "--frequency", "1296", "--keep", "both"}, "option --keep: 'both' is not tx or rx"},
+        {{"--site", "52,4", "--dry-run", "--tolerance", "-1"}, "option --tolerance: '-1'"},
+        {{"--site", "52,4", "--dry-run", "--interval", "0.01"}, "option --interval: '0.01'"},
+        {{"--site", "52,4", "--dry-run", "--min-elevation", "-2"}, "never points below the horizon"},
+        {{"--site", "52,4", "--dry-run", "--park", "10"}, "option --park: '10' is not AZ,EL"},
+        {{"--site", "52,4", "--dry-run", "--refraction", "2000,10"}, "option --refraction: '2000,10'"},
+        {{"--site", "52,4", "--dry-run", "--clock-rate", "5"}, "option --clock-rate needs --clock-from"},
+        {{"--site", "52,4", "--dry-run", "--clock-from", "2025-01-01", "--clock-rate", "0"}, "option --clock-rate: '0'"},
+        {{"--site", "52,4", "--dry-run", "--clock-from", "2025-01-02", "--until", "2025-01-01"},
+         "option --until must be after --clock-from"},
+        {{"--site", "52,4", "--dry-run", "--clock-from", "12000-01-01"}, "lies outside the years 1 to 9999"},
+        {{"--site", "52,4", "--dry-run", "now"}, "track takes no operand: 'now'"},
+        {{"--site", "52,4", "--dry-run", "--dry-run"}, "option --dry-run given twice"},
+    };
+    TemporaryDirectory dir;
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"track"};
+        arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
+        std::string joined;
+        for (const std::string& a : arguments) joined += "[" + a + "]";
+        SCOPED_TRACE(joined);
+        const ProcessResult result = RunProcess(MOONKEPLER_EPHEM_EXE, arguments, "", dir.Path());
+        EXPECT_EQ(result.ExitStatus, 2);
+        EXPECT_EQ(result.Output, "");
+        EXPECT_EQ(result.Errors.rfind("moonkepler-ephem: ", 0), 0u) << result.Errors;
+        EXPECT_NE(result.Errors.substr(0, result.Errors.find('\n')).find(c.Message), std::string::npos) << result.Errors;
+        EXPECT_NE(result.Errors.find("usage: moonkepler-ephem track"), std::string::npos);
+    }
+}
+
+}  // namespace
