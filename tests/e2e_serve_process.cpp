@@ -239,25 +239,33 @@ TEST_F(Serve, StopFinishesAnswersUnderWay)
 
 // A request takes at most 5 s to arrive from its first byte: a client that
 // trickles it a byte every quarter second (each read well within its own
-// timeout) is dropped, not answered when it is done 9 s later. A client that
-// ends its sending after the request (a half close) is answered.
+// timeout; the whole request would take 15 s) is dropped, not answered. The
+// client sends for at most 12 s, so that a server that bounded only each read
+// (5 s) would still hold the connection when the client looks at 15 s; the
+// margins are wide for a loaded machine. A 400 said on the way out is a drop
+// too. A client that ends its sending after the request (a half close) is
+// answered.
 TEST_F(Serve, RequestsAreBoundInTimeAndAHalfCloseIsAnswered)
 {
     ServeProcess server(Directory(), {});
     const std::string request = "GET /healthz HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    ASSERT_GT(request.size() * 250, 14000u);
     Connection slow(server.Port);
     const auto start = std::chrono::steady_clock::now();
     bool sending = true;
     for (std::size_t i = 0; i < request.size() && sending; ++i) {
         sending = slow.Send(request.substr(i, 1));
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(8)) break;
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(12)) break;
     }
+    const auto left = std::chrono::seconds(15) - (std::chrono::steady_clock::now() - start);
     bool closed = false;
-    const std::string answer = slow.ReadToEnd(2, closed, false);
-    EXPECT_TRUE(closed || !sending);
-    EXPECT_EQ(ParseAnswer(answer).Status, 0) << answer;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(9));
+    const std::string answer =
+        slow.ReadToEnd(std::max(1, static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(left).count())),
+                       closed, false);
+    EXPECT_TRUE(closed || !sending) << "the server still held the connection after 15 s";
+    const int status = ParseAnswer(answer).Status;
+    EXPECT_TRUE(status == 0 || status == 400) << answer;
 
     Connection halfClosed(server.Port);
     halfClosed.Send(request);

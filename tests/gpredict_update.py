@@ -272,6 +272,12 @@ def run(url, workdir, catalogue, timeout):
         log("%d.sat %s" % (catalogue, "unchanged" if text == before else "written by this update"))
         quit_gpredict(env, gpredict, main, dialog)
         sys.stdout.write(text)
+    except Failure as failure:
+        # What gpredict itself said, when it ended on its own.
+        if gpredict is not None and gpredict.poll() is not None:
+            said = read_text(os.path.join(workdir, "gpredict-output.txt")) or ""
+            raise Failure("%s; gpredict said: %s" % (failure, said[-2000:].strip() or "nothing"))
+        raise
     finally:
         if gpredict is not None:
             end(gpredict, "gpredict")
