@@ -283,18 +283,42 @@ std::vector<FittedSet> FitSets(const std::vector<FitSpan>& spans, const FitOptio
     return FitSets(spans, options, FitTruth(spans, options));
 }
 
+std::vector<tracking::TruthState> CheckStates(const FitSpan& span, const SpanTruth& truth,
+                                              const tracking::MoonTruthSource& source, const FitOptions& options)
+{
+    if (source.Theory() != tracking::MoonTheory::Series) return truth.States;
+    std::vector<tracking::TruthState> states =
+        tracking::SampleSeriesMoonStates(span.FromUtcJulianDay, span.ToUtcJulianDay, options.SampleStepMinutes);
+    tracking::TurnForUt1(options.Ut1, states);
+    return states;
+}
+
+void SpanViews(FittedSet& fitted, const std::vector<tracking::TruthState>& states, const FitOptions& options,
+               const std::vector<tracking::Station>& stations)
+{
+    fitted.Range = tracking::CheckSetGeocentricRange(fitted.Set, states);
+    if (options.Site)
+        fitted.View = tracking::CheckSetFromStation(fitted.Set, states, *options.Site, 0.0);
+    else
+        fitted.AnyStation = tracking::CheckSetFromStations(fitted.Set, states, stations);
+}
+
 std::vector<FittedSet> FitSets(const std::vector<FitSpan>& spans, const FitOptions& options,
                                const tracking::MoonTruthSource& source)
 {
     CheckFitOptions(options);
     const unsigned threads = core::ThreadsOrEveryCore(options.Threads);
+    const std::vector<tracking::Station> stations =
+        options.Site ? std::vector<tracking::Station>{} : tracking::StationsOverEarth(options.StationCount);
     // Each span's truth is sampled by the thread that fits it (neither truth
-    // keeps state between samples), and let go of when the set is fitted.
+    // keeps state between samples), and let go of when the set is fitted and
+    // measured.
     std::vector<FittedSet> results(spans.size());
     core::ParallelFor(spans.size(), threads, [&](std::size_t i) {
         SpanTruth truth = SampleSpanTruth(spans[i], options.SampleStepMinutes, source);
         TurnForUt1(truth, options.Ut1);
         results[i] = FitSpanSet(spans[i], truth, static_cast<int>(i) + 1, options);
+        SpanViews(results[i], CheckStates(spans[i], truth, source, options), options, stations);
     });
     return results;
 }

@@ -22,6 +22,8 @@
 #include "fitting/FitObjective.h"
 #include "fitting/SpanTruth.h"
 #include "tracking/Station.h"
+#include "tracking/StationCheck.h"
+#include "tracking/StationGrid.h"
 
 namespace fitting {
 
@@ -166,8 +168,14 @@ struct FittedSet {
     double LeastSquaresMaxErrorDeg = 0.0;  // the printed least-squares set's largest error
     double LeastSquaresRmsErrorDeg = 0.0;  // and its rms
     bool Refined = false;            // Set is the refined set (else the least-squares one)
-    long Propagations = 0;           // SGP4/SDP4 calls the fit and checks took
+    long Propagations = 0;           // SGP4/SDP4 calls the fit and its choice of set took
     FitFigures Figures;              // Set over the samples it was fitted on
+    // Set over every sample of the span (its ends included) as check
+    // measures a set, against the truth it was fitted to (SpanViews): filled
+    // by FitSets, empty from FitSpanSet.
+    tracking::RangeCheckResult Range;         // geocentric range and range rate
+    tracking::StationCheckResult View;        // with FitOptions::Site: its view, minimum elevation 0
+    tracking::StationsCheckResult AnyStation;  // without: the worst of the stations over the Earth
 };
 
 // FitSpanSet: one span's set from its truth. Reads no global state: may run
@@ -185,11 +193,29 @@ struct FittedSet {
 // AMSAT epochs lie in 1957-2056).
 FittedSet FitSpanSet(const FitSpan& span, const SpanTruth& truth, int elementSetNumber, const FitOptions& options);
 
+// The truth states check measures a set of the span against: the span's
+// truth states for ELP; for the series (source.Theory()) tracking::SampleSeriesMoonStates over
+// the span turned for options.Ut1 (check's series truth takes each velocity
+// from the parabola through the positions 60 s of TT either side, the fit's
+// from the positions 10 minutes either side), the same instants and
+// positions.
+std::vector<tracking::TruthState> CheckStates(const FitSpan& span, const SpanTruth& truth,
+                                              const tracking::MoonTruthSource& source, const FitOptions& options);
+
+// The views of FittedSet (Range, View, AnyStation) of `set` over `states`
+// (CheckStates): the geocentric range and range rate; with options.Site the
+// station's view of every sample (minimum elevation 0), without one the
+// worst direction error over options.StationCount stations over the Earth
+// (`stations`, tracking::StationsOverEarth) while the true Moon is up there.
+// Reads no global state.
+void SpanViews(FittedSet& fitted, const std::vector<tracking::TruthState>& states, const FitOptions& options,
+               const std::vector<tracking::Station>& stations);
+
 // FitSets: every span's set, element set numbers 1, 2, ... in span order,
-// fitted to options.Moon on options.Threads threads: each thread samples
-// the truth of the spans it fits (either truth), ELP's nodes each summed by
-// the first thread whose span needs it. The sets do not depend on the number
-// of threads. Throws as FitSpanSet does (the first
+// fitted to options.Moon on options.Threads threads, with its views
+// (SpanViews): each thread samples the truth of the spans it fits (either
+// truth), ELP's nodes each summed by the first thread whose span needs it.
+// The sets do not depend on the number of threads. Throws as FitSpanSet does (the first
 // failing span's error, in span order), before any fit for bad options.
 std::vector<FittedSet> FitSets(const std::vector<FitSpan>& spans, const FitOptions& options);
 
@@ -198,9 +224,9 @@ std::vector<FittedSet> FitSets(const std::vector<FitSpan>& spans, const FitOptio
 // (NodeSums::OnFirstUse), by the threads that sample it.
 tracking::MoonTruthSource FitTruth(const std::vector<FitSpan>& spans, const FitOptions& options);
 
-// FitSets with that truth made by the caller (FitTruth), so that a caller
-// who measures the sets again samples the same truth without summing it
-// twice. The truth must cover every span.
+// FitSets with that truth made by the caller (FitTruth): moonkepler-tle's
+// fit hands it to its fitter, which a test may replace. The truth must cover
+// every span.
 std::vector<FittedSet> FitSets(const std::vector<FitSpan>& spans, const FitOptions& options,
                                const tracking::MoonTruthSource& truth);
 

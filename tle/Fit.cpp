@@ -10,8 +10,6 @@
 #include "plot/ErrorPlot.h"
 #include "fitting/MoonFit.h"
 #include "core/ParallelFor.h"
-#include "tracking/StationCheck.h"
-#include "tracking/StationGrid.h"
 #include "fitting/Spans.h"
 #include "tle/Subcommands.h"
 #include "tle/TleOutput.h"
@@ -164,7 +162,6 @@ int RunFit(const FitRequest& options, io::TextSink& output, io::TextSink& errors
     // never a set that stands for nothing.
     std::vector<fitting::FittedSet> fitted;
     fitting::FitOptions fitOptions;
-    std::optional<tracking::MoonTruthSource> truth;  // made once: fitted to, then measured against
     try {
         fitOptions.Format = options.Format;
         fitOptions.CatalogNumber = options.CatalogNumber;
@@ -183,8 +180,7 @@ int RunFit(const FitRequest& options, io::TextSink& output, io::TextSink& errors
             fitOptions.ObjectiveBySpan = true;
         }
         fitting::CheckFitOptions(fitOptions);
-        truth.emplace(fitting::FitTruth(spans, fitOptions));
-        fitted = options.Fitter(spans, fitOptions, *truth);
+        fitted = options.Fitter(spans, fitOptions, fitting::FitTruth(spans, fitOptions));
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const io::RuntimeError&) {
@@ -206,43 +202,27 @@ int RunFit(const FitRequest& options, io::TextSink& output, io::TextSink& errors
     const bool anyStation = !site;
     std::string summary = TleSummaryHeader(site, false, anyStation) + "\n";
     std::string table = TleTableHeader() + "\n";
-    // The geocentric range and range rate over the samples of the fit's own
-    // check (the span's ends included), as check measures them, against the
-    // truth the sets were fitted to, and the station's view of the same
-    // samples (or the worst of the stations over the Earth); on the fit's
-    // threads, since the series' velocities take three evaluations of the
-    // Moon a sample. Each set's summary row (and table rows, only when asked
-    // for) is written there too, so that what is left to the main thread is
-    // joining the texts in span order.
-    std::vector<tracking::RangeCheckResult> ranges(fitted.size());
-    std::vector<tracking::StationCheckResult> views(site ? fitted.size() : 0);
-    std::vector<tracking::StationsCheckResult> anyStations(anyStation ? fitted.size() : 0);
+    // Each set's summary row (and table rows, only when asked for) from the
+    // figures the fit returns (fitting::FittedSet: the range and range rate,
+    // the station's view or the worst station over the Earth), on the fit's
+    // threads, so that what is left to the main thread is joining the texts
+    // in span order.
     std::vector<std::string> rows(fitted.size()), tableRows(options.TablePath.empty() ? 0 : fitted.size());
-    const std::vector<tracking::Station> stations = tracking::StationsOverEarth(fitting::DefaultStationCount);
-    core::ParallelFor(fitted.size(), core::ThreadsOrEveryCore(fitOptions.Threads),
-                         [&](std::size_t i) {
-                             const fitting::FittedSet& f = fitted[i];
-                             std::vector<tracking::TruthState> states = SampleTruthStates(
-                                 *truth, f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay, fitOptions.SampleStepMinutes);
-                             tracking::TurnForUt1(options.Ut1, states);
-                             ranges[i] = tracking::CheckSetGeocentricRange(f.Set, states);
-                             if (site) views[i] = tracking::CheckSetFromStation(f.Set, states, *options.Site, 0.0);
-                             if (anyStation) anyStations[i] = tracking::CheckSetFromStations(f.Set, states, stations);
-                             SetMotion motion;
-                             motion.Moon = options.Moon;
-                             motion.Range = &ranges[i];
-                             if (anyStation) motion.AnyStation = &anyStations[i];
-                             motion.Ut1MinusUtcSeconds =
-                                 options.Ut1.At((f.Span.FromUtcJulianDay + f.Span.ToUtcJulianDay) / 2.0);
-                             SetMotion seen = motion;
-                             if (site) {
-                                 seen.Range = nullptr;
-                                 seen.Station = &views[i];
-                             }
-                             rows[i] = TleSummaryRow(f.Set, f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay, f.Check,
-                                                     seen) + "\n";
-                             if (!tableRows.empty()) tableRows[i] = TleTableRows(f.Set, f.Check, motion);
-                         });
+    core::ParallelFor(fitted.size(), core::ThreadsOrEveryCore(fitOptions.Threads), [&](std::size_t i) {
+        const fitting::FittedSet& f = fitted[i];
+        SetMotion motion;
+        motion.Moon = options.Moon;
+        motion.Range = &f.Range;
+        if (anyStation) motion.AnyStation = &f.AnyStation;
+        motion.Ut1MinusUtcSeconds = options.Ut1.At((f.Span.FromUtcJulianDay + f.Span.ToUtcJulianDay) / 2.0);
+        SetMotion seen = motion;
+        if (site) {
+            seen.Range = nullptr;
+            seen.Station = &f.View;
+        }
+        rows[i] = TleSummaryRow(f.Set, f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay, f.Check, seen) + "\n";
+        if (!tableRows.empty()) tableRows[i] = TleTableRows(f.Set, f.Check, motion);
+    });
     std::vector<CheckedWindow> windows;
     for (std::size_t i = 0; i < fitted.size(); ++i) {
         const fitting::FittedSet& f = fitted[i];
