@@ -162,7 +162,6 @@ FitFigures MeasureFit(const sgp4::ElementSet& set, const SpanTruth& truth, const
 
 FittedSet FitSpanSet(const FitSpan& span, const SpanTruth& truth, int elementSetNumber, const FitOptions& options)
 {
-    CheckFitOptions(options);
     const sgp4::ElementSet start = StartingSet(span, truth, elementSetNumber, options.CatalogNumber);
     ResidualModel model = ModelOf(options, span);
     const bool worstStation = model.Objective == FitObjective::WorstStationDirection;
@@ -277,12 +276,6 @@ tracking::MoonTruthSource FitTruth(const std::vector<FitSpan>& spans, const FitO
                                      tracking::NodeSums::OnFirstUse);
 }
 
-std::vector<FittedSet> FitSets(const std::vector<FitSpan>& spans, const FitOptions& options)
-{
-    CheckFitOptions(options);
-    return FitSets(spans, options, FitTruth(spans, options));
-}
-
 std::vector<tracking::TruthState> CheckStates(const FitSpan& span, const SpanTruth& truth,
                                               const tracking::MoonTruthSource& source, const FitOptions& options)
 {
@@ -303,10 +296,12 @@ void SpanViews(FittedSet& fitted, const std::vector<tracking::TruthState>& state
         fitted.AnyStation = tracking::CheckSetFromStations(fitted.Set, states, stations);
 }
 
-std::vector<FittedSet> FitSets(const std::vector<FitSpan>& spans, const FitOptions& options,
-                               const tracking::MoonTruthSource& source)
+namespace {
+
+// FitSets once the options are checked.
+std::vector<FittedSet> FitCheckedSets(const std::vector<FitSpan>& spans, const FitOptions& options,
+                                      const tracking::MoonTruthSource& source)
 {
-    CheckFitOptions(options);
     const unsigned threads = core::ThreadsOrEveryCore(options.Threads);
     const std::vector<tracking::Station> stations =
         options.Site ? std::vector<tracking::Station>{} : tracking::StationsOverEarth(options.StationCount);
@@ -321,6 +316,21 @@ std::vector<FittedSet> FitSets(const std::vector<FitSpan>& spans, const FitOptio
         SpanViews(results[i], CheckStates(spans[i], truth, source, options), options, stations);
     });
     return results;
+}
+
+}  // namespace
+
+std::vector<FittedSet> FitSets(const std::vector<FitSpan>& spans, const FitOptions& options)
+{
+    CheckFitOptions(options);
+    return FitCheckedSets(spans, options, FitTruth(spans, options));
+}
+
+std::vector<FittedSet> FitSets(const std::vector<FitSpan>& spans, const FitOptions& options,
+                               const tracking::MoonTruthSource& source)
+{
+    CheckFitOptions(options);
+    return FitCheckedSets(spans, options, source);
 }
 
 }  // namespace fitting

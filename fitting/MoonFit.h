@@ -180,14 +180,15 @@ struct FittedSet {
 
 // FitSpanSet: one span's set from its truth. Reads no global state: may run
 // on several threads at once. The result depends on its arguments alone.
+// Expects options that pass CheckFitOptions: FitSets checks them once for
+// all its spans, and a caller of FitSpanSet alone checks them first.
 // Check: 2025-06-02 +7d, two-line digits: largest error 0.005726 deg
 //        refined, 0.011216 deg by least squares.
 //        2025-03-01 +1d (Figures): the direction alone 0.00004 deg, 5247 km,
 //        6.6 m/s; with the range 0.0006 deg, 2351 km; with the range rate
 //        0.0023 deg, 0.09 m/s; from 52 N 0 E (12 samples with the Moon up)
 //        0.0005 deg there.
-// Throws std::invalid_argument for bad options (CheckFitOptions), and
-// std::runtime_error when the starting set cannot be formed or the
+// Throws std::runtime_error when the starting set cannot be formed or the
 // propagator fails on the fitted set; elements::RoundToFormat's
 // std::invalid_argument when the format cannot print the set (two-line and
 // AMSAT epochs lie in 1957-2056).
@@ -215,18 +216,20 @@ void SpanViews(FittedSet& fitted, const std::vector<tracking::TruthState>& state
 // fitted to options.Moon on options.Threads threads, with its views
 // (SpanViews): each thread samples the truth of the spans it fits (either
 // truth), ELP's nodes each summed by the first thread whose span needs it.
-// The sets do not depend on the number of threads. Throws as FitSpanSet does (the first
-// failing span's error, in span order), before any fit for bad options.
+// The sets do not depend on the number of threads. Checks the options
+// (CheckFitOptions) before any fit, the one check of a run's options; then
+// throws as FitSpanSet does (the first failing span's error, in span order).
 std::vector<FittedSet> FitSets(const std::vector<FitSpan>& spans, const FitOptions& options);
 
 // The truth FitSets fits the spans to: options.Moon over every span's
 // FitWindow, ELP's nodes summed as the samples first need them
-// (NodeSums::OnFirstUse), by the threads that sample it.
+// (NodeSums::OnFirstUse), by the threads that sample it. Reads
+// options.Moon and options.Threads alone, which take any value.
 tracking::MoonTruthSource FitTruth(const std::vector<FitSpan>& spans, const FitOptions& options);
 
 // FitSets with that truth made by the caller (FitTruth): moonkepler-tle's
 // fit hands it to its fitter, which a test may replace. The truth must cover
-// every span.
+// every span. Checks the options as FitSets does.
 std::vector<FittedSet> FitSets(const std::vector<FitSpan>& spans, const FitOptions& options,
                                const tracking::MoonTruthSource& truth);
 

@@ -159,7 +159,8 @@ int RunFit(const FitRequest& options, io::TextSink& output, io::TextSink& errors
     }
     // A span that cannot be fitted (no starting set, a propagator failure,
     // a set the format cannot print) fails the whole fit: no set is printed,
-    // never a set that stands for nothing.
+    // never a set that stands for nothing. The fitter checks the options
+    // (fitting::FitSets) before any fit.
     std::vector<fitting::FittedSet> fitted;
     fitting::FitOptions fitOptions;
     try {
@@ -179,7 +180,6 @@ int RunFit(const FitRequest& options, io::TextSink& output, io::TextSink& errors
         } else if (!options.DirectionOnly) {
             fitOptions.ObjectiveBySpan = true;
         }
-        fitting::CheckFitOptions(fitOptions);
         fitted = options.Fitter(spans, fitOptions, fitting::FitTruth(spans, fitOptions));
     } catch (const std::bad_alloc&) {
         throw;
