@@ -125,17 +125,25 @@ std::string FitFiguresLine(const std::vector<fitting::FittedSet>& fitted, const 
     return "fitted on " + what + ", " + where + figures;
 }
 
-}  // namespace
-
-int RunFit(const FitRequest& options, io::TextSink& output, io::TextSink& errors)
+// Two-line and AMSAT sets carry a two-digit epoch year (1957 to 2056): in
+// those formats a period with an epoch outside them is refused, named
+// ("year 1950", "spans from ... to ...").
+void RefuseTwoDigitYears(const FitRequest& options, bool outside, const std::string& period)
 {
-    // Every span lies inside the year, and so does every epoch.
-    if (!options.HasFrom && elements::HasTwoDigitEpochYear(options.Format) && (options.Year < 1957 || options.Year > 2056)) {
-        throw io::Error(io::ErrorCategory::BadInput,
-                        "year " + std::to_string(options.Year) +
-                            ": two-line and AMSAT sets carry a two-digit epoch year (1957 to 2056); use --format omm, "
-                            "json, csv or kvn");
-    }
+    if (!elements::HasTwoDigitEpochYear(options.Format) || !outside) return;
+    throw io::Error(io::ErrorCategory::BadInput,
+                    period + ": two-line and AMSAT sets carry a two-digit epoch year (1957 to 2056); use --format omm, "
+                             "json, csv or kvn");
+}
+
+// The request's spans, refused (io::Error, BadInput) before any fit when
+// they cannot be made, when the format cannot carry their epochs' years or
+// when UT1 - UTC from a file does not reach over them.
+std::vector<fitting::FitSpan> CheckedSpans(const FitRequest& options)
+{
+    // Every span of a year lies inside it, and so does every epoch.
+    if (!options.HasFrom)
+        RefuseTwoDigitYears(options, options.Year < 1957 || options.Year > 2056, "year " + std::to_string(options.Year));
     std::vector<fitting::FitSpan> spans;
     try {
         spans = SpansOf(options);
@@ -144,42 +152,51 @@ int RunFit(const FitRequest& options, io::TextSink& output, io::TextSink& errors
     }
     // From any hour the spans may reach past the years two digits carry; every
     // epoch lies inside its span.
-    if (options.HasFrom && elements::HasTwoDigitEpochYear(options.Format) &&
-        (spans.front().FromUtcJulianDay < core::JulianDayAt0h(1957, 1, 1) ||
-         spans.back().ToUtcJulianDay > core::JulianDayAt0h(2057, 1, 1))) {
-        throw io::Error(io::ErrorCategory::BadInput,
-                        "spans " + RunText(spans) +
-                            ": two-line and AMSAT sets carry a two-digit epoch year (1957 to 2056); use --format omm, "
-                            "json, csv or kvn");
-    }
-    // UT1 - UTC from a file must reach over every span.
+    if (options.HasFrom)
+        RefuseTwoDigitYears(options,
+                            spans.front().FromUtcJulianDay < core::JulianDayAt0h(1957, 1, 1) ||
+                                spans.back().ToUtcJulianDay > core::JulianDayAt0h(2057, 1, 1),
+                            "spans " + RunText(spans));
     if (!options.Ut1.Covers(spans.front().FromUtcJulianDay, spans.back().ToUtcJulianDay)) {
         throw io::Error(io::ErrorCategory::BadInput,
                         options.Ut1.Table.Path + ": UT1 - UTC does not reach over the spans " + RunText(spans));
     }
-    // A span that cannot be fitted (no starting set, a propagator failure,
-    // a set the format cannot print) fails the whole fit: no set is printed,
-    // never a set that stands for nothing. The fitter checks the options
-    // (fitting::FitSets) before any fit.
-    std::vector<fitting::FittedSet> fitted;
+    return spans;
+}
+
+// The part of the request the fit takes, for these spans.
+fitting::FitOptions FitOptionsOf(const FitRequest& options, const std::vector<fitting::FitSpan>& spans)
+{
     fitting::FitOptions fitOptions;
+    fitOptions.Format = options.Format;
+    fitOptions.CatalogNumber = options.CatalogNumber;
+    fitOptions.Refine = !options.LeastSquaresOnly;
+    fitOptions.Threads = options.Threads;
+    fitOptions.Moon = options.Moon;
+    // Hourly truth gives a span of one hour two samples, four residuals
+    // for six elements, and the fit goes astray (1.7 degrees off): a run
+    // that holds such a span is sampled every 30 minutes instead.
+    if (ShortestSpanHours(spans) < 2) fitOptions.SampleStepMinutes = 30.0;
+    fitOptions.Site = options.Site;
+    fitOptions.Ut1 = options.Ut1;
+    if (options.Doppler) {
+        fitOptions.Objective = fitting::FitObjective::DirectionAndRangeRate;
+    } else if (!options.DirectionOnly) {
+        fitOptions.ObjectiveBySpan = true;
+    }
+    return fitOptions;
+}
+
+// Every span's set. A span that cannot be fitted (no starting set, a
+// propagator failure, a set the format cannot print) fails the whole fit
+// (io::Error, PropagationFailed): no set is printed, never a set that
+// stands for nothing. The fitter checks the options (fitting::FitSets)
+// before any fit.
+std::vector<fitting::FittedSet> FitSpans(const FitRequest& options, const std::vector<fitting::FitSpan>& spans,
+                                         const fitting::FitOptions& fitOptions)
+{
+    std::vector<fitting::FittedSet> fitted;
     try {
-        fitOptions.Format = options.Format;
-        fitOptions.CatalogNumber = options.CatalogNumber;
-        fitOptions.Refine = !options.LeastSquaresOnly;
-        fitOptions.Threads = options.Threads;
-        fitOptions.Moon = options.Moon;
-        // Hourly truth gives a span of one hour two samples, four residuals
-        // for six elements, and the fit goes astray (1.7 degrees off): a run
-        // that holds such a span is sampled every 30 minutes instead.
-        if (ShortestSpanHours(spans) < 2) fitOptions.SampleStepMinutes = 30.0;
-        fitOptions.Site = options.Site;
-        fitOptions.Ut1 = options.Ut1;
-        if (options.Doppler) {
-            fitOptions.Objective = fitting::FitObjective::DirectionAndRangeRate;
-        } else if (!options.DirectionOnly) {
-            fitOptions.ObjectiveBySpan = true;
-        }
         fitted = options.Fitter(spans, fitOptions, fitting::FitTruth(spans, fitOptions));
     } catch (const std::bad_alloc&) {
         throw;
@@ -193,27 +210,28 @@ int RunFit(const FitRequest& options, io::TextSink& output, io::TextSink& errors
                         "fit: " + std::to_string(spans.size() - std::min(spans.size(), fitted.size())) + " of " +
                             std::to_string(spans.size()) + " spans gave no set");
     }
+    return fitted;
+}
 
-    std::vector<sgp4::ElementSet> all;
-    // With a station the summary shows what the sets were fitted for: its
-    // columns as check --site prints them, over the samples with the Moon up;
-    // without one, the worst station over the Earth as well.
+// Each set's summary row with its line end (and its table rows, only when
+// asked for) from the figures the fit returns (fitting::FittedSet: the
+// range and range rate, the station's view or the worst station over the
+// Earth), on the fit's threads. With a station the row shows what the sets
+// were fitted for: its columns as check --site prints them, over the
+// samples with the Moon up; without one, the worst station over the Earth
+// as well.
+void SetRows(const FitRequest& options, const std::vector<fitting::FittedSet>& fitted, std::vector<std::string>& rows,
+             std::vector<std::string>& tableRows)
+{
     const bool site = options.Site.has_value();
-    const bool anyStation = !site;
-    std::string summary = TleSummaryHeader(site, false, anyStation) + "\n";
-    std::string table = TleTableHeader() + "\n";
-    // Each set's summary row (and table rows, only when asked for) from the
-    // figures the fit returns (fitting::FittedSet: the range and range rate,
-    // the station's view or the worst station over the Earth), on the fit's
-    // threads, so that what is left to the main thread is joining the texts
-    // in span order.
-    std::vector<std::string> rows(fitted.size()), tableRows(options.TablePath.empty() ? 0 : fitted.size());
-    core::ParallelFor(fitted.size(), core::ThreadsOrEveryCore(fitOptions.Threads), [&](std::size_t i) {
+    rows.assign(fitted.size(), {});
+    tableRows.assign(options.TablePath.empty() ? 0 : fitted.size(), {});
+    core::ParallelFor(fitted.size(), core::ThreadsOrEveryCore(options.Threads), [&](std::size_t i) {
         const fitting::FittedSet& f = fitted[i];
         SetMotion motion;
         motion.Moon = options.Moon;
         motion.Range = &f.Range;
-        if (anyStation) motion.AnyStation = &f.AnyStation;
+        if (!site) motion.AnyStation = &f.AnyStation;
         motion.Ut1MinusUtcSeconds = options.Ut1.At((f.Span.FromUtcJulianDay + f.Span.ToUtcJulianDay) / 2.0);
         SetMotion seen = motion;
         if (site) {
@@ -223,6 +241,22 @@ int RunFit(const FitRequest& options, io::TextSink& output, io::TextSink& errors
         rows[i] = TleSummaryRow(f.Set, f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay, f.Check, seen) + "\n";
         if (!tableRows.empty()) tableRows[i] = TleTableRows(f.Set, f.Check, motion);
     });
+}
+
+}  // namespace
+
+int RunFit(const FitRequest& options, io::TextSink& output, io::TextSink& errors)
+{
+    const std::vector<fitting::FitSpan> spans = CheckedSpans(options);
+    const std::vector<fitting::FittedSet> fitted = FitSpans(options, spans, FitOptionsOf(options, spans));
+
+    // The texts joined in span order on this thread.
+    std::vector<std::string> rows, tableRows;
+    SetRows(options, fitted, rows, tableRows);
+    const bool site = options.Site.has_value();
+    std::string summary = TleSummaryHeader(site, false, !site) + "\n";
+    std::string table = TleTableHeader() + "\n";
+    std::vector<sgp4::ElementSet> all;
     std::vector<CheckedWindow> windows;
     for (std::size_t i = 0; i < fitted.size(); ++i) {
         const fitting::FittedSet& f = fitted[i];
