@@ -55,26 +55,17 @@ FitObjective StationObjective(const FitSpan& span);
 // The worst station's direction is fitted over 48 stations
 // (tracking::StationsOverEarth) at the fit's hourly samples, by 8 of
 // Lawson's rounds of at most 10 evaluations each with fresh Jacobians
-// (ReweightWithFreshJacobians), from the direction-and-range set. Measured
-// on the daily sets of 2025 (scripts/measure/any-station-accuracy: DE405 at 240
-// other stations every 10 minutes; median of the sets' worst station
-// error, worst ratio to the direction-and-range set on the days around
-// perigee, CPU seconds of the year): 8 rounds of 10 on 48 stations 0.00097
-// deg, 1.024, 6.0 s; on 24 stations 0.00094, 1.019, 4.7 s (but 1.064 on an
-// ordinary day); 12 of 20 on 48 stations 0.00093, 1.018, 11.0 s; 20 of 30
-// 0.00092, 1.012, 19.7 s (CPU seconds on every core; on one thread the
-// year takes 3.1 s with the small-angle residuals, 2.3 s before this
-// objective). Linear minimax steps from a single Jacobian go
-// astray (one day's arc leaves the elements nearly free along curved
-// valleys) and stop at 0.00132.
+// (ReweightWithFreshJacobians), from the direction-and-range set: fewer
+// stations leave some ordinary days worse, more rounds buy little for their
+// time. Linear minimax steps from a single Jacobian go astray (one day's
+// arc leaves the elements nearly free along curved valleys). The sweep:
+// docs/tuning.md.
 inline constexpr int DefaultStationCount = 48;
 // The minimax set replaces the direction-and-range set only when its worst
 // error over the fit's stations is lower by this part: on the days around
 // perigee both sit at the floor, and a gain on 48 stations hourly smaller
-// than this can be a loss at others every 10 minutes. Measured as above:
-// 0 leaves one set of 2025 2.4 % worse than the direction-and-range set
-// (3.1 % with --dut1 0.4), 0.03 at most 1.3 % (1.8 %), 0.06 none (1.8 %);
-// the median stays 0.00098 deg.
+// than this can be a loss at others every 10 minutes (the sweep:
+// docs/tuning.md).
 inline constexpr double MinimaxGainToKeep = 0.06;
 inline constexpr int DefaultMinimaxRounds = 8;
 inline constexpr int DefaultMinimaxRoundEvaluations = 10;

@@ -41,8 +41,9 @@ std::string SpanText(const FitRequest& options, const std::vector<fitting::FitSp
 }
 
 // The spans of YEAR [MONTH], or from FromUtc (until ToUtc). Spans of whole
-// days over a year or month are made as they always were; spans of hours
-// over one run from its first day 0h to its end.
+// days over a year or month are cut by fitting::MakeSpans (the last span of
+// the period takes what is left); spans of hours over one run from its
+// first day 0h to its end.
 std::vector<fitting::FitSpan> SpansOf(const FitRequest& options)
 {
     if (options.HasFrom) {
