@@ -276,6 +276,14 @@ tracking::MoonTruthSource FitTruth(const std::vector<FitSpan>& spans, const FitO
                                      tracking::NodeSums::OnFirstUse);
 }
 
+namespace {
+
+// The truth states check measures a set of the span against: the span's
+// truth states for ELP; for the series tracking::SampleSeriesMoonStates over
+// the span, turned for UT1 - UTC. The same instants and positions: check's
+// series truth takes each velocity from the parabola through the positions
+// 60 s of TT either side, the fit's from the positions 10 minutes either
+// side (MoonTruthSource::VelocityAt).
 std::vector<tracking::TruthState> CheckStates(const FitSpan& span, const SpanTruth& truth,
                                               const tracking::MoonTruthSource& source, const FitOptions& options)
 {
@@ -286,6 +294,8 @@ std::vector<tracking::TruthState> CheckStates(const FitSpan& span, const SpanTru
     return states;
 }
 
+// The views of FittedSet (Range, View, AnyStation) of fitted.Set over
+// `states` (CheckStates), `stations` spread over the Earth (without a site).
 void SpanViews(FittedSet& fitted, const std::vector<tracking::TruthState>& states, const FitOptions& options,
                const std::vector<tracking::Station>& stations)
 {
@@ -295,8 +305,6 @@ void SpanViews(FittedSet& fitted, const std::vector<tracking::TruthState>& state
     else
         fitted.AnyStation = tracking::CheckSetFromStations(fitted.Set, states, stations);
 }
-
-namespace {
 
 // FitSets once the options are checked.
 std::vector<FittedSet> FitCheckedSets(const std::vector<FitSpan>& spans, const FitOptions& options,

@@ -161,12 +161,17 @@ struct FittedSet {
     bool Refined = false;            // Set is the refined set (else the least-squares one)
     long Propagations = 0;           // SGP4/SDP4 calls the fit and its choice of set took
     FitFigures Figures;              // Set over the samples it was fitted on
-    // Set over every sample of the span (its ends included) as check
-    // measures a set, against the truth it was fitted to (SpanViews): filled
-    // by FitSets, empty from FitSpanSet.
-    tracking::RangeCheckResult Range;         // geocentric range and range rate
-    tracking::StationCheckResult View;        // with FitOptions::Site: its view, minimum elevation 0
-    tracking::StationsCheckResult AnyStation;  // without: the worst of the stations over the Earth
+    // Set's views: over every sample of the span (its ends included) as
+    // check measures a set, against the truth it was fitted to (the series'
+    // velocities as check takes them: tracking::SampleSeriesMoonStates).
+    // Filled by FitSets, empty from FitSpanSet.
+    tracking::RangeCheckResult Range;  // geocentric range and range rate
+    // With FitOptions::Site: its view of every sample (minimum elevation 0).
+    tracking::StationCheckResult View;
+    // Without: the worst direction error over FitOptions::StationCount
+    // stations over the Earth (tracking::StationsOverEarth), each while the
+    // true Moon is up there.
+    tracking::StationsCheckResult AnyStation;
 };
 
 // FitSpanSet: one span's set from its truth. Reads no global state: may run
@@ -185,27 +190,9 @@ struct FittedSet {
 // AMSAT epochs lie in 1957-2056).
 FittedSet FitSpanSet(const FitSpan& span, const SpanTruth& truth, int elementSetNumber, const FitOptions& options);
 
-// The truth states check measures a set of the span against: the span's
-// truth states for ELP; for the series (source.Theory()) tracking::SampleSeriesMoonStates over
-// the span turned for options.Ut1 (check's series truth takes each velocity
-// from the parabola through the positions 60 s of TT either side, the fit's
-// from the positions 10 minutes either side), the same instants and
-// positions.
-std::vector<tracking::TruthState> CheckStates(const FitSpan& span, const SpanTruth& truth,
-                                              const tracking::MoonTruthSource& source, const FitOptions& options);
-
-// The views of FittedSet (Range, View, AnyStation) of `set` over `states`
-// (CheckStates): the geocentric range and range rate; with options.Site the
-// station's view of every sample (minimum elevation 0), without one the
-// worst direction error over options.StationCount stations over the Earth
-// (`stations`, tracking::StationsOverEarth) while the true Moon is up there.
-// Reads no global state.
-void SpanViews(FittedSet& fitted, const std::vector<tracking::TruthState>& states, const FitOptions& options,
-               const std::vector<tracking::Station>& stations);
-
 // FitSets: every span's set, element set numbers 1, 2, ... in span order,
 // fitted to options.Moon on options.Threads threads, with its views
-// (SpanViews): each thread samples the truth of the spans it fits (either
+// (FittedSet::Range, View, AnyStation): each thread samples the truth of the spans it fits (either
 // truth), ELP's nodes each summed by the first thread whose span needs it.
 // The sets do not depend on the number of threads. Checks the options
 // (CheckFitOptions) before any fit, the one check of a run's options; then
