@@ -33,6 +33,17 @@ private:
     std::string Reason_;
 };
 
+// What a tool's parser returns: Ok and the request its words make, or the
+// one line that refuses them (a Refused converts to it).
+template <class T>
+struct ParsedCommandLine {
+    ParsedCommandLine() = default;
+    ParsedCommandLine(Refused refused) : Error(std::move(refused.Reason)) {}
+    bool Ok = false;
+    std::string Error;  // when not Ok: one line naming the bad argument
+    T Request;
+};
+
 // One row of a tool's option table as the lexer sees it.
 struct CommandOption {
     std::string_view Name;                  // with its dashes: "--from"

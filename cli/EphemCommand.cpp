@@ -67,13 +67,6 @@ std::optional<std::string> ParseBody(std::string_view name, EphemRequest& reques
     return "unknown body " + QuotedArgument(name) + " (one of Sun, Mercury, Venus, Mars, Jupiter, Saturn, Uranus, Neptune, Moon)";
 }
 
-EphemParseResult Failure(std::string error)
-{
-    EphemParseResult result;
-    result.Error = std::move(error);
-    return result;
-}
-
 // Enough significant digits for an extended value to read back the same.
 std::string RoundTripText(long double value)
 {
@@ -222,18 +215,18 @@ EphemParseResult ParseEphemArguments(int argc, const char* const argv[])
             request.Instants.push_back(*instant);
             return std::nullopt;
         });
-    if (!lexed) return Failure(lexed.Reason());
+    if (!lexed) return Refused{lexed.Reason()};
     if (*lexed == CommandLineEnd::Help) {
         request.Help = true;
         result.Ok = true;
         return result;
     }
-    if (request.Instants.empty()) return Failure("no instant given");
-    if (request.FrequencyMHz && !request.Site) return Failure("option --frequency needs --site");
+    if (request.Instants.empty()) return Refused{"no instant given"};
+    if (request.FrequencyMHz && !request.Site) return Refused{"option --frequency needs --site"};
     // --short is the short lunar series: with ELP's Moon it would mean the
     // planets alone, which is not what it says.
     if (!request.Full && MoonTheoryOf(request) == tracking::MoonTheory::Elp)
-        return Failure("option --moon elp excludes --short (the short lunar series)");
+        return Refused{"option --moon elp excludes --short (the short lunar series)"};
     bool wantsMoon = request.Site.has_value() || request.Bodies.empty();
     for (const BodyIndex body : request.Bodies) wantsMoon = wantsMoon || body == ephemeris::Moon;
     if (wantsMoon && MoonTheoryOf(request) == tracking::MoonTheory::Elp) {
@@ -241,8 +234,8 @@ EphemParseResult ParseEphemArguments(int argc, const char* const argv[])
             if (jd >= ElpFirstJulianDay && jd < ElpEndJulianDay) continue;
             const std::string instant = "instant JD " + monthly::FormatReal(jd, 0, 6) +
                                         " lies outside the years 1 to 9999 (JD 1721423.5 to 5373484.5)";
-            if (request.Moon) return Failure("option --moon elp: " + instant);
-            return Failure(instant + " of ELP 2000-82B, the default Moon; --moon series takes instants within 30000 years of 1900");
+            if (request.Moon) return Refused{"option --moon elp: " + instant};
+            return Refused{instant + " of ELP 2000-82B, the default Moon; --moon series takes instants within 30000 years of 1900"};
         }
     }
     // --site alone asks for the Moon as the station sees it, not the places.

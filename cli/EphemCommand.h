@@ -12,6 +12,7 @@
 #include "ephemeris/EphemerisTables.h"
 #include "tracking/MoonTruthSource.h"
 #include "tracking/Station.h"
+#include "cli/CommandLine.h"
 #include "cli/SiteArguments.h"
 
 namespace cli {
@@ -37,11 +38,7 @@ inline tracking::MoonTheory MoonTheoryOf(const EphemRequest& request)
     return request.Full ? tracking::MoonTheory::Elp : tracking::MoonTheory::Series;
 }
 
-struct EphemParseResult {
-    bool Ok = false;
-    std::string Error;  // when not Ok: one line naming the bad argument
-    EphemRequest Request;
-};
+using EphemParseResult = ParsedCommandLine<EphemRequest>;
 
 // Parses argv[1] .. argv[argc - 1]. Never exits and writes nothing; safe to
 // call with any strings.

@@ -28,13 +28,6 @@ namespace {
 
 constexpr const char* Version = "moonkepler-tle " MOONKEPLER_VERSION;
 
-TleParseResult Failure(std::string error)
-{
-    TleParseResult result;
-    result.Error = std::move(error);
-    return result;
-}
-
 // The last line of a run that cannot go on; when even that fails, the exit
 // status still says it.
 void WriteLastWords(io::TextSink& errors, const char* line, const char* detail = nullptr) noexcept
@@ -55,7 +48,7 @@ TleParseResult ParseTleArguments(int argc, const char* const argv[])
 {
     TleParseResult result;
     TleRequest& request = result.Request;
-    if (argc < 2 || argv[1] == nullptr) return Failure("no subcommand given (propagate, check, fit or serve)");
+    if (argc < 2 || argv[1] == nullptr) return Refused{"no subcommand given (propagate, check, fit or serve)"};
     const std::string_view first = argv[1];
     if (first == "--help" || first == "-h" || first == "help") {
         request.Subcommand = TleSubcommand::Help;
@@ -76,7 +69,7 @@ TleParseResult ParseTleArguments(int argc, const char* const argv[])
     } else if (first == "serve") {
         request.Subcommand = TleSubcommand::Serve;
     } else {
-        return Failure("unknown subcommand " + QuotedArgument(first) + " (propagate, check, fit or serve)");
+        return Refused{"unknown subcommand " + QuotedArgument(first) + " (propagate, check, fit or serve)"};
     }
 
     GivenOptions given;
@@ -102,14 +95,14 @@ TleParseResult ParseTleArguments(int argc, const char* const argv[])
             operands.push_back(operand);
             return std::nullopt;
         });
-    if (!lexed) return Failure(lexed.Reason());
+    if (!lexed) return Refused{lexed.Reason()};
     if (*lexed == CommandLineEnd::Help) {
         request.Subcommand = TleSubcommand::Help;
         result.Ok = true;
         return result;
     }
     if (std::optional<std::string> error = CheckWholeRequest(request, given, operands))
-        return Failure(std::move(*error));
+        return Refused{std::move(*error)};
     result.Ok = true;
     return result;
 }

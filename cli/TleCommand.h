@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/CommandLine.h"
 #include "feed/Serve.h"
 #include "tle/Subcommands.h"
 
@@ -32,11 +33,7 @@ struct TleRequest {
     std::string IersPath;
 };
 
-struct TleParseResult {
-    bool Ok = false;
-    std::string Error;  // when not Ok: one line naming the bad argument
-    TleRequest Request;
-};
+using TleParseResult = ParsedCommandLine<TleRequest>;
 
 // Parses argv[1] .. argv[argc - 1]. Never exits and writes nothing.
 TleParseResult ParseTleArguments(int argc, const char* const argv[]);

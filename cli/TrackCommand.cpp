@@ -150,13 +150,6 @@ std::optional<std::string> Apply(std::string_view name, std::string_view value, 
     return std::nullopt;
 }
 
-TrackParseResult Failure(std::string error)
-{
-    TrackParseResult result;
-    result.Error = std::move(error);
-    return result;
-}
-
 }  // namespace
 
 TrackParseResult ParseTrackArguments(int argc, const char* const argv[])
@@ -175,22 +168,22 @@ TrackParseResult ParseTrackArguments(int argc, const char* const argv[])
         [&](std::string_view operand) -> std::optional<std::string> {
             return "track takes no operand: " + QuotedArgument(operand);
         });
-    if (!lexed) return Failure(lexed.Reason());
+    if (!lexed) return Refused{lexed.Reason()};
     if (*lexed == CommandLineEnd::Help) {
         request.Help = true;
         result.Ok = true;
         return result;
     }
     const steering::TrackSettings& s = request.Settings;
-    if (!haveSite) return Failure("track needs --site LAT,LON[,HEIGHT_M]");
+    if (!haveSite) return Refused{"track needs --site LAT,LON[,HEIGHT_M]"};
     if (!request.Rotator && !request.Radio && !s.DryRun)
-        return Failure("nothing to steer: give --rotctld, --rigctld or --dry-run");
-    if (request.Radio && !s.FrequencyHz) return Failure("option --rigctld needs --frequency");
-    if (s.Partner && !s.FrequencyHz) return Failure("option --partner needs --frequency");
-    if (haveKeep && !s.FrequencyHz) return Failure("option --keep needs --frequency");
-    if (haveRate && !s.ClockFromUtcJulianDay) return Failure("option --clock-rate needs --clock-from");
+        return Refused{"nothing to steer: give --rotctld, --rigctld or --dry-run"};
+    if (request.Radio && !s.FrequencyHz) return Refused{"option --rigctld needs --frequency"};
+    if (s.Partner && !s.FrequencyHz) return Refused{"option --partner needs --frequency"};
+    if (haveKeep && !s.FrequencyHz) return Refused{"option --keep needs --frequency"};
+    if (haveRate && !s.ClockFromUtcJulianDay) return Refused{"option --clock-rate needs --clock-from"};
     if (s.UntilUtcJulianDay && s.ClockFromUtcJulianDay && !(*s.UntilUtcJulianDay > *s.ClockFromUtcJulianDay))
-        return Failure("option --until must be after --clock-from");
+        return Refused{"option --until must be after --clock-from"};
     // A clock never runs past the years the Moon is taken for.
     if (!s.UntilUtcJulianDay) request.Settings.UntilUtcJulianDay = EndJulianDay;
     result.Ok = true;

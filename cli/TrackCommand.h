@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/CommandLine.h"
 #include "hamlib/Connection.h"
 #include "steering/TrackLoop.h"
 
@@ -18,11 +19,7 @@ struct TrackRequest {
     bool Help = false;
 };
 
-struct TrackParseResult {
-    bool Ok = false;
-    std::string Error;  // when not Ok: one line naming the bad argument
-    TrackRequest Request;
-};
+using TrackParseResult = ParsedCommandLine<TrackRequest>;
 
 // Parses argv[2] .. argv[argc - 1] (argv[1] is "track"). Writes nothing.
 TrackParseResult ParseTrackArguments(int argc, const char* const argv[]);

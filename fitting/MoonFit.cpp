@@ -162,7 +162,6 @@ FitFigures MeasureFit(const sgp4::ElementSet& set, const SpanTruth& truth, const
 
 FittedSet FitSpanSet(const FitSpan& span, const SpanTruth& truth, int elementSetNumber, const FitOptions& options)
 {
-    CheckFitOptions(options);
     const sgp4::ElementSet start = StartingSet(span, truth, elementSetNumber, options.CatalogNumber);
     ResidualModel model = ModelOf(options, span);
     const bool worstStation = model.Objective == FitObjective::WorstStationDirection;
@@ -277,26 +276,69 @@ tracking::MoonTruthSource FitTruth(const std::vector<FitSpan>& spans, const FitO
                                      tracking::NodeSums::OnFirstUse);
 }
 
+namespace {
+
+// The truth states check measures a set of the span against: the span's
+// truth states for ELP; for the series tracking::SampleSeriesMoonStates over
+// the span, turned for UT1 - UTC. The same instants and positions: check's
+// series truth takes each velocity from the parabola through the positions
+// 60 s of TT either side, the fit's from the positions 10 minutes either
+// side (MoonTruthSource::VelocityAt).
+std::vector<tracking::TruthState> CheckStates(const FitSpan& span, const SpanTruth& truth,
+                                              const tracking::MoonTruthSource& source, const FitOptions& options)
+{
+    if (source.Theory() != tracking::MoonTheory::Series) return truth.States;
+    std::vector<tracking::TruthState> states =
+        tracking::SampleSeriesMoonStates(span.FromUtcJulianDay, span.ToUtcJulianDay, options.SampleStepMinutes);
+    tracking::TurnForUt1(options.Ut1, states);
+    return states;
+}
+
+// The views of FittedSet (Range, View, AnyStation) of fitted.Set over
+// `states` (CheckStates), `stations` spread over the Earth (without a site).
+void SpanViews(FittedSet& fitted, const std::vector<tracking::TruthState>& states, const FitOptions& options,
+               const std::vector<tracking::Station>& stations)
+{
+    fitted.Range = tracking::CheckSetGeocentricRange(fitted.Set, states);
+    if (options.Site)
+        fitted.View = tracking::CheckSetFromStation(fitted.Set, states, *options.Site, 0.0);
+    else
+        fitted.AnyStation = tracking::CheckSetFromStations(fitted.Set, states, stations);
+}
+
+// FitSets once the options are checked.
+std::vector<FittedSet> FitCheckedSets(const std::vector<FitSpan>& spans, const FitOptions& options,
+                                      const tracking::MoonTruthSource& source)
+{
+    const unsigned threads = core::ThreadsOrEveryCore(options.Threads);
+    const std::vector<tracking::Station> stations =
+        options.Site ? std::vector<tracking::Station>{} : tracking::StationsOverEarth(options.StationCount);
+    // Each span's truth is sampled by the thread that fits it (neither truth
+    // keeps state between samples), and let go of when the set is fitted and
+    // measured.
+    std::vector<FittedSet> results(spans.size());
+    core::ParallelFor(spans.size(), threads, [&](std::size_t i) {
+        SpanTruth truth = SampleSpanTruth(spans[i], options.SampleStepMinutes, source);
+        TurnForUt1(truth, options.Ut1);
+        results[i] = FitSpanSet(spans[i], truth, static_cast<int>(i) + 1, options);
+        SpanViews(results[i], CheckStates(spans[i], truth, source, options), options, stations);
+    });
+    return results;
+}
+
+}  // namespace
+
 std::vector<FittedSet> FitSets(const std::vector<FitSpan>& spans, const FitOptions& options)
 {
     CheckFitOptions(options);
-    return FitSets(spans, options, FitTruth(spans, options));
+    return FitCheckedSets(spans, options, FitTruth(spans, options));
 }
 
 std::vector<FittedSet> FitSets(const std::vector<FitSpan>& spans, const FitOptions& options,
                                const tracking::MoonTruthSource& source)
 {
     CheckFitOptions(options);
-    const unsigned threads = core::ThreadsOrEveryCore(options.Threads);
-    // Each span's truth is sampled by the thread that fits it (neither truth
-    // keeps state between samples), and let go of when the set is fitted.
-    std::vector<FittedSet> results(spans.size());
-    core::ParallelFor(spans.size(), threads, [&](std::size_t i) {
-        SpanTruth truth = SampleSpanTruth(spans[i], options.SampleStepMinutes, source);
-        TurnForUt1(truth, options.Ut1);
-        results[i] = FitSpanSet(spans[i], truth, static_cast<int>(i) + 1, options);
-    });
-    return results;
+    return FitCheckedSets(spans, options, source);
 }
 
 }  // namespace fitting

@@ -22,6 +22,8 @@
 #include "fitting/FitObjective.h"
 #include "fitting/SpanTruth.h"
 #include "tracking/Station.h"
+#include "tracking/StationCheck.h"
+#include "tracking/StationGrid.h"
 
 namespace fitting {
 
@@ -53,26 +55,17 @@ FitObjective StationObjective(const FitSpan& span);
 // The worst station's direction is fitted over 48 stations
 // (tracking::StationsOverEarth) at the fit's hourly samples, by 8 of
 // Lawson's rounds of at most 10 evaluations each with fresh Jacobians
-// (ReweightWithFreshJacobians), from the direction-and-range set. Measured
-// on the daily sets of 2025 (scripts/measure/any-station-accuracy: DE405 at 240
-// other stations every 10 minutes; median of the sets' worst station
-// error, worst ratio to the direction-and-range set on the days around
-// perigee, CPU seconds of the year): 8 rounds of 10 on 48 stations 0.00097
-// deg, 1.024, 6.0 s; on 24 stations 0.00094, 1.019, 4.7 s (but 1.064 on an
-// ordinary day); 12 of 20 on 48 stations 0.00093, 1.018, 11.0 s; 20 of 30
-// 0.00092, 1.012, 19.7 s (CPU seconds on every core; on one thread the
-// year takes 3.1 s with the small-angle residuals, 2.3 s before this
-// objective). Linear minimax steps from a single Jacobian go
-// astray (one day's arc leaves the elements nearly free along curved
-// valleys) and stop at 0.00132.
+// (ReweightWithFreshJacobians), from the direction-and-range set: fewer
+// stations leave some ordinary days worse, more rounds buy little for their
+// time. Linear minimax steps from a single Jacobian go astray (one day's
+// arc leaves the elements nearly free along curved valleys). The sweep:
+// docs/tuning.md.
 inline constexpr int DefaultStationCount = 48;
 // The minimax set replaces the direction-and-range set only when its worst
 // error over the fit's stations is lower by this part: on the days around
 // perigee both sit at the floor, and a gain on 48 stations hourly smaller
-// than this can be a loss at others every 10 minutes. Measured as above:
-// 0 leaves one set of 2025 2.4 % worse than the direction-and-range set
-// (3.1 % with --dut1 0.4), 0.03 at most 1.3 % (1.8 %), 0.06 none (1.8 %);
-// the median stays 0.00098 deg.
+// than this can be a loss at others every 10 minutes (the sweep:
+// docs/tuning.md).
 inline constexpr double MinimaxGainToKeep = 0.06;
 inline constexpr int DefaultMinimaxRounds = 8;
 inline constexpr int DefaultMinimaxRoundEvaluations = 10;
@@ -166,41 +159,55 @@ struct FittedSet {
     double LeastSquaresMaxErrorDeg = 0.0;  // the printed least-squares set's largest error
     double LeastSquaresRmsErrorDeg = 0.0;  // and its rms
     bool Refined = false;            // Set is the refined set (else the least-squares one)
-    long Propagations = 0;           // SGP4/SDP4 calls the fit and checks took
+    long Propagations = 0;           // SGP4/SDP4 calls the fit and its choice of set took
     FitFigures Figures;              // Set over the samples it was fitted on
+    // Set's views: over every sample of the span (its ends included) as
+    // check measures a set, against the truth it was fitted to (the series'
+    // velocities as check takes them: tracking::SampleSeriesMoonStates).
+    // Filled by FitSets, empty from FitSpanSet.
+    tracking::RangeCheckResult Range;  // geocentric range and range rate
+    // With FitOptions::Site: its view of every sample (minimum elevation 0).
+    tracking::StationCheckResult View;
+    // Without: the worst direction error over FitOptions::StationCount
+    // stations over the Earth (tracking::StationsOverEarth), each while the
+    // true Moon is up there.
+    tracking::StationsCheckResult AnyStation;
 };
 
 // FitSpanSet: one span's set from its truth. Reads no global state: may run
 // on several threads at once. The result depends on its arguments alone.
+// Expects options that pass CheckFitOptions: FitSets checks them once for
+// all its spans, and a caller of FitSpanSet alone checks them first.
 // Check: 2025-06-02 +7d, two-line digits: largest error 0.005726 deg
 //        refined, 0.011216 deg by least squares.
 //        2025-03-01 +1d (Figures): the direction alone 0.00004 deg, 5247 km,
 //        6.6 m/s; with the range 0.0006 deg, 2351 km; with the range rate
 //        0.0023 deg, 0.09 m/s; from 52 N 0 E (12 samples with the Moon up)
 //        0.0005 deg there.
-// Throws std::invalid_argument for bad options (CheckFitOptions), and
-// std::runtime_error when the starting set cannot be formed or the
+// Throws std::runtime_error when the starting set cannot be formed or the
 // propagator fails on the fitted set; elements::RoundToFormat's
 // std::invalid_argument when the format cannot print the set (two-line and
 // AMSAT epochs lie in 1957-2056).
 FittedSet FitSpanSet(const FitSpan& span, const SpanTruth& truth, int elementSetNumber, const FitOptions& options);
 
 // FitSets: every span's set, element set numbers 1, 2, ... in span order,
-// fitted to options.Moon on options.Threads threads: each thread samples
-// the truth of the spans it fits (either truth), ELP's nodes each summed by
-// the first thread whose span needs it. The sets do not depend on the number
-// of threads. Throws as FitSpanSet does (the first
-// failing span's error, in span order), before any fit for bad options.
+// fitted to options.Moon on options.Threads threads, with its views
+// (FittedSet::Range, View, AnyStation): each thread samples the truth of the spans it fits (either
+// truth), ELP's nodes each summed by the first thread whose span needs it.
+// The sets do not depend on the number of threads. Checks the options
+// (CheckFitOptions) before any fit, the one check of a run's options; then
+// throws as FitSpanSet does (the first failing span's error, in span order).
 std::vector<FittedSet> FitSets(const std::vector<FitSpan>& spans, const FitOptions& options);
 
 // The truth FitSets fits the spans to: options.Moon over every span's
 // FitWindow, ELP's nodes summed as the samples first need them
-// (NodeSums::OnFirstUse), by the threads that sample it.
+// (NodeSums::OnFirstUse), by the threads that sample it. Reads
+// options.Moon and options.Threads alone, which take any value.
 tracking::MoonTruthSource FitTruth(const std::vector<FitSpan>& spans, const FitOptions& options);
 
-// FitSets with that truth made by the caller (FitTruth), so that a caller
-// who measures the sets again samples the same truth without summing it
-// twice. The truth must cover every span.
+// FitSets with that truth made by the caller (FitTruth): moonkepler-tle's
+// fit hands it to its fitter, which a test may replace. The truth must cover
+// every span. Checks the options as FitSets does.
 std::vector<FittedSet> FitSets(const std::vector<FitSpan>& spans, const FitOptions& options,
                                const tracking::MoonTruthSource& truth);
 

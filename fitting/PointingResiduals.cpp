@@ -204,7 +204,8 @@ const Eigen::VectorXd& PointingResiduals::Unweighted(const Eigen::VectorXd& x)
         int next = 2;
         if (WithRange_) squares += rangeResidual * rangeResidual, f[next++] = rangeResidual;
         if (WithRangeRate_) squares += rateResidual * rateResidual, f[next++] = rateResidual;
-        // The direction alone: its angle exactly as it always was.
+        // The direction alone (two components): std::hypot, on which the
+        // direction-only sets depend to the last bit.
         CachedErrors_[k] = ManyObservers_ ? std::sqrt(east * east + north * north + squares)
                            : c == 2       ? std::hypot(east, north)
                                           : std::sqrt(east * east + north * north + squares);

@@ -143,18 +143,23 @@ std::string ErrorPlotSvg(const std::vector<PlotGroup>& groups, const std::string
     return ErrorPlotSvg(groups, title, PlotPanels{});
 }
 
-std::string ErrorPlotSvg(const std::vector<PlotGroup>& groups, const std::string& title, const PlotPanels& panels)
-{
-    PlotLayout L = ErrorPlotLayout();
-    if (panels.SecondPanel) {
-        L.Height = SecondPanelHeight;
-        L.PlotBottom = FirstPanelBottom;
-    }
-    const double plotWidth = L.PlotRight - L.PlotLeft;
+namespace {
 
-    // The time span: every window and point.
+// The time axis: the span of every window and point, and where an instant
+// falls across the plot area, px.
+struct TimeScale {
+    double Start = 0.0, End = 0.0;  // UTC Julian Days
+    bool AnyPoint = false;          // a usable point in some set
+    double Left = 0.0, Width = 0.0;  // the plot area, px
+    double X(double jd) const { return Left + (jd - Start) / (End - Start) * Width; }
+};
+
+TimeScale TimeScaleOf(const std::vector<PlotGroup>& groups, const PlotLayout& L)
+{
+    TimeScale time;
+    time.Left = L.PlotLeft;
+    time.Width = L.PlotRight - L.PlotLeft;
     double start = std::numeric_limits<double>::infinity(), end = -start;
-    bool anyPoint = false;
     for (const auto& group : groups)
         for (const auto& set : group.Sets) {
             for (const double jd : {set.WindowStartUtcJulianDay, set.WindowEndUtcJulianDay})
@@ -164,35 +169,43 @@ std::string ErrorPlotSvg(const std::vector<PlotGroup>& groups, const std::string
                 }
             for (const auto* points : {&set.Points, &set.SecondPoints})
                 for (const auto& p : *points)
-                if (Usable(p)) {
-                    anyPoint = true;
-                    start = std::min(start, p.UtcJulianDay);
-                    end = std::max(end, p.UtcJulianDay);
-                }
+                    if (Usable(p)) {
+                        time.AnyPoint = true;
+                        start = std::min(start, p.UtcJulianDay);
+                        end = std::max(end, p.UtcJulianDay);
+                    }
         }
     if (!(start <= end)) start = end = 2451545.0;  // nothing at all: a day around J2000, axes only
     if (end - start < 1.0 / core::MinutesPerDay) {  // a single instant: one day around it
         start -= 0.5;
         end += 0.5;
     }
-    const auto X = [&](double jd) { return L.PlotLeft + (jd - start) / (end - start) * plotWidth; };
+    time.Start = start;
+    time.End = end;
+    return time;
+}
 
-    // The panels, top down: the first always, the second when asked for.
-    struct Panel {
-        double Top, Bottom;
-        DecadeRange Decades;
-        std::string Clip, Suffix;  // clip path id, "" or "-2" after the ids of its groups
-        std::string AxisLabel;
-        bool Second;
-        double Y(double value) const
-        {
-            const double lg = value > 0.0 ? std::log10(value) : Decades.Lowest;
-            const double t = (std::clamp<double>(lg, Decades.Lowest, Decades.Highest) - Decades.Lowest) /
-                             (Decades.Highest - Decades.Lowest);
-            return Bottom - t * (Bottom - Top);
-        }
-        const std::vector<ErrorPoint>& PointsOf(const PlotSet& set) const { return Second ? set.SecondPoints : set.Points; }
-    };
+// One panel: its place, its logarithmic axis and which points of a set it
+// draws.
+struct Panel {
+    double Top, Bottom;
+    DecadeRange Decades;
+    std::string Clip, Suffix;  // clip path id, "" or "-2" after the ids of its groups
+    std::string AxisLabel;
+    bool Second;
+    double Y(double value) const
+    {
+        const double lg = value > 0.0 ? std::log10(value) : Decades.Lowest;
+        const double t = (std::clamp<double>(lg, Decades.Lowest, Decades.Highest) - Decades.Lowest) /
+                         (Decades.Highest - Decades.Lowest);
+        return Bottom - t * (Bottom - Top);
+    }
+    const std::vector<ErrorPoint>& PointsOf(const PlotSet& set) const { return Second ? set.SecondPoints : set.Points; }
+};
+
+// The panels, top down: the first always, the second when asked for.
+std::vector<Panel> PanelsOf(const std::vector<PlotGroup>& groups, const PlotPanels& panels, const PlotLayout& L)
+{
     std::vector<Panel> drawn{{L.PlotTop, L.PlotBottom, ChooseDecades(groups), "plot-area", "", panels.AxisLabel, false}};
     if (panels.SecondPanel) {
         drawn.push_back({SecondPanelTop, SecondPanelBottom,
@@ -201,13 +214,15 @@ std::string ErrorPlotSvg(const std::vector<PlotGroup>& groups, const std::string
                              panels.SecondLowestDecade, panels.SecondHighestDecade),
                          "plot-area-2", "-2", panels.SecondAxisLabel, true});
     }
-    const double timeAxisBottom = drawn.back().Bottom;
+    return drawn;
+}
 
-    SvgWriter w;
-    // A title longer than a line wraps, never cut: each further line moves
-    // the rest of the picture down and makes it taller by its height.
-    const std::vector<std::string> titleLines = WrapWords(SanitizeText(title), TitleCharacters);
-    const double extra = TitleLineHeight * static_cast<double>(titleLines.size() > 1 ? titleLines.size() - 1 : 0);
+// The document's head: the svg element, its title, the white ground, the
+// group that moves the picture under a title of several lines (left open,
+// when there is one) and each panel's clip path.
+void OpenDocument(SvgWriter& w, const std::string& title, double extra, const PlotLayout& L,
+                  const std::vector<Panel>& drawn)
+{
     w.Open("svg", {{"xmlns", "http://www.w3.org/2000/svg"},
                    {"width", Px(L.Width)},
                    {"height", Px(L.Height + extra)},
@@ -221,102 +236,121 @@ std::string ErrorPlotSvg(const std::vector<PlotGroup>& groups, const std::string
     w.Open("defs", {});
     for (const Panel& panel : drawn) {
         w.Open("clipPath", {{"id", panel.Clip}});
-        w.Empty("rect", {{"x", Px(L.PlotLeft)}, {"y", Px(panel.Top)}, {"width", Px(plotWidth)},
+        w.Empty("rect", {{"x", Px(L.PlotLeft)}, {"y", Px(panel.Top)}, {"width", Px(L.PlotRight - L.PlotLeft)},
                          {"height", Px(panel.Bottom - panel.Top)}});
         w.Close();
     }
     w.Close();
+}
 
-    // Grid: decades and their multiples 2..9, and the time ticks.
-    const std::vector<TimeTick> ticks = ChooseTimeTicks(start, end, MaxTimeTicks);
-    for (const Panel& panel : drawn) {
-        const DecadeRange& decades = panel.Decades;
-        const auto Y = [&panel](double value) { return panel.Y(value); };
-        w.Open("g", {{"id", "grid" + panel.Suffix}, {"stroke-width", "1"}, {"shape-rendering", "crispEdges"}});
-        const auto horizontal = [&](double y, const char* colour) {
-            w.Empty("line", {{"x1", Px(L.PlotLeft)}, {"x2", Px(L.PlotRight)}, {"y1", Px(y)}, {"y2", Px(y)}, {"stroke", colour}});
-        };
-        for (int k = decades.Lowest; k < decades.Highest; ++k)
-            for (int m = 2; m <= 9; ++m) horizontal(Y(m * std::pow(10.0, k)), MinorGridColour);
-        for (int k = decades.Lowest; k <= decades.Highest; ++k) horizontal(Y(std::pow(10.0, k)), MajorGridColour);
-        for (const auto& tick : ticks) {
-            const double x = X(tick.UtcJulianDay);
-            w.Empty("line", {{"x1", Px(x)}, {"x2", Px(x)}, {"y1", Px(panel.Top)}, {"y2", Px(panel.Bottom)}, {"stroke", MajorGridColour}});
-        }
-        w.Close();
+// Grid: decades and their multiples 2..9, and the time ticks.
+void DrawGrid(SvgWriter& w, const Panel& panel, const PlotLayout& L, const TimeScale& time,
+              const std::vector<TimeTick>& ticks)
+{
+    const DecadeRange& decades = panel.Decades;
+    w.Open("g", {{"id", "grid" + panel.Suffix}, {"stroke-width", "1"}, {"shape-rendering", "crispEdges"}});
+    const auto horizontal = [&](double y, const char* colour) {
+        w.Empty("line", {{"x1", Px(L.PlotLeft)}, {"x2", Px(L.PlotRight)}, {"y1", Px(y)}, {"y2", Px(y)}, {"stroke", colour}});
+    };
+    for (int k = decades.Lowest; k < decades.Highest; ++k)
+        for (int m = 2; m <= 9; ++m) horizontal(panel.Y(m * std::pow(10.0, k)), MinorGridColour);
+    for (int k = decades.Lowest; k <= decades.Highest; ++k) horizontal(panel.Y(std::pow(10.0, k)), MajorGridColour);
+    for (const auto& tick : ticks) {
+        const double x = time.X(tick.UtcJulianDay);
+        w.Empty("line", {{"x1", Px(x)}, {"x2", Px(x)}, {"y1", Px(panel.Top)}, {"y2", Px(panel.Bottom)}, {"stroke", MajorGridColour}});
+    }
+    w.Close();
+}
 
-        // Window boundaries, then the lines, each group in its colour.
-        w.Open("g", {{"id", "data" + panel.Suffix}, {"clip-path", "url(#" + panel.Clip + ")"}, {"fill", "none"}});
-        for (std::size_t g = 0; g < groups.size() && !panel.Second; ++g) {
-            std::vector<std::pair<double, double>> windows;
-            for (const auto& set : groups[g].Sets)
-                if (UsableDay(set.WindowStartUtcJulianDay) && UsableDay(set.WindowEndUtcJulianDay) &&
-                    set.WindowStartUtcJulianDay != 0.0)
-                    windows.emplace_back(set.WindowStartUtcJulianDay, set.WindowEndUtcJulianDay);
-            std::sort(windows.begin(), windows.end());
-            std::vector<double> marks;  // px
-            for (std::size_t i = 1; i < windows.size(); ++i) {
-                marks.push_back(X(windows[i].first));
-                marks.push_back(X(windows[i - 1].second));  // the same place unless the windows leave a gap
-            }
-            std::sort(marks.begin(), marks.end());
-            // Short ticks down from the top edge, a row for each of four groups.
-            const double top = L.PlotTop + (g % BoundaryRows) * BoundaryRowHeight;
-            w.Open("g", {{"class", "window-boundaries"}, {"stroke", GroupColour(g)}, {"stroke-width", "1.5"}});
-            double last = -1e9;
-            for (const double x : marks) {
-                if (x - last < 0.5) continue;  // one mark per half pixel
-                last = x;
-                w.Empty("line", {{"x1", Px(x)}, {"x2", Px(x)}, {"y1", Px(top)}, {"y2", Px(top + BoundaryTickLength)}});
-            }
-            w.Close();
+// Window boundaries: short ticks in each group's colour down from the top
+// edge where one of its windows ends and the next begins, a row for each of
+// four groups.
+void DrawWindowBoundaries(SvgWriter& w, const std::vector<PlotGroup>& groups, const PlotLayout& L,
+                          const TimeScale& time)
+{
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        std::vector<std::pair<double, double>> windows;
+        for (const auto& set : groups[g].Sets)
+            if (UsableDay(set.WindowStartUtcJulianDay) && UsableDay(set.WindowEndUtcJulianDay) &&
+                set.WindowStartUtcJulianDay != 0.0)
+                windows.emplace_back(set.WindowStartUtcJulianDay, set.WindowEndUtcJulianDay);
+        std::sort(windows.begin(), windows.end());
+        std::vector<double> marks;  // px
+        for (std::size_t i = 1; i < windows.size(); ++i) {
+            marks.push_back(time.X(windows[i].first));
+            marks.push_back(time.X(windows[i - 1].second));  // the same place unless the windows leave a gap
         }
-        for (std::size_t g = 0; g < groups.size(); ++g) {
-            const std::string dashes = GroupDashes(g);
-            w.Open("g", {{"class", "group"},
-                         {"stroke", GroupColour(g)},
-                         {"stroke-width", "2"},
-                         {"stroke-linejoin", "round"},
-                         {"stroke-linecap", "round"},
-                         {"stroke-dasharray", dashes.empty() ? "none" : dashes}});
-            for (const auto& set : groups[g].Sets) {
-                std::vector<ErrorPoint> points;  // those with a usable day, in time order
-                for (const auto& p : panel.PointsOf(set))
-                    if (UsableDay(p.UtcJulianDay)) points.push_back(p);
-                std::stable_sort(points.begin(), points.end(), [](const ErrorPoint& a, const ErrorPoint& b) {
-                    return a.UtcJulianDay < b.UtcJulianDay;
-                });
-                std::vector<std::vector<std::pair<double, double>>> runs(1);
-                for (const auto& p : points) {
-                    if (!Usable(p)) {
-                        if (!runs.back().empty()) runs.emplace_back();
-                        continue;
-                    }
-                    runs.back().emplace_back(X(p.UtcJulianDay), Y(p.ErrorDeg));
-                }
-                for (const auto& run : runs) {
-                    if (run.empty()) continue;
-                    std::string coordinates;
-                    for (const auto& [x, y] : Thin(run)) {
-                        if (!coordinates.empty()) coordinates += ' ';
-                        coordinates += Px(x) + "," + Px(y);
-                    }
-                    if (run.size() == 1) {  // a lone point: a dot of the line's width
-                        w.Open("circle", {{"cx", Px(run[0].first)}, {"cy", Px(run[0].second)}, {"r", "2"},
-                                          {"fill", GroupColour(g)}, {"stroke", "none"}});
-                    } else {
-                        w.Open("polyline", {{"class", "set"}, {"points", coordinates}});
-                    }
-                    w.Text("title", {}, set.Name);
-                    w.Close();
-                }
-            }
-            w.Close();
+        std::sort(marks.begin(), marks.end());
+        const double top = L.PlotTop + (g % BoundaryRows) * BoundaryRowHeight;
+        w.Open("g", {{"class", "window-boundaries"}, {"stroke", GroupColour(g)}, {"stroke-width", "1.5"}});
+        double last = -1e9;
+        for (const double x : marks) {
+            if (x - last < 0.5) continue;  // one mark per half pixel
+            last = x;
+            w.Empty("line", {{"x1", Px(x)}, {"x2", Px(x)}, {"y1", Px(top)}, {"y2", Px(top + BoundaryTickLength)}});
         }
         w.Close();
     }
+}
 
-    // Frame, ticks and labels of the axes.
+// One set's line in a panel: its points with a usable day in time order,
+// broken where an error is not finite, each run thinned (a lone point a dot
+// of the line's width), with the set's name as its tooltip.
+void DrawSetLine(SvgWriter& w, const PlotSet& set, std::size_t g, const Panel& panel, const TimeScale& time)
+{
+    std::vector<ErrorPoint> points;  // those with a usable day, in time order
+    for (const auto& p : panel.PointsOf(set))
+        if (UsableDay(p.UtcJulianDay)) points.push_back(p);
+    std::stable_sort(points.begin(), points.end(),
+                     [](const ErrorPoint& a, const ErrorPoint& b) { return a.UtcJulianDay < b.UtcJulianDay; });
+    std::vector<std::vector<std::pair<double, double>>> runs(1);
+    for (const auto& p : points) {
+        if (!Usable(p)) {
+            if (!runs.back().empty()) runs.emplace_back();
+            continue;
+        }
+        runs.back().emplace_back(time.X(p.UtcJulianDay), panel.Y(p.ErrorDeg));
+    }
+    for (const auto& run : runs) {
+        if (run.empty()) continue;
+        std::string coordinates;
+        for (const auto& [x, y] : Thin(run)) {
+            if (!coordinates.empty()) coordinates += ' ';
+            coordinates += Px(x) + "," + Px(y);
+        }
+        if (run.size() == 1) {  // a lone point: a dot of the line's width
+            w.Open("circle", {{"cx", Px(run[0].first)}, {"cy", Px(run[0].second)}, {"r", "2"},
+                              {"fill", GroupColour(g)}, {"stroke", "none"}});
+        } else {
+            w.Open("polyline", {{"class", "set"}, {"points", coordinates}});
+        }
+        w.Text("title", {}, set.Name);
+        w.Close();
+    }
+}
+
+// The lines, each group in its colour (and dashes after eight groups).
+void DrawGroupLines(SvgWriter& w, const std::vector<PlotGroup>& groups, const Panel& panel, const TimeScale& time)
+{
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const std::string dashes = GroupDashes(g);
+        w.Open("g", {{"class", "group"},
+                     {"stroke", GroupColour(g)},
+                     {"stroke-width", "2"},
+                     {"stroke-linejoin", "round"},
+                     {"stroke-linecap", "round"},
+                     {"stroke-dasharray", dashes.empty() ? "none" : dashes}});
+        for (const auto& set : groups[g].Sets) DrawSetLine(w, set, g, panel, time);
+        w.Close();
+    }
+}
+
+// Frame, ticks and labels of the axes, the axes' names, "No data" when
+// there is none, and the title's lines.
+void DrawAxes(SvgWriter& w, const std::vector<Panel>& drawn, const PlotLayout& L, const TimeScale& time,
+              const std::vector<TimeTick>& ticks, const std::vector<std::string>& titleLines, double extra)
+{
+    const double plotWidth = L.PlotRight - L.PlotLeft;
     for (const Panel& panel : drawn) {
         w.Empty("rect", {{"x", Px(L.PlotLeft)}, {"y", Px(panel.Top)}, {"width", Px(plotWidth)},
                          {"height", Px(panel.Bottom - panel.Top)}, {"fill", "none"}, {"stroke", "#444444"},
@@ -334,9 +368,10 @@ std::string ErrorPlotSvg(const std::vector<PlotGroup>& groups, const std::string
                            FormatNumber(m * std::pow(10.0, k), k < 0 ? -k : 0));
         w.Close();
     }
+    const double timeAxisBottom = drawn.back().Bottom;
     w.Open("g", {{"id", "x-axis"}, {"font-size", "14"}, {"text-anchor", "middle"}});
     for (const auto& tick : ticks) {
-        const double x = X(tick.UtcJulianDay);
+        const double x = time.X(tick.UtcJulianDay);
         w.Empty("line", {{"x1", Px(x)}, {"x2", Px(x)}, {"y1", Px(timeAxisBottom)}, {"y2", Px(timeAxisBottom + 5)},
                          {"stroke", "#444444"}, {"shape-rendering", "crispEdges"}});
         w.Text("text", {{"x", Px(x)}, {"y", Px(timeAxisBottom + 22)}}, tick.Label);
@@ -352,7 +387,7 @@ std::string ErrorPlotSvg(const std::vector<PlotGroup>& groups, const std::string
         w.Text("text", {{"x", "0"}, {"y", "0"}, {"text-anchor", "middle"}, {"font-size", "15"},
                         {"transform", "translate(24 " + Px((panel.Top + panel.Bottom) / 2) + ") rotate(-90)"}},
                panel.AxisLabel);
-    if (!anyPoint)
+    if (!time.AnyPoint)
         w.Text("text", {{"x", Px((L.PlotLeft + L.PlotRight) / 2)}, {"y", Px(yMiddle)}, {"text-anchor", "middle"},
                         {"fill", MutedTextColour}},
                "No data");
@@ -360,8 +395,11 @@ std::string ErrorPlotSvg(const std::vector<PlotGroup>& groups, const std::string
         w.Text("text", {{"x", Px(L.PlotLeft)}, {"y", Px(32.0 + TitleLineHeight * static_cast<double>(i) - extra)},
                         {"font-size", "18"}, {"font-weight", "bold"}},
                titleLines[i]);
+}
 
-    // Legend, right of the plot area: as many groups as fit, then a count.
+// Legend, right of the plot area: as many groups as fit, then a count.
+void DrawLegend(SvgWriter& w, const std::vector<PlotGroup>& groups, const PlotLayout& L)
+{
     w.Open("g", {{"id", "legend"}});
     w.Text("text", {{"x", Px(L.LegendLeft)}, {"y", Px(L.PlotTop + 10)}, {"font-size", "13"}, {"font-weight", "bold"},
                     {"fill", MutedTextColour}},
@@ -393,6 +431,37 @@ std::string ErrorPlotSvg(const std::vector<PlotGroup>& groups, const std::string
                         {"fill", MutedTextColour}},
                "and " + std::to_string(groups.size() - shown) + " more");
     w.Close();
+}
+
+}  // namespace
+
+std::string ErrorPlotSvg(const std::vector<PlotGroup>& groups, const std::string& title, const PlotPanels& panels)
+{
+    PlotLayout L = ErrorPlotLayout();
+    if (panels.SecondPanel) {
+        L.Height = SecondPanelHeight;
+        L.PlotBottom = FirstPanelBottom;
+    }
+    const TimeScale time = TimeScaleOf(groups, L);
+    const std::vector<Panel> drawn = PanelsOf(groups, panels, L);
+
+    SvgWriter w;
+    // A title longer than a line wraps, never cut: each further line moves
+    // the rest of the picture down and makes it taller by its height.
+    const std::vector<std::string> titleLines = WrapWords(SanitizeText(title), TitleCharacters);
+    const double extra = TitleLineHeight * static_cast<double>(titleLines.size() > 1 ? titleLines.size() - 1 : 0);
+    OpenDocument(w, title, extra, L, drawn);
+
+    const std::vector<TimeTick> ticks = ChooseTimeTicks(time.Start, time.End, MaxTimeTicks);
+    for (const Panel& panel : drawn) {
+        DrawGrid(w, panel, L, time, ticks);
+        w.Open("g", {{"id", "data" + panel.Suffix}, {"clip-path", "url(#" + panel.Clip + ")"}, {"fill", "none"}});
+        if (!panel.Second) DrawWindowBoundaries(w, groups, L, time);
+        DrawGroupLines(w, groups, panel, time);
+        w.Close();
+    }
+    DrawAxes(w, drawn, L, time, ticks, titleLines, extra);
+    DrawLegend(w, groups, L);
     return w.Finish();
 }
 

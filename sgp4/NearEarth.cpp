@@ -28,7 +28,7 @@ double BrouwerMeanMotion(double kozaiMotion, const EpochShape& shape)
 
 // Gravity and drag secular terms of SGP4.
 // Given:  el (e0, i0, omega0, M0, n0'', B*), shape of the epoch orbit
-// Writes: the returned terms and density, for DragPolynomials
+// Writes: the returned terms and density, for SetDragPolynomials
 // Check:  the report's SGP4 test set (catalog 88888, 16.05824518 rev/day,
 //         i = 72.8435 deg, e = 0.0086731): n0'' = 0.07010615567 rad/min,
 //         MeanAnomalyRate 0.07006729343, PerigeeRate -2.971792489e-05,

@@ -15,7 +15,7 @@ enum Sgp4ErrorCode : int {
     MeanMotionNegative = 2,           // mean motion <= 0
     PerturbedEccentricityOutOfRange = 3,
     SemiLatusRectumNegative = 4,
-    // 5 (epoch elements sub-orbital) is no longer raised
+    // 5 (epoch elements sub-orbital) is not raised by this propagator
     SatelliteDecayed = 6,
     NonFiniteState = 7,  // a position or velocity that is not finite (overflow of extreme elements)
 };

@@ -12,7 +12,7 @@ struct ProcessResult {
 };
 
 struct ProcessOptions {
-    std::string InputPath;        // file opened as standard input; empty: InputText is used
+    std::string InputPath;        // file opened as standard input; empty: inputText is used
     bool CloseOutput = false;     // start with standard output closed
     std::string OutputPath;       // file opened as standard output instead of a capture file
     bool AppendOutput = false;    // OutputPath opened for appending (a shell's >>), else emptied

@@ -1,7 +1,7 @@
 // The fit against ELP 2000-82B: the span's truth as the fit takes it (the
 // samples of SampleMoon's instants, the epoch state from the interpolating
-// polynomial), and sets that do not depend on the number of threads now
-// that each thread samples the truth of the spans it fits.
+// polynomial), and sets that do not depend on the number of threads, each
+// thread sampling the truth of the spans it fits.
 
 #include <vector>
 

@@ -182,6 +182,62 @@ TEST_F(FittingMoonFit, BadOptionsAreRejectedBeforeAnyFit)
     }
 }
 
+// The views a fitted set carries are check's measure of it: the same figures
+// as the checks of tracking give over the truth's states sampled anew, for
+// either truth, geocentric (the range, the worst station over the Earth) and
+// from a station (its view, every sample).
+TEST_F(FittingMoonFit, ViewsAreWhatCheckMeasures)
+{
+    const fitting::FitSpan span = fitting::SpanFromDays(2025, 9, 15, 1);
+    for (const tracking::MoonTheory moon : {tracking::MoonTheory::Elp, tracking::MoonTheory::Series}) {
+        for (const bool site : {false, true}) {
+            SCOPED_TRACE(std::string(tracking::MoonTheoryKeyword(moon)) + (site ? " from 52 N 0 E" : " geocentric"));
+            fitting::FitOptions options;
+            options.Moon = moon;
+            options.ObjectiveBySpan = true;
+            options.Ut1.Seconds = 0.3;
+            if (site) options.Site = tracking::Station{52.0, 0.0, 0.0};
+            const fitting::FittedSet fitted = fitting::FitSets({span}, options).front();
+
+            const tracking::MoonTruthSource source(moon, {fitting::FitWindow(span)}, 1);
+            std::vector<tracking::TruthState> states;
+            if (moon == tracking::MoonTheory::Series) {
+                states = tracking::SampleSeriesMoonStates(span.FromUtcJulianDay, span.ToUtcJulianDay, 60.0);
+            } else {
+                for (const double t : tracking::SampleInstants(span.FromUtcJulianDay, span.ToUtcJulianDay, 60.0)) {
+                    const tracking::MoonState state = source.StateAt(t);
+                    tracking::TruthState s;
+                    s.UtcJulianDay = state.UtcJulianDay;
+                    for (int c = 0; c < 3; ++c) {
+                        s.Position[c] = state.Position[c];
+                        s.Velocity[c] = state.Velocity[c];
+                    }
+                    states.push_back(s);
+                }
+            }
+            tracking::TurnForUt1(options.Ut1, states);
+            const tracking::RangeCheckResult range = tracking::CheckSetGeocentricRange(fitted.Set, states);
+            ASSERT_EQ(fitted.Range.Rows.size(), 25u);
+            EXPECT_EQ(fitted.Range.MaxAbsRangeErrorKm, range.MaxAbsRangeErrorKm);
+            EXPECT_EQ(fitted.Range.MaxAbsRangeRateErrorKmPerS, range.MaxAbsRangeRateErrorKmPerS);
+            if (site) {
+                const tracking::StationCheckResult view =
+                    tracking::CheckSetFromStation(fitted.Set, states, *options.Site, 0.0);
+                EXPECT_EQ(fitted.View.Rows.size(), 25u);
+                EXPECT_EQ(fitted.View.Visible.MaxDirectionErrorDeg, view.Visible.MaxDirectionErrorDeg);
+                EXPECT_EQ(fitted.View.Visible.MaxAbsRangeRateErrorKmPerS, view.Visible.MaxAbsRangeRateErrorKmPerS);
+                EXPECT_EQ(fitted.AnyStation.Rows, 0);
+            } else {
+                const tracking::StationsCheckResult any = tracking::CheckSetFromStations(
+                    fitted.Set, states, tracking::StationsOverEarth(fitting::DefaultStationCount));
+                EXPECT_GT(fitted.AnyStation.Rows, 0);
+                EXPECT_EQ(fitted.AnyStation.MaxDirectionErrorDeg, any.MaxDirectionErrorDeg);
+                EXPECT_TRUE(fitted.View.Rows.empty());
+            }
+        }
+    }
+}
+
 // Every output format's digits: the set is the printed one (rounding it
 // again changes nothing) and still points within the weekly bound.
 TEST_F(FittingMoonFit, SetsAreRoundedToTheOutputFormat)

@@ -210,7 +210,7 @@ TEST_F(NodeEpoch, AStartJustSouthOfTheEquatorStillFindsACrossing)
 {
     // On 1 March 2082 at 0h UT the declination is negative but already within
     // the tolerance: the classic search would jump 13.25 days back and stop
-    // there without a round, at no crossing. The search now takes its rounds
+    // there without a round, at no crossing. The search takes its rounds
     // from there and ends on a northward crossing.
     const astro::JulianDay JD1 = astro::DateToJulianDay(1, 3, 2082);
     monthly::EvaluateMoon(JD1);

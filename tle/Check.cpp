@@ -61,15 +61,14 @@ std::string StepText(double minutes)
     return text;
 }
 
-}  // namespace
-
-int RunCheck(const CheckRequest& options, io::TextSink& output, io::TextSink& errors)
+// The windows first: each set's (its default window, moved by --from and
+// --to), refused before anything is written when a window or the run holds
+// too many samples or UT1 - UTC does not reach over it. Returns ExitOk, or
+// ExitBadInput after writing the message to errors.
+int MakeWindows(const std::vector<InputFile>& inputs, const CheckRequest& options, io::TextSink& errors,
+                std::vector<std::vector<CheckedSet>>& checked)
 {
-    std::vector<InputFile> inputs;
-    if (!ReadInputs(options.Files, options.IgnoreChecksums, errors, inputs)) return ExitBadInput;
-
-    // The windows first: a bad one is refused before anything is written.
-    std::vector<std::vector<CheckedSet>> checked(inputs.size());
+    checked.assign(inputs.size(), {});
     double runSamples = 0.0;
     for (std::size_t f = 0; f < inputs.size(); ++f) {
         for (const elements::SetRecord& set : inputs[f].Read.Sets) {
@@ -109,43 +108,133 @@ int RunCheck(const CheckRequest& options, io::TextSink& output, io::TextSink& er
             checked[f].push_back({&set, from, to, {}, {}, {}, {}});
         }
     }
+    return ExitOk;
+}
 
-    // The truth for every window's samples at once (ELP's nodes shared out
-    // over the threads).
+// The truth for every window's samples at once (ELP's nodes shared out
+// over the threads).
+tracking::MoonTruthSource TruthOf(const std::vector<std::vector<CheckedSet>>& checked, const CheckRequest& options)
+{
     std::vector<tracking::UtcWindow> truthWindows;
     for (const std::vector<CheckedSet>& file : checked)
         for (const CheckedSet& c : file) truthWindows.push_back({c.From, c.To, options.StepMinutes});
-    const tracking::MoonTruthSource source(options.Moon, truthWindows, options.Threads);
+    return tracking::MoonTruthSource(options.Moon, truthWindows, options.Threads);
+}
 
-    const bool site = options.Site.has_value();
-    const bool doppler = site && options.FrequencyMHz > 0.0;
-    const double frequencyHz = doppler ? options.FrequencyMHz * 1e6 : 0.0;
-
-    // The table goes to its file as it is made, and is put in place at the
-    // end; without --table no table text is made at all. The rows of a set
-    // are kept only for the picture.
-    std::unique_ptr<io::WholeFileWriter> table;
-    if (!options.TablePath.empty()) {
-        table = std::make_unique<io::WholeFileWriter>(options.TablePath, "write " + options.TablePath);
-        table->Write(TleTableHeader(site, doppler) + "\n");
-    }
-    const bool plot = !options.PlotPath.empty();
-
-    // Sets of different files often share a window (a month's block and a
-    // fitted month): each window's Moon is sampled once.
-    std::map<std::pair<double, double>, WindowTruth> truths;
-    int status = ExitOk;
-    std::string summary = TleSummaryHeader(site, doppler, true) + "\n";
+// What every set of one run is measured with.
+struct CheckMeasure {
+    const CheckRequest& Options;
+    bool Site = false;
+    bool Doppler = false;
+    double FrequencyHz = 0.0;
     // Without a site, the worst of the stations spread over the Earth that
     // the fit's default daily sets are fitted for.
-    const std::vector<tracking::Station> stations =
-        site ? std::vector<tracking::Station>() : tracking::StationsOverEarth(fitting::DefaultStationCount);
-    std::vector<std::vector<CheckedWindow>> windows(inputs.size());
+    std::vector<tracking::Station> Stations;
+};
 
-    // The sets of all files in order, in blocks of 128 a thread (few enough
-    // blocks that starting the threads costs little): a block's windows not
-    // yet sampled, then its sets' checks and summary rows, on the threads;
-    // then its messages, rows and table rows in order on this thread.
+CheckMeasure MeasureOf(const CheckRequest& options)
+{
+    CheckMeasure measure{options, false, false, 0.0, {}};
+    measure.Site = options.Site.has_value();
+    measure.Doppler = measure.Site && options.FrequencyMHz > 0.0;
+    measure.FrequencyHz = measure.Doppler ? options.FrequencyMHz * 1e6 : 0.0;
+    if (!measure.Site) measure.Stations = tracking::StationsOverEarth(fitting::DefaultStationCount);
+    return measure;
+}
+
+// What a set's rows show beside its check: the station's view, or the
+// geocentric range and the worst station over the Earth.
+SetMotion MotionOf(const CheckedSet& c, const CheckMeasure& measure)
+{
+    SetMotion motion;
+    motion.Moon = measure.Options.Moon;
+    motion.Doppler = measure.Doppler;
+    motion.Ut1MinusUtcSeconds = measure.Options.Ut1.At((c.From + c.To) / 2.0);
+    if (measure.Site) {
+        motion.Station = &c.Station;
+    } else {
+        motion.Range = &c.Range;
+        motion.AnyStation = &c.AnyStation;
+    }
+    return motion;
+}
+
+// One window's Moon: its states turned for UT1 - UTC, and their positions.
+void SampleWindow(WindowTruth& sampled, const tracking::MoonTruthSource& source, double from, double to,
+                  const CheckRequest& options)
+{
+    sampled.States = SampleTruthStates(source, from, to, options.StepMinutes);
+    tracking::TurnForUt1(options.Ut1, sampled.States);
+    sampled.Positions.reserve(sampled.States.size());
+    for (const tracking::TruthState& state : sampled.States) {
+        tracking::MoonSample position;
+        position.UtcJulianDay = state.UtcJulianDay;
+        for (int i = 0; i < 3; ++i) position.Position[i] = state.Position[i];
+        sampled.Positions.push_back(position);
+    }
+}
+
+// One set's checks over its window's truth, and its summary row with the
+// line end.
+std::string MeasureSet(CheckedSet& c, const WindowTruth& truth, const CheckMeasure& measure)
+{
+    c.Result = tracking::CheckSet(*c.Set, truth.Positions);
+    if (measure.Site) {
+        c.Station = tracking::CheckSetFromStation(*c.Set, truth.States, *measure.Options.Site, measure.FrequencyHz,
+                                                  measure.Options.MinElevationDeg);
+    } else {
+        c.Range = tracking::CheckSetGeocentricRange(*c.Set, truth.States);
+        c.AnyStation = tracking::CheckSetFromStations(*c.Set, truth.States, measure.Stations);
+    }
+    return TleSummaryRow(*c.Set, c.From, c.To, c.Result, MotionOf(c, measure)) + "\n";
+}
+
+// What a run writes as it goes: the summary, the table (to its file as it
+// is made, put in place at the end; none without --table), the windows of
+// each file for the picture, and the exit status.
+struct CheckReport {
+    std::string Summary;
+    std::unique_ptr<io::WholeFileWriter> Table;
+    bool Plot = false;
+    std::vector<std::vector<CheckedWindow>> Windows;
+    int Status = ExitOk;
+};
+
+// One measured set, in order: its messages (a stop, a Moon never up), its
+// summary row and table rows; then the rows only the picture needs are let
+// go of, or kept for it.
+void ReportSet(CheckedSet& c, const std::string& path, std::size_t file, std::string& row, const CheckMeasure& measure,
+               io::TextSink& errors, CheckReport& report)
+{
+    if (c.Result.PropagationError != 0) {
+        errors.Write(StopMessage(path, *c.Set, c.Result.FailedAtMinutes, c.Result.PropagationError));
+        report.Status = ExitPropagationFailed;
+    }
+    // A note, not an error: the row says "-" where a zero would mislead.
+    if (measure.Site && !c.Station.Rows.empty() && c.Station.Visible.Rows == 0)
+        errors.Write(NeverAboveMessage(path, *c.Set, measure.Options.MinElevationDeg, c.From, c.To));
+    report.Summary += row;
+    std::string().swap(row);
+    if (report.Table) WriteTableRows(*report.Table, *c.Set, c.Result, MotionOf(c, measure));
+    std::vector<tracking::RangeCheckRow>().swap(c.Range.Rows);
+    if (!report.Plot) {
+        std::vector<tracking::SetCheckRow>().swap(c.Result.Rows);
+        std::vector<tracking::StationCheckRow>().swap(c.Station.Rows);
+    }
+    report.Windows[file].push_back(
+        {c.Set, c.From, c.To, &c.Result, measure.Site ? &c.Station : nullptr, measure.Options.MinElevationDeg});
+}
+
+// The sets of all files in order, in blocks of 128 a thread (few enough
+// blocks that starting the threads costs little): a block's windows not yet
+// sampled, then its sets' checks and summary rows, on the threads; then its
+// messages, rows and table rows in order on this thread. Sets of different
+// files often share a window (a month's block and a fitted month): each
+// window's Moon is sampled once.
+void CheckSets(const std::vector<InputFile>& inputs, std::vector<std::vector<CheckedSet>>& checked,
+               const tracking::MoonTruthSource& source, const CheckMeasure& measure, io::TextSink& errors,
+               CheckReport& report)
+{
     struct Job {
         std::size_t File;
         CheckedSet* Checked;
@@ -156,23 +245,9 @@ int RunCheck(const CheckRequest& options, io::TextSink& output, io::TextSink& er
     std::vector<Job> jobs;
     for (std::size_t f = 0; f < inputs.size(); ++f)
         for (CheckedSet& c : checked[f]) jobs.push_back({f, &c, nullptr, false, {}});
-    const unsigned threads = core::ThreadsOrEveryCore(options.Threads);
+    std::map<std::pair<double, double>, WindowTruth> truths;
+    const unsigned threads = core::ThreadsOrEveryCore(measure.Options.Threads);
     const std::size_t block = 128 * static_cast<std::size_t>(threads);
-    // What a set's rows show beside its check: the station's view, or the
-    // geocentric range and the worst station over the Earth.
-    auto motionOf = [&](CheckedSet& c) {
-        SetMotion motion;
-        motion.Moon = options.Moon;
-        motion.Doppler = doppler;
-        motion.Ut1MinusUtcSeconds = options.Ut1.At((c.From + c.To) / 2.0);
-        if (site) {
-            motion.Station = &c.Station;
-        } else {
-            motion.Range = &c.Range;
-            motion.AnyStation = &c.AnyStation;
-        }
-        return motion;
-    };
     for (std::size_t first = 0; first < jobs.size(); first += block) {
         const std::size_t last = std::min(first + block, jobs.size());
         for (std::size_t j = first; j < last; ++j) {
@@ -182,71 +257,59 @@ int RunCheck(const CheckRequest& options, io::TextSink& output, io::TextSink& er
             jobs[j].Samples = added;
         }
         core::ParallelFor(last - first, threads, [&](std::size_t k) {
-            Job& job = jobs[first + k];
-            if (!job.Samples) return;
-            WindowTruth& sampled = *job.Truth;
-            sampled.States = SampleTruthStates(source, job.Checked->From, job.Checked->To, options.StepMinutes);
-            tracking::TurnForUt1(options.Ut1, sampled.States);
-            sampled.Positions.reserve(sampled.States.size());
-            for (const tracking::TruthState& state : sampled.States) {
-                tracking::MoonSample position;
-                position.UtcJulianDay = state.UtcJulianDay;
-                for (int i = 0; i < 3; ++i) position.Position[i] = state.Position[i];
-                sampled.Positions.push_back(position);
-            }
+            const Job& job = jobs[first + k];
+            if (job.Samples) SampleWindow(*job.Truth, source, job.Checked->From, job.Checked->To, measure.Options);
         });
         core::ParallelFor(last - first, threads, [&](std::size_t k) {
             Job& job = jobs[first + k];
-            CheckedSet& c = *job.Checked;
-            c.Result = tracking::CheckSet(*c.Set, job.Truth->Positions);
-            if (site) {
-                c.Station = tracking::CheckSetFromStation(*c.Set, job.Truth->States, *options.Site, frequencyHz,
-                                                          options.MinElevationDeg);
-            } else {
-                c.Range = tracking::CheckSetGeocentricRange(*c.Set, job.Truth->States);
-                c.AnyStation = tracking::CheckSetFromStations(*c.Set, job.Truth->States, stations);
-            }
-            job.Row = TleSummaryRow(*c.Set, c.From, c.To, c.Result, motionOf(c)) + "\n";
+            job.Row = MeasureSet(*job.Checked, *job.Truth, measure);
         });
-        for (std::size_t j = first; j < last; ++j) {
-            Job& job = jobs[j];
-            CheckedSet& c = *job.Checked;
-            const std::string& path = inputs[job.File].Path;
-            if (c.Result.PropagationError != 0) {
-                errors.Write(StopMessage(path, *c.Set, c.Result.FailedAtMinutes, c.Result.PropagationError));
-                status = ExitPropagationFailed;
-            }
-            // A note, not an error: the row says "-" where a zero would mislead.
-            if (site && !c.Station.Rows.empty() && c.Station.Visible.Rows == 0)
-                errors.Write(NeverAboveMessage(path, *c.Set, options.MinElevationDeg, c.From, c.To));
-            summary += job.Row;
-            std::string().swap(job.Row);
-            if (table) WriteTableRows(*table, *c.Set, c.Result, motionOf(c));
-            std::vector<tracking::RangeCheckRow>().swap(c.Range.Rows);
-            if (!plot) {
-                std::vector<tracking::SetCheckRow>().swap(c.Result.Rows);
-                std::vector<tracking::StationCheckRow>().swap(c.Station.Rows);
-            }
-            windows[job.File].push_back(
-                {c.Set, c.From, c.To, &c.Result, site ? &c.Station : nullptr, options.MinElevationDeg});
-        }
+        for (std::size_t j = first; j < last; ++j)
+            ReportSet(*jobs[j].Checked, inputs[jobs[j].File].Path, jobs[j].File, jobs[j].Row, measure, errors, report);
     }
+}
+
+// The picture: one group a file, and with a station the true Moon's track.
+void WriteCheckPlot(const std::vector<InputFile>& inputs, const CheckMeasure& measure, const CheckReport& report)
+{
+    const CheckRequest& options = measure.Options;
+    const double frequencyMHz = measure.Doppler ? options.FrequencyMHz : 0.0;
     std::vector<plot::PlotGroup> groups;
     std::vector<plot::MoonTrackPoint> track;  // with a station: the true Moon for the picture
-    if (plot) {
-        for (std::size_t f = 0; f < inputs.size(); ++f) {
-            groups.push_back(PlotGroupOf(inputs[f].Path, windows[f]));
-            if (site) AppendMoonTrack(track, windows[f], doppler ? options.FrequencyMHz : 0.0);
-        }
+    for (std::size_t f = 0; f < inputs.size(); ++f) {
+        groups.push_back(PlotGroupOf(inputs[f].Path, report.Windows[f]));
+        if (measure.Site) AppendMoonTrack(track, report.Windows[f], frequencyMHz);
     }
-    output.Write(summary);
-    if (table) table->Commit();
-    if (plot) {
-        PlotStation station;
-        if (site) station = {*options.Site, options.MinElevationDeg, doppler ? options.FrequencyMHz : 0.0, std::move(track)};
-        WritePlot(options.PlotPath, groups, options.Moon, site ? &station : nullptr);
+    PlotStation station;
+    if (measure.Site) station = {*options.Site, options.MinElevationDeg, frequencyMHz, std::move(track)};
+    WritePlot(options.PlotPath, groups, options.Moon, measure.Site ? &station : nullptr);
+}
+
+}  // namespace
+
+int RunCheck(const CheckRequest& options, io::TextSink& output, io::TextSink& errors)
+{
+    std::vector<InputFile> inputs;
+    if (!ReadInputs(options.Files, options.IgnoreChecksums, errors, inputs)) return ExitBadInput;
+    std::vector<std::vector<CheckedSet>> checked;
+    if (MakeWindows(inputs, options, errors, checked) != ExitOk) return ExitBadInput;
+    const tracking::MoonTruthSource source = TruthOf(checked, options);
+    const CheckMeasure measure = MeasureOf(options);
+
+    CheckReport report;
+    report.Summary = TleSummaryHeader(measure.Site, measure.Doppler, true) + "\n";
+    if (!options.TablePath.empty()) {
+        report.Table = std::make_unique<io::WholeFileWriter>(options.TablePath, "write " + options.TablePath);
+        report.Table->Write(TleTableHeader(measure.Site, measure.Doppler) + "\n");
     }
-    return status;
+    report.Plot = !options.PlotPath.empty();
+    report.Windows.resize(inputs.size());
+    CheckSets(inputs, checked, source, measure, errors, report);
+
+    output.Write(report.Summary);
+    if (report.Table) report.Table->Commit();
+    if (report.Plot) WriteCheckPlot(inputs, measure, report);
+    return report.Status;
 }
 
 }  // namespace tle

@@ -10,8 +10,6 @@
 #include "plot/ErrorPlot.h"
 #include "fitting/MoonFit.h"
 #include "core/ParallelFor.h"
-#include "tracking/StationCheck.h"
-#include "tracking/StationGrid.h"
 #include "fitting/Spans.h"
 #include "tle/Subcommands.h"
 #include "tle/TleOutput.h"
@@ -43,8 +41,9 @@ std::string SpanText(const FitRequest& options, const std::vector<fitting::FitSp
 }
 
 // The spans of YEAR [MONTH], or from FromUtc (until ToUtc). Spans of whole
-// days over a year or month are made as they always were; spans of hours
-// over one run from its first day 0h to its end.
+// days over a year or month are cut by fitting::MakeSpans (the last span of
+// the period takes what is left); spans of hours over one run from its
+// first day 0h to its end.
 std::vector<fitting::FitSpan> SpansOf(const FitRequest& options)
 {
     if (options.HasFrom) {
@@ -127,17 +126,25 @@ std::string FitFiguresLine(const std::vector<fitting::FittedSet>& fitted, const 
     return "fitted on " + what + ", " + where + figures;
 }
 
-}  // namespace
-
-int RunFit(const FitRequest& options, io::TextSink& output, io::TextSink& errors)
+// Two-line and AMSAT sets carry a two-digit epoch year (1957 to 2056): in
+// those formats a period with an epoch outside them is refused, named
+// ("year 1950", "spans from ... to ...").
+void RefuseTwoDigitYears(const FitRequest& options, bool outside, const std::string& period)
 {
-    // Every span lies inside the year, and so does every epoch.
-    if (!options.HasFrom && elements::HasTwoDigitEpochYear(options.Format) && (options.Year < 1957 || options.Year > 2056)) {
-        throw io::Error(io::ErrorCategory::BadInput,
-                        "year " + std::to_string(options.Year) +
-                            ": two-line and AMSAT sets carry a two-digit epoch year (1957 to 2056); use --format omm, "
-                            "json, csv or kvn");
-    }
+    if (!elements::HasTwoDigitEpochYear(options.Format) || !outside) return;
+    throw io::Error(io::ErrorCategory::BadInput,
+                    period + ": two-line and AMSAT sets carry a two-digit epoch year (1957 to 2056); use --format omm, "
+                             "json, csv or kvn");
+}
+
+// The request's spans, refused (io::Error, BadInput) before any fit when
+// they cannot be made, when the format cannot carry their epochs' years or
+// when UT1 - UTC from a file does not reach over them.
+std::vector<fitting::FitSpan> CheckedSpans(const FitRequest& options)
+{
+    // Every span of a year lies inside it, and so does every epoch.
+    if (!options.HasFrom)
+        RefuseTwoDigitYears(options, options.Year < 1957 || options.Year > 2056, "year " + std::to_string(options.Year));
     std::vector<fitting::FitSpan> spans;
     try {
         spans = SpansOf(options);
@@ -146,45 +153,52 @@ int RunFit(const FitRequest& options, io::TextSink& output, io::TextSink& errors
     }
     // From any hour the spans may reach past the years two digits carry; every
     // epoch lies inside its span.
-    if (options.HasFrom && elements::HasTwoDigitEpochYear(options.Format) &&
-        (spans.front().FromUtcJulianDay < core::JulianDayAt0h(1957, 1, 1) ||
-         spans.back().ToUtcJulianDay > core::JulianDayAt0h(2057, 1, 1))) {
-        throw io::Error(io::ErrorCategory::BadInput,
-                        "spans " + RunText(spans) +
-                            ": two-line and AMSAT sets carry a two-digit epoch year (1957 to 2056); use --format omm, "
-                            "json, csv or kvn");
-    }
-    // UT1 - UTC from a file must reach over every span.
+    if (options.HasFrom)
+        RefuseTwoDigitYears(options,
+                            spans.front().FromUtcJulianDay < core::JulianDayAt0h(1957, 1, 1) ||
+                                spans.back().ToUtcJulianDay > core::JulianDayAt0h(2057, 1, 1),
+                            "spans " + RunText(spans));
     if (!options.Ut1.Covers(spans.front().FromUtcJulianDay, spans.back().ToUtcJulianDay)) {
         throw io::Error(io::ErrorCategory::BadInput,
                         options.Ut1.Table.Path + ": UT1 - UTC does not reach over the spans " + RunText(spans));
     }
-    // A span that cannot be fitted (no starting set, a propagator failure,
-    // a set the format cannot print) fails the whole fit: no set is printed,
-    // never a set that stands for nothing.
-    std::vector<fitting::FittedSet> fitted;
+    return spans;
+}
+
+// The part of the request the fit takes, for these spans.
+fitting::FitOptions FitOptionsOf(const FitRequest& options, const std::vector<fitting::FitSpan>& spans)
+{
     fitting::FitOptions fitOptions;
-    std::optional<tracking::MoonTruthSource> truth;  // made once: fitted to, then measured against
+    fitOptions.Format = options.Format;
+    fitOptions.CatalogNumber = options.CatalogNumber;
+    fitOptions.Refine = !options.LeastSquaresOnly;
+    fitOptions.Threads = options.Threads;
+    fitOptions.Moon = options.Moon;
+    // Hourly truth gives a span of one hour two samples, four residuals
+    // for six elements, and the fit goes astray (1.7 degrees off): a run
+    // that holds such a span is sampled every 30 minutes instead.
+    if (ShortestSpanHours(spans) < 2) fitOptions.SampleStepMinutes = 30.0;
+    fitOptions.Site = options.Site;
+    fitOptions.Ut1 = options.Ut1;
+    if (options.Doppler) {
+        fitOptions.Objective = fitting::FitObjective::DirectionAndRangeRate;
+    } else if (!options.DirectionOnly) {
+        fitOptions.ObjectiveBySpan = true;
+    }
+    return fitOptions;
+}
+
+// Every span's set. A span that cannot be fitted (no starting set, a
+// propagator failure, a set the format cannot print) fails the whole fit
+// (io::Error, PropagationFailed): no set is printed, never a set that
+// stands for nothing. The fitter checks the options (fitting::FitSets)
+// before any fit.
+std::vector<fitting::FittedSet> FitSpans(const FitRequest& options, const std::vector<fitting::FitSpan>& spans,
+                                         const fitting::FitOptions& fitOptions)
+{
+    std::vector<fitting::FittedSet> fitted;
     try {
-        fitOptions.Format = options.Format;
-        fitOptions.CatalogNumber = options.CatalogNumber;
-        fitOptions.Refine = !options.LeastSquaresOnly;
-        fitOptions.Threads = options.Threads;
-        fitOptions.Moon = options.Moon;
-        // Hourly truth gives a span of one hour two samples, four residuals
-        // for six elements, and the fit goes astray (1.7 degrees off): a run
-        // that holds such a span is sampled every 30 minutes instead.
-        if (ShortestSpanHours(spans) < 2) fitOptions.SampleStepMinutes = 30.0;
-        fitOptions.Site = options.Site;
-        fitOptions.Ut1 = options.Ut1;
-        if (options.Doppler) {
-            fitOptions.Objective = fitting::FitObjective::DirectionAndRangeRate;
-        } else if (!options.DirectionOnly) {
-            fitOptions.ObjectiveBySpan = true;
-        }
-        fitting::CheckFitOptions(fitOptions);
-        truth.emplace(fitting::FitTruth(spans, fitOptions));
-        fitted = options.Fitter(spans, fitOptions, *truth);
+        fitted = options.Fitter(spans, fitOptions, fitting::FitTruth(spans, fitOptions));
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const io::RuntimeError&) {
@@ -197,52 +211,53 @@ int RunFit(const FitRequest& options, io::TextSink& output, io::TextSink& errors
                         "fit: " + std::to_string(spans.size() - std::min(spans.size(), fitted.size())) + " of " +
                             std::to_string(spans.size()) + " spans gave no set");
     }
+    return fitted;
+}
 
-    std::vector<sgp4::ElementSet> all;
-    // With a station the summary shows what the sets were fitted for: its
-    // columns as check --site prints them, over the samples with the Moon up;
-    // without one, the worst station over the Earth as well.
+// Each set's summary row with its line end (and its table rows, only when
+// asked for) from the figures the fit returns (fitting::FittedSet: the
+// range and range rate, the station's view or the worst station over the
+// Earth), on the fit's threads. With a station the row shows what the sets
+// were fitted for: its columns as check --site prints them, over the
+// samples with the Moon up; without one, the worst station over the Earth
+// as well.
+void SetRows(const FitRequest& options, const std::vector<fitting::FittedSet>& fitted, std::vector<std::string>& rows,
+             std::vector<std::string>& tableRows)
+{
     const bool site = options.Site.has_value();
-    const bool anyStation = !site;
-    std::string summary = TleSummaryHeader(site, false, anyStation) + "\n";
+    rows.assign(fitted.size(), {});
+    tableRows.assign(options.TablePath.empty() ? 0 : fitted.size(), {});
+    core::ParallelFor(fitted.size(), core::ThreadsOrEveryCore(options.Threads), [&](std::size_t i) {
+        const fitting::FittedSet& f = fitted[i];
+        SetMotion motion;
+        motion.Moon = options.Moon;
+        motion.Range = &f.Range;
+        if (!site) motion.AnyStation = &f.AnyStation;
+        motion.Ut1MinusUtcSeconds = options.Ut1.At((f.Span.FromUtcJulianDay + f.Span.ToUtcJulianDay) / 2.0);
+        SetMotion seen = motion;
+        if (site) {
+            seen.Range = nullptr;
+            seen.Station = &f.View;
+        }
+        rows[i] = TleSummaryRow(f.Set, f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay, f.Check, seen) + "\n";
+        if (!tableRows.empty()) tableRows[i] = TleTableRows(f.Set, f.Check, motion);
+    });
+}
+
+}  // namespace
+
+int RunFit(const FitRequest& options, io::TextSink& output, io::TextSink& errors)
+{
+    const std::vector<fitting::FitSpan> spans = CheckedSpans(options);
+    const std::vector<fitting::FittedSet> fitted = FitSpans(options, spans, FitOptionsOf(options, spans));
+
+    // The texts joined in span order on this thread.
+    std::vector<std::string> rows, tableRows;
+    SetRows(options, fitted, rows, tableRows);
+    const bool site = options.Site.has_value();
+    std::string summary = TleSummaryHeader(site, false, !site) + "\n";
     std::string table = TleTableHeader() + "\n";
-    // The geocentric range and range rate over the samples of the fit's own
-    // check (the span's ends included), as check measures them, against the
-    // truth the sets were fitted to, and the station's view of the same
-    // samples (or the worst of the stations over the Earth); on the fit's
-    // threads, since the series' velocities take three evaluations of the
-    // Moon a sample. Each set's summary row (and table rows, only when asked
-    // for) is written there too, so that what is left to the main thread is
-    // joining the texts in span order.
-    std::vector<tracking::RangeCheckResult> ranges(fitted.size());
-    std::vector<tracking::StationCheckResult> views(site ? fitted.size() : 0);
-    std::vector<tracking::StationsCheckResult> anyStations(anyStation ? fitted.size() : 0);
-    std::vector<std::string> rows(fitted.size()), tableRows(options.TablePath.empty() ? 0 : fitted.size());
-    const std::vector<tracking::Station> stations = tracking::StationsOverEarth(fitting::DefaultStationCount);
-    core::ParallelFor(fitted.size(), core::ThreadsOrEveryCore(fitOptions.Threads),
-                         [&](std::size_t i) {
-                             const fitting::FittedSet& f = fitted[i];
-                             std::vector<tracking::TruthState> states = SampleTruthStates(
-                                 *truth, f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay, fitOptions.SampleStepMinutes);
-                             tracking::TurnForUt1(options.Ut1, states);
-                             ranges[i] = tracking::CheckSetGeocentricRange(f.Set, states);
-                             if (site) views[i] = tracking::CheckSetFromStation(f.Set, states, *options.Site, 0.0);
-                             if (anyStation) anyStations[i] = tracking::CheckSetFromStations(f.Set, states, stations);
-                             SetMotion motion;
-                             motion.Moon = options.Moon;
-                             motion.Range = &ranges[i];
-                             if (anyStation) motion.AnyStation = &anyStations[i];
-                             motion.Ut1MinusUtcSeconds =
-                                 options.Ut1.At((f.Span.FromUtcJulianDay + f.Span.ToUtcJulianDay) / 2.0);
-                             SetMotion seen = motion;
-                             if (site) {
-                                 seen.Range = nullptr;
-                                 seen.Station = &views[i];
-                             }
-                             rows[i] = TleSummaryRow(f.Set, f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay, f.Check,
-                                                     seen) + "\n";
-                             if (!tableRows.empty()) tableRows[i] = TleTableRows(f.Set, f.Check, motion);
-                         });
+    std::vector<sgp4::ElementSet> all;
     std::vector<CheckedWindow> windows;
     for (std::size_t i = 0; i < fitted.size(); ++i) {
         const fitting::FittedSet& f = fitted[i];

@@ -98,13 +98,16 @@ char* FixedDigits(char* out, double value, int decimals)
     // the point and the sign.
     char text[24];
     char* p = text + sizeof text;
-    int left = decimals;  // decimals still to write
-    while (left >= 2) {
-        const auto pair = static_cast<unsigned>(rounded % 100);
-        rounded /= 100;
+    // The two digits of 0..99 before p.
+    const auto putPair = [&p](unsigned long long pair) {
         p -= 2;
         p[0] = Pairs[2 * pair];
         p[1] = Pairs[2 * pair + 1];
+    };
+    int left = decimals;  // decimals still to write
+    while (left >= 2) {
+        putPair(rounded % 100);
+        rounded /= 100;
         left -= 2;
     }
     if (left == 1) {
@@ -113,16 +116,11 @@ char* FixedDigits(char* out, double value, int decimals)
     }
     if (decimals > 0) *--p = '.';
     while (rounded >= 100) {
-        const auto pair = static_cast<unsigned>(rounded % 100);
+        putPair(rounded % 100);
         rounded /= 100;
-        p -= 2;
-        p[0] = Pairs[2 * pair];
-        p[1] = Pairs[2 * pair + 1];
     }
     if (rounded >= 10) {
-        p -= 2;
-        p[0] = Pairs[2 * rounded];
-        p[1] = Pairs[2 * rounded + 1];
+        putPair(rounded);
     } else {
         *--p = static_cast<char>('0' + rounded);
     }
