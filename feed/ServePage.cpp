@@ -135,7 +135,11 @@ void Service::Page(const httplib::Request& request, httplib::Response& response,
             "\"></label>\n<label><input type=\"checkbox\" name=\"doppler\" id=\"doppler\" value=\"1\"" +
             Checked(doppler) +
             "> Doppler: fitted on the range rate too (for the echo's Doppler)</label></p>\n"
-            "<p><button type=\"submit\" id=\"go\">Show the URL for this station</button></p>\n</form>\n";
+            "<p><button type=\"submit\" id=\"go\">Show the URL for this station</button></p>\n";
+    // The page's instant and window, when it was asked for one, go with the form.
+    if (fixed) page += "<input type=\"hidden\" name=\"at\" value=\"" + HtmlText(query.at("AT")) + "\">\n";
+    if (query.count("HOURS")) page += "<input type=\"hidden\" name=\"hours\" value=\"" + HtmlText(query.at("HOURS")) + "\">\n";
+    page += "</form>\n";
 
     if (site) {
         const std::string base = "http://" + AuthorityOf(request, options_);

@@ -159,56 +159,39 @@ namespace {
 
 using namespace serve_test;
 
-// The DOM headless Chromium makes of a URL (--dump-dom), after its redirects.
-std::string BrowserDom(const std::string& directory, const std::string& url, const std::string& profile)
-{
-    const std::vector<std::string> arguments = {
-        "HOME=" + directory + "/home", "XDG_CONFIG_HOME=" + directory + "/config", "XDG_CACHE_HOME=" + directory + "/cache",
-        "/usr/bin/chromium", "--headless", "--no-sandbox",  // the tests run as root, where the sandbox refuses to start
-        "--disable-gpu", "--disable-dev-shm-usage", "--no-first-run", "--no-default-browser-check",
-        "--disable-extensions", "--disable-background-networking", "--disable-component-update", "--disable-sync",
-        "--user-data-dir=" + directory + "/" + profile, "--dump-dom", url};
-    for (int attempt = 1; attempt <= 3; ++attempt) {  // a browser start can fail for passing reasons
-        ProcessOptions options;
-        options.TimeoutSeconds = 90;
-        const ProcessResult result = RunProcess("/usr/bin/env", arguments, "", directory, options);
-        if (result.ExitStatus == 0 && !result.Output.empty()) return result.Output;
-    }
-    return "";
-}
-
-std::string Between(const std::string& text, const std::string& open, const std::string& close)
-{
-    const std::size_t from = text.find(open);
-    if (from == std::string::npos) return "";
-    const std::size_t to = text.find(close, from + open.size());
-    return to == std::string::npos ? "" : text.substr(from + open.size(), to - from - open.size());
-}
-
-std::string Unescaped(std::string html)
-{
-    for (std::size_t at; (at = html.find("&amp;")) != std::string::npos;) html.replace(at, 5, "&");
-    return html;
-}
-
-// The form as a browser sends it (GET, its fields by name), the page it is
-// led to, the URL that page gives, and the set a browser reads there.
+// Headless Chromium fills in the form (tests/browser_form.py, the DevTools
+// protocol on a pipe), presses its button, reads the URL the page it is led
+// to gives and the set it shows, then loads that URL: the set it reads there
+// is the one served, and the one the page showed.
 TEST_F(Serve, RenderPageFormInChromiumLeadsToTheStationSet)
 {
     ServeProcess server(Directory(), {});
     const std::string base = "http://127.0.0.1:" + std::to_string(server.Port);
-    const std::string page =
-        BrowserDom(Directory(), base + "/?lat=52.2&lon=0.1&height=30&frequency=&doppler=1&at=2025-03-01T10%3A00", "p1");
-    ASSERT_FALSE(page.empty());
-    const std::string url = Unescaped(Between(page, "<code id=\"url\">", "</code>"));
+    const std::string browser = File("browser");
+    ASSERT_EQ(RunProcess("/bin/mkdir", {"-p", browser}, "", Directory()).ExitStatus, 0);
+    ProcessResult run;
+    for (int attempt = 1; attempt <= 3; ++attempt) {  // a browser start can fail for passing reasons (a busy machine)
+        ProcessOptions options;
+        options.TimeoutSeconds = 120;
+        run = RunProcess(SYSTEM_PYTHON,
+                         {BROWSER_FORM_SCRIPT, "/usr/bin/chromium", browser, base + "/?at=2025-03-01T10%3A00", "52.2",
+                          "0.1", "30", "10368", "1"},
+                         "", Directory(), options);
+        if (run.ExitStatus == 0) break;
+    }
+    ASSERT_EQ(run.ExitStatus, 0) << run.Errors << ReadFile(browser + "/browser-errors.txt");
+    EXPECT_EQ(ReadFile(browser + "/location.txt"),
+              base + "/?site=52.2,0.1,30&frequency=10368&doppler=1&at=2025-03-01T10%3A00");
+    const std::string url = ReadFile(browser + "/url.txt");
     EXPECT_EQ(url, base + "/moon.tle?at=2025-03-01T10%3A00&doppler=1&site=52.2,0.1,30");
-    const std::string shown = Between(page, "<pre id=\"set\">", "</pre>");
-    const std::string set = BrowserDom(Directory(), url, "p2");
-    const std::string read = Between(set, "<pre", "</pre>");
     const std::string served = Get(server.Port, url.substr(base.size())).Body;
     ASSERT_EQ(Lines(served).size(), 3u) << served;
-    EXPECT_EQ(shown, served);
-    EXPECT_EQ(read.substr(read.find('>') + 1), served);
+    EXPECT_EQ(ReadFile(browser + "/shown.txt"), served);
+    EXPECT_EQ(ReadFile(browser + "/read.txt"), served);
+    // The set fitted for that station's cell, with the range rate.
+    const ProcessResult fit =
+        Run({"fit", "--from", "2025-03-01T10", "--span", "26h", "--site", "52.1875,0.0625,250", "--doppler"});
+    EXPECT_EQ(served, fit.Output);
 }
 
 }  // namespace
