@@ -119,16 +119,15 @@ void Service::Page(const httplib::Request& request, httplib::Response& response,
 
     // The form: GET /?lat=&lon=&height=&frequency=&doppler=1, answered by a
     // redirect to /?site=LAT,LON,HEIGHT&...
-    const auto value = [](double x) { return DecimalText(x); };
     char mhz[48] = "";
     if (frequency > 0.0) std::snprintf(mhz, sizeof mhz, "%.9g", frequency);
     page += "<h2>Your station</h2>\n<form method=\"get\" action=\"/\">\n"
             "<p><label>Latitude (deg, north positive) <input name=\"lat\" id=\"lat\" required value=\"" +
-            (site ? value(site->LatitudeDeg) : std::string()) +
+            (site ? DecimalText(site->LatitudeDeg) : std::string()) +
             "\"></label>\n<label>Longitude (deg, east positive) <input name=\"lon\" id=\"lon\" required value=\"" +
-            (site ? value(site->LongitudeDeg) : std::string()) +
+            (site ? DecimalText(site->LongitudeDeg) : std::string()) +
             "\"></label>\n<label>Height above the WGS-84 ellipsoid (m) <input name=\"height\" id=\"height\" value=\"" +
-            (site ? value(site->HeightM) : std::string()) +
+            (site ? DecimalText(site->HeightM) : std::string()) +
             "\"></label></p>\n<p><label>Frequency (MHz, optional: the echo's Doppler in the picture) "
             "<input name=\"frequency\" id=\"frequency\" value=\"" +
             std::string(mhz) +
