@@ -263,6 +263,27 @@ int RunTleCommandOn(int argc, const char* const argv[], io::TextSink& output, io
                 utcJulianDay = static_cast<double>(*instant);
                 return true;
             };
+            request.Serve.ParseSite = [](std::string_view text, tracking::Station& station, std::string& reason) {
+                const Result<tracking::Station> site = ParseSite(text);
+                if (!site) {
+                    reason = site.Reason();
+                    return false;
+                }
+                station = *site;
+                return true;
+            };
+            request.Serve.ParseFrequency = [](std::string_view text, double& megahertz, std::string& reason) {
+                const Result<double> frequency = ParseFrequency(text);
+                if (!frequency) {
+                    // The feed names its query key itself.
+                    reason = frequency.Reason();
+                    const std::string option = "option --frequency: ";
+                    if (reason.compare(0, option.size(), option) == 0) reason.erase(0, option.size());
+                    return false;
+                }
+                megahertz = *frequency;
+                return true;
+            };
             return feed::RunServe(request.Serve, errors);
         default:
             return tle::ExitBadInput;

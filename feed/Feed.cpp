@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,7 @@
 
 #include "elements/ElementSetText.h"
 #include "core/Calendar.h"
+#include "core/Units.h"
 #include "plot/ErrorPlot.h"
 #include "fitting/MoonFit.h"
 #include "io/RuntimeError.h"
@@ -89,13 +91,21 @@ std::string ErrorReason(const std::exception& error)
     return error.what();
 }
 
-std::int64_t KeyOf(const ScheduledSpan& span)
+OnceCache<FeedAnswer>::Key KeyOf(const ScheduledSpan& span)
 {
     // Windows start at whole hours UTC and last 1 to 72 hours: the start
-    // hour and the length key one.
+    // hour, the length and the objective key one; the cell the station.
     const long long start = std::llround((span.Span.FromUtcJulianDay + 0.5) * 24.0);
     const long long end = std::llround((span.Span.ToUtcJulianDay + 0.5) * 24.0);
-    return static_cast<std::int64_t>((start * 128 + (end - start)) * 2 + (span.Doppler ? 1 : 0));
+    return {static_cast<std::int64_t>((start * 128 + (end - start)) * 2 + (span.Doppler ? 1 : 0)),
+            span.Cell ? span.Cell->Key : -1};
+}
+
+std::size_t BytesOf(const std::string& text) { return text.capacity() + 1; }
+
+std::size_t BytesOf(const MeasuredSet& set)
+{
+    return BytesOf(set.Set.Name) + set.Check.Rows.capacity() * sizeof(tracking::SetCheckRow);
 }
 
 // A form of the set, or nothing, with the writer's reason.
@@ -115,6 +125,102 @@ FeedDocument DocumentOf(const std::vector<sgp4::ElementSet>& sets, Write&& write
 }
 
 }  // namespace
+
+StationCell CellOf(const tracking::Station& station)
+{
+    tracking::CheckStation(station);
+    const long rows = std::lround(180.0 / CellDegrees);
+    const long row = std::min(rows - 1, std::max(0L, static_cast<long>(std::floor((station.LatitudeDeg + 90.0) / CellDegrees))));
+    const double low = -90.0 + static_cast<double>(row) * CellDegrees;
+    const double high = low + CellDegrees;
+    const double equatorward = low < 0.0 && 0.0 < high ? 0.0 : std::min(std::fabs(low), std::fabs(high));
+    const long columns = std::lround(360.0 / CellDegrees);
+    long widen = 1;
+    while (columns % (widen * 2) == 0 && static_cast<double>(widen * 2) * std::cos(equatorward * core::RadiansPerDegree) <= 1.0)
+        widen *= 2;
+    const double width = CellDegrees * static_cast<double>(widen);
+    double longitude = std::fmod(station.LongitudeDeg + 180.0, 360.0);
+    if (longitude < 0.0) longitude += 360.0;
+    const long column =
+        std::min(columns / widen - 1, std::max(0L, static_cast<long>(std::floor(longitude / width))));
+    const long bands = static_cast<long>(std::ceil((tracking::MaxHeightM - tracking::MinHeightM) / HeightBandM));
+    const long band = std::min(
+        bands - 1, std::max(0L, static_cast<long>(std::floor((station.HeightM - tracking::MinHeightM) / HeightBandM))));
+    StationCell cell;
+    cell.Key = (static_cast<std::int64_t>(row) * columns + column) * 64 + band;
+    cell.Centre.LatitudeDeg = low + CellDegrees / 2.0;
+    cell.Centre.LongitudeDeg = -180.0 + (static_cast<double>(column) + 0.5) * width;
+    cell.Centre.HeightM = tracking::MinHeightM + (static_cast<double>(band) + 0.5) * HeightBandM;
+    cell.WidthDeg = width;
+    return cell;
+}
+
+namespace {
+
+std::string FixedText(double value)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "%.9f", value);
+    std::string fixed = text;
+    while (!fixed.empty() && fixed.back() == '0') fixed.pop_back();
+    if (!fixed.empty() && fixed.back() == '.') fixed.pop_back();
+    return fixed == "-0" || fixed.empty() ? "0" : fixed;
+}
+
+}  // namespace
+
+std::string DecimalText(double value) { return FixedText(value); }
+
+std::string SiteText(const tracking::Station& station)
+{
+    return FixedText(station.LatitudeDeg) + "," + FixedText(station.LongitudeDeg) + "," + FixedText(station.HeightM);
+}
+
+std::size_t BytesOf(const SpanSets& sets)
+{
+    return sizeof(SpanSets) + BytesOf(sets.Printed) + BytesOf(sets.Full) +
+           sets.States.capacity() * sizeof(tracking::TruthState);
+}
+
+std::size_t BytesOf(const FeedAnswer& answer)
+{
+    std::size_t bytes = sizeof(FeedAnswer) + (answer.Current ? BytesOf(*answer.Current) : 0);
+    for (const FeedDocument& document : answer.Documents)
+        bytes += BytesOf(document.Reason) + BytesOf(document.Body) + BytesOf(document.ETag);
+    return bytes;
+}
+
+std::vector<MoonPass> MoonPasses(const std::vector<tracking::TruthState>& states, const tracking::Station& station)
+{
+    std::vector<MoonPass> passes;
+    double lastDay = 0.0, lastElevation = 0.0;
+    for (std::size_t k = 0; k < states.size(); ++k) {
+        const tracking::TruthState& state = states[k];
+        const double elevation =
+            tracking::ViewFromStation(station, state.UtcJulianDay, state.Position, state.Velocity).ElevationDeg;
+        const bool up = elevation >= 0.0;
+        if (k == 0) {
+            if (up) passes.push_back({state.UtcJulianDay, 0.0, true, false});
+        } else if (up != (lastElevation >= 0.0)) {
+            // Where the elevation crosses 0, between the two samples.
+            const double crossing =
+                lastDay + (state.UtcJulianDay - lastDay) * (lastElevation / (lastElevation - elevation));
+            if (up)
+                passes.push_back({crossing, 0.0, false, false});
+            else
+                passes.back().SetUtcJulianDay = crossing;
+        }
+        if (k + 1 == states.size() && up) {
+            passes.back().SetUtcJulianDay = state.UtcJulianDay;
+            passes.back().UpAtEnd = true;
+        }
+        lastDay = state.UtcJulianDay;
+        lastElevation = elevation;
+    }
+    return passes;
+}
+
+std::string DocumentETag(const std::string& body) { return ETagOf(body); }
 
 ScheduledSpan WindowHolding(int hours, double utcJulianDay)
 {
@@ -218,8 +324,8 @@ constexpr std::size_t FitQueueBound = 64;
 }  // namespace
 
 Feed::Feed(FeedOptions options)
-    : options_(std::move(options)), fitWorkers_(FitThreads(), FitQueueBound), spans_(std::max<std::size_t>(4, options_.MemorySpans)),
-      answers_(std::max<std::size_t>(4, options_.MemorySpans))
+    : options_(std::move(options)), fitWorkers_(FitThreads(), FitQueueBound),
+      answers_(std::max<std::size_t>(std::size_t{1} << 20, options_.MemoryBytes))
 {
     if (options_.DefaultHours < 1 || options_.DefaultHours > FeedMaximumHours)
         throw std::invalid_argument("window hours: " + std::to_string(options_.DefaultHours) + " is not in 1.." +
@@ -280,13 +386,15 @@ FeedCounters Feed::Counters() const
     return counters;
 }
 
-std::shared_ptr<const FeedAnswer> Feed::AnswerAt(double utcJulianDay, int hours, bool doppler, bool prefetch)
+std::shared_ptr<const FeedAnswer> Feed::AnswerAt(double utcJulianDay, int hours, bool doppler, bool prefetch,
+                                                const std::optional<tracking::Station>& site)
 {
     ScheduledSpan span = WindowHolding(hours, utcJulianDay);
     span.Doppler = doppler;
+    if (site) span.Cell = CellOf(*site);
     bool found = false;
     std::shared_ptr<const FeedAnswer> answer = AnswerFor(span, found);
-    if (!found && prefetch) {
+    if (!found && prefetch && !site) {
         try {
             // Half an hour into the next hour: the window a request then gets.
             ScheduledSpan next = WindowHolding(hours, span.Span.FromUtcJulianDay + 1.5 / 24.0);
@@ -328,7 +436,7 @@ std::shared_ptr<const FeedAnswer> Feed::AnswerFor(const ScheduledSpan& span, boo
 {
     auto make = [&] {
         auto answer = std::make_shared<FeedAnswer>();
-        answer->Current = SetsFor(span);
+        answer->Current = MakeSets(span);
         answer->StartUtcJulianDay = span.Span.FromUtcJulianDay;
         answer->EndUtcJulianDay = span.Span.ToUtcJulianDay;
 
@@ -355,6 +463,12 @@ std::shared_ptr<const FeedAnswer> Feed::AnswerFor(const ScheduledSpan& span, boo
         d[static_cast<std::size_t>(FeedFormat::Kvn)] = DocumentOf(
             full, [&](const std::vector<sgp4::ElementSet>& sets) { return elements::WriteOmmKvn(sets, created); });
 
+        ++counters_.AnswersMade;
+        // A station's picture is drawn from the station asked, for each request.
+        if (span.Cell) {
+            d[static_cast<std::size_t>(FeedFormat::Svg)].Reason = "drawn for each request";
+            return std::shared_ptr<const FeedAnswer>(std::move(answer));
+        }
         // The picture of the served (printed) sets' errors over their spans.
         std::vector<tle::CheckedWindow> windows;
         const SpanSets& sets = *answer->Current;
@@ -369,7 +483,6 @@ std::shared_ptr<const FeedAnswer> Feed::AnswerFor(const ScheduledSpan& span, boo
                                                                tracking::MoonTheoryTitle(options_.Moon)));
         svg.ETag = ETagOf(svg.Body);
         svg.Available = true;
-        ++counters_.AnswersMade;
         return std::shared_ptr<const FeedAnswer>(std::move(answer));
     };
     // Made on a fit worker (the sets, the documents, the picture): see FitWorkers.
@@ -385,10 +498,22 @@ std::shared_ptr<const FeedAnswer> Feed::AnswerFor(const ScheduledSpan& span, boo
     return answer;
 }
 
-std::shared_ptr<const SpanSets> Feed::SetsFor(const ScheduledSpan& span)
+std::string Feed::StationPicture(const FeedAnswer& answer, const tracking::Station& station, double frequencyMHz)
 {
-    bool found = false;
-    return spans_.Get(KeyOf(span), [&] { return MakeSets(span); }, found);
+    std::string svg;
+    fitWorkers_.Run([&] {
+        const SpanSets& sets = *answer.Current;
+        const tracking::StationCheckResult view =
+            tracking::CheckSetFromStation(sets.Printed.Set, sets.States, station, frequencyMHz * 1e6, 0.0);
+        const std::vector<tle::CheckedWindow> windows{{&sets.Printed.Set, answer.StartUtcJulianDay,
+                                                       answer.EndUtcJulianDay, &sets.Printed.Check, &view, 0.0}};
+        const long long length = std::llround((answer.EndUtcJulianDay - answer.StartUtcJulianDay) * 24.0);
+        const std::string label = WindowLengthText(static_cast<int>(length)) + " set as served";
+        tle::PlotStation plotStation{station, 0.0, frequencyMHz, {}};
+        tle::AppendMoonTrack(plotStation.Track, windows, frequencyMHz);
+        svg = tle::PlotSvg({tle::PlotGroupOf(label, windows)}, options_.Moon, &plotStation);
+    });
+    return svg;
 }
 
 // The span's truth, as fit samples it (its own nodes for ELP; the series
@@ -403,7 +528,10 @@ std::shared_ptr<const SpanSets> Feed::MakeSets(const ScheduledSpan& span)
 {
     auto sets = std::make_shared<SpanSets>();
     sets->Scheduled = span;
-    if (!options_.CacheFolder.empty() && ReadFromFolder(span, *sets)) {
+    // The sets for stations are kept in memory only: they take a few
+    // milliseconds to fit, and a flood of stations would fill the folder.
+    const bool folder = !options_.CacheFolder.empty() && !span.Cell;
+    if (folder && ReadFromFolder(span, *sets)) {
         ++counters_.FolderReads;
         return sets;
     }
@@ -422,6 +550,7 @@ std::shared_ptr<const SpanSets> Feed::MakeSets(const ScheduledSpan& span)
     printed.Format = TwoLineCarries(span) ? elements::TextFormat::TwoLine : elements::TextFormat::Omm;
     printed.CatalogNumber = options_.CatalogNumber;
     printed.SampleStepMinutes = SampleStepMinutes(span);
+    if (span.Cell) printed.Site = span.Cell->Centre;
     fitting::FitOptions full = printed;
     full.Format = elements::TextFormat::OmmJson;
 
@@ -437,8 +566,9 @@ std::shared_ptr<const SpanSets> Feed::MakeSets(const ScheduledSpan& span)
     const fitting::FittedSet fullSet = fullFit.valid() ? fullFit.get() : fitFull();
     sets->Printed = {printedSet.Set, printedSet.Check};
     sets->Full = {fullSet.Set, fullSet.Check};
+    sets->States = std::move(truth.States);
     ++counters_.Fits;
-    if (!options_.CacheFolder.empty()) WriteToFolder(*sets);
+    if (folder) WriteToFolder(*sets);
     return sets;
 }
 
@@ -540,6 +670,7 @@ bool Feed::ReadFromFolder(const ScheduledSpan& span, SpanSets& sets)
     fitting::TurnForUt1(truth, *ut1);
     sets.Printed = {printed, tracking::CheckSet(printed, truth.Samples)};
     sets.Full = {full, tracking::CheckSet(full, truth.Samples)};
+    sets.States = std::move(truth.States);
     if (sets.Printed.Check.PropagationError != 0 || sets.Full.Check.PropagationError != 0) return false;
     sets.FromCacheFolder = true;
     return true;

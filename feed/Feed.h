@@ -25,10 +25,12 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "sgp4/ElementSet.h"
@@ -36,8 +38,39 @@
 #include "fitting/MoonFit.h"
 #include "fitting/Spans.h"
 #include "tracking/MoonTruthSource.h"
+#include "tracking/Station.h"
+#include "tracking/StationCheck.h"
 
 namespace feed {
+
+// The cells that stations share fits in: latitude rows of CellDegrees; each
+// row cut into longitude cells of CellDegrees times the largest power of two
+// that keeps the cell no wider on the ground than CellDegrees of the equator
+// at the row's edge nearer the equator (and that divides the 360 degrees);
+// heights in bands of HeightBandM from -500 m. A set fitted for the cell's
+// centre holds at every station of the cell as the set fitted for that
+// station does, within 10 % or a tenth of the station sets' goal
+// (scripts/measure/feed-cell-size; docs/feed.md). The centres are short
+// decimals (multiples of 1/16 degree and of 250 m), exact in binary and
+// printed exactly: fit --site reads them back to the same doubles.
+inline constexpr double CellDegrees = 0.125;
+inline constexpr double HeightBandM = 500.0;
+
+struct StationCell {
+    std::int64_t Key = -1;       // one number per cell, >= 0
+    tracking::Station Centre;    // what the cell's sets are fitted for (fit --site CENTRE)
+    double WidthDeg = 0.0;       // the cell's longitude extent
+};
+// The cell of a station that tracking::CheckStation accepts (longitudes of
+// any turn: 240 is -120). Throws std::invalid_argument as CheckStation does.
+// Check: 52.2 N 0.1 E 30 m lies in the cell centred at 52.1875, 0.0625, 250
+//        (longitude cells of 0.125 deg there; of 0.25 deg from 60 deg on).
+StationCell CellOf(const tracking::Station& station);
+// "LAT,LON,HEIGHT_M" with at most 9 decimals, trailing zeros dropped
+// ("52.1875,0.0625,250"): a cell's centre exactly.
+std::string SiteText(const tracking::Station& station);
+// One number so: "52.125", "0.25", "250".
+std::string DecimalText(double value);
 
 // One span of the schedule and its element set number: its place in its
 // year, from 1 (the number `fit YEAR --span N` gives it).
@@ -47,6 +80,8 @@ struct ScheduledSpan {
     // Fitted on the direction and the range rate (fit --doppler), for the
     // echo's Doppler; else as fit chooses for the span.
     bool Doppler = false;
+    // Fitted for a station (fit --site): the centre of its cell.
+    std::optional<StationCell> Cell;
 };
 
 // The first and last year of the schedule: four-digit years, as the sets'
@@ -91,7 +126,13 @@ struct SpanSets {
     MeasuredSet Printed;
     MeasuredSet Full;
     bool FromCacheFolder = false;
+    // The truth sampled over the window (UT1 - UTC applied): for the
+    // pictures and the Moon's rise and set at a station.
+    std::vector<tracking::TruthState> States;
 };
+// The bytes a value holds (its own and what its strings and vectors
+// reserve), for the caches' bound.
+std::size_t BytesOf(const SpanSets& sets);
 
 // The forms the feed serves.
 enum class FeedFormat { ThreeLine, TwoLine, Amsat, Xml, Json, JsonPretty, Csv, Kvn, Svg, Count };
@@ -108,10 +149,15 @@ struct FeedDocument {
     std::string ETag;  // "\"" 16 hex digits of the body's 64-bit FNV-1a hash "\""
 };
 
+// The strong validator of a body: "\"" 16 hex digits of its 64-bit FNV-1a hash "\"".
+std::string DocumentETag(const std::string& body);
+
 // The documents for one window: its one set (a form that cannot carry it, a
 // two-line epoch in 2057, has none). OMM documents are dated
 // (CREATION_DATE) at the window's start, so that the same window always
 // gives the same bytes.
+// The answers for a station have no picture: it is drawn for each request,
+// from the station asked (StationPicture).
 struct FeedAnswer {
     std::shared_ptr<const SpanSets> Current;
     std::array<FeedDocument, FeedFormatCount> Documents;
@@ -119,13 +165,31 @@ struct FeedAnswer {
     double EndUtcJulianDay = 0.0;
     const FeedDocument& Document(FeedFormat format) const { return Documents[static_cast<std::size_t>(format)]; }
 };
+std::size_t BytesOf(const FeedAnswer& answer);
+
+// When the true Moon is up at a station within a window: each rise and set
+// (UTC Julian Days, between the hourly samples linearly in elevation), and
+// whether it is up at the window's start and end.
+struct MoonPass {
+    double RiseUtcJulianDay = 0.0;  // the window's start when up there
+    double SetUtcJulianDay = 0.0;   // the window's end when still up there
+    bool UpAtStart = false;
+    bool UpAtEnd = false;
+};
+std::vector<MoonPass> MoonPasses(const std::vector<tracking::TruthState>& states, const tracking::Station& station);
+
+// 48 MiB: about 2,000 of the answers for a station or 400 geocentric ones
+// with their pictures.
+inline constexpr std::size_t DefaultMemoryBytes = 48u << 20;
 
 struct FeedOptions {
     int DefaultHours = FeedDefaultHours;  // the window when a request names none: 1..FeedMaximumHours
     long CatalogNumber = 99999;       // 0..99999
     tracking::MoonTheory Moon = tracking::MoonTheory::Elp;  // the truth the sets are fitted to
     std::string CacheFolder;          // empty: memory only
-    std::size_t MemorySpans = 64;     // spans (and answers) kept in memory, at least 4
+    // Bytes the answers (and the sets they are made from) kept in memory may
+    // hold (BytesOf), least recently used out: at least 1 MiB.
+    std::size_t MemoryBytes = DefaultMemoryBytes;
     // UT1 - UTC of the truth (fitting::FitOptions::Ut1): this value, or the
     // finals2000A file, read at the start and again for a fit after its
     // modification time changes (sets already made stay as they are).
@@ -150,18 +214,24 @@ struct FeedCounters {
     long Prefetches = 0;    // answers made ahead of need
 };
 
-// A bounded map of values made once: the first caller of a key makes the
-// value, callers of the same key meanwhile wait for it (one shared future),
-// and the least recently used made key leaves when the made ones fill it. A value
-// whose making throws is not kept.
+// A map of values made once, bounded in bytes: the first caller of a key
+// makes the value, callers of the same key meanwhile wait for it (one shared
+// future), and the least recently used made values leave when the made ones
+// hold more than the bound (BytesOf of each, and EntryBytes for its place in
+// the map). A value whose making throws is not kept.
 template <class Value>
 class OnceCache {
 public:
+    // A window (start hour, length, objective) and a station cell (-1: none).
+    using Key = std::pair<std::int64_t, std::int64_t>;
     using Pointer = std::shared_ptr<const Value>;
-    explicit OnceCache(std::size_t capacity) : capacity_(capacity) {}
+    // The map's own bytes per entry: its nodes, the key in the order list,
+    // the shared state of the future.
+    static constexpr std::size_t EntryBytes = 256;
+    explicit OnceCache(std::size_t capacityBytes) : capacity_(capacityBytes) {}
 
     template <class Make>
-    Pointer Get(std::int64_t key, Make&& make, bool& found)
+    Pointer Get(const Key& key, Make&& make, bool& found)
     {
         std::promise<Pointer> promise;
         std::shared_future<Pointer> future;
@@ -177,14 +247,15 @@ public:
                 future = promise.get_future().share();
                 made = ++lastId_;
                 order_.push_front(key);
-                entries_.emplace(key, Entry{future, order_.begin(), made, false});
-                ++pending_;
+                entries_.emplace(key, Entry{future, order_.begin(), made, false, 0});
             }
         }
         if (!found) {
             try {
-                promise.set_value(make());
-                Finish(key, made);
+                Pointer value = make();
+                const std::size_t bytes = BytesOf(*value) + EntryBytes;
+                promise.set_value(std::move(value));
+                Finish(key, made, bytes);
             } catch (...) {
                 promise.set_exception(std::current_exception());
                 Forget(key, made);
@@ -198,49 +269,65 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return entries_.size();
     }
+    // The bytes the made values hold, with their entries.
+    std::size_t Bytes()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return bytes_;
+    }
 
 private:
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const
+        {
+            return std::hash<std::int64_t>()(key.first * 1000003 ^ key.second);
+        }
+    };
     struct Entry {
         std::shared_future<Pointer> Future;
-        std::list<std::int64_t>::iterator Place;
+        typename std::list<Key>::iterator Place;
         std::uint64_t Id;  // which Get made it
         bool Made;         // false while being made
+        std::size_t Bytes;
     };
-    // The entry the Get numbered `id` made is made: the capacity counts it
-    // now, and the least recently used made entries leave beyond it. Entries
-    // being made never push out made ones (a flood of new keys, each waiting
-    // for its making, would empty the cache of the answers asked for most).
-    void Finish(std::int64_t key, std::uint64_t id)
+    // The entry the Get numbered `id` made is made: the bound counts it now,
+    // and the least recently used made entries leave beyond it (never the
+    // one just made). Entries being made never push out made ones (a flood
+    // of new keys, each waiting for its making, would empty the cache of the
+    // answers asked for most); the fit queue bounds how many are made at once.
+    void Finish(const Key& key, std::uint64_t id, std::size_t bytes)
     {
         std::lock_guard<std::mutex> lock(mutex_);
         const auto at = entries_.find(key);
         if (at == entries_.end() || at->second.Id != id) return;
         at->second.Made = true;
-        --pending_;
-        for (auto place = order_.end(); entries_.size() - pending_ > capacity_ && place != order_.begin();) {
+        at->second.Bytes = bytes;
+        bytes_ += bytes;
+        for (auto place = order_.end(); bytes_ > capacity_ && place != order_.begin();) {
             --place;
             const auto entry = entries_.find(*place);
-            if (!entry->second.Made) continue;
+            if (!entry->second.Made || entry == at) continue;
+            bytes_ -= entry->second.Bytes;
             entries_.erase(entry);
             place = order_.erase(place);
         }
     }
     // Drops the entry the Get numbered `id` made, if it is still there.
-    void Forget(std::int64_t key, std::uint64_t id)
+    void Forget(const Key& key, std::uint64_t id)
     {
         std::lock_guard<std::mutex> lock(mutex_);
         const auto at = entries_.find(key);
         if (at == entries_.end() || at->second.Id != id) return;
-        if (!at->second.Made) --pending_;
+        if (at->second.Made) bytes_ -= at->second.Bytes;
         order_.erase(at->second.Place);
         entries_.erase(at);
     }
 
     std::mutex mutex_;
-    std::list<std::int64_t> order_;  // most recently used first
-    std::unordered_map<std::int64_t, Entry> entries_;
+    std::list<Key> order_;  // most recently used first
+    std::unordered_map<Key, Entry, KeyHash> entries_;
     std::uint64_t lastId_ = 0;
-    std::size_t pending_ = 0;  // entries being made
+    std::size_t bytes_ = 0;  // of the made entries
     std::size_t capacity_;
 };
 
@@ -286,20 +373,30 @@ public:
     Feed& operator=(const Feed&) = delete;
 
     // The answer for the instant (UTC Julian Day) and window length (hours,
-    // 1..FeedMaximumHours). With prefetch, the answer for the window from the
-    // next hour is made in the background, so that the first request of the
-    // next hour finds it ready. Throws std::invalid_argument for a window
-    // outside the years 1 to 9999, FitQueueFull when the fits waiting fill
-    // their queue, std::runtime_error when a window cannot be fitted.
-    std::shared_ptr<const FeedAnswer> AnswerAt(double utcJulianDay, int hours, bool doppler, bool prefetch);
+    // 1..FeedMaximumHours), with a site the one fitted for its cell's centre.
+    // With prefetch, the answer for the window from the next hour is made in
+    // the background, so that the first request of the next hour finds it
+    // ready (not for sites: a flood of stations would fit twice). Throws
+    // std::invalid_argument for a window outside the years 1 to 9999 or a
+    // station outside tracking::CheckStation's bounds, FitQueueFull when the
+    // fits waiting fill their queue, std::runtime_error when a window cannot
+    // be fitted.
+    std::shared_ptr<const FeedAnswer> AnswerAt(double utcJulianDay, int hours, bool doppler, bool prefetch,
+                                               const std::optional<tracking::Station>& site = std::nullopt);
+
+    // The picture `check SET --site STATION --frequency F --plot` draws of
+    // the answer's (printed) set over its window from the station (frequency
+    // 0: the range rate, no Doppler), drawn on a fit worker: FitQueueFull as
+    // AnswerAt.
+    std::string StationPicture(const FeedAnswer& answer, const tracking::Station& station, double frequencyMHz);
 
     FeedCounters Counters() const;
-    std::size_t SpansInMemory() { return spans_.Size(); }
+    std::size_t SpansInMemory() { return answers_.Size(); }
+    std::size_t BytesInMemory() { return answers_.Bytes(); }
     const FeedOptions& Options() const { return options_; }
 
 private:
     std::shared_ptr<const FeedAnswer> AnswerFor(const ScheduledSpan& span, bool& found);
-    std::shared_ptr<const SpanSets> SetsFor(const ScheduledSpan& span);
     std::shared_ptr<const SpanSets> MakeSets(const ScheduledSpan& span);
     fitting::SpanTruth SampleTruth(const ScheduledSpan& span) const;
     bool ReadFromFolder(const ScheduledSpan& span, SpanSets& sets);
@@ -315,7 +412,6 @@ private:
     std::shared_ptr<const tracking::Ut1MinusUtc> ut1_;
     std::filesystem::file_time_type ut1Time_{};
     FitWorkers fitWorkers_;
-    OnceCache<SpanSets> spans_;
     OnceCache<FeedAnswer> answers_;
 
     struct AtomicCounters {

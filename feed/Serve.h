@@ -7,6 +7,7 @@
 
 #include "io/TextSink.h"
 #include "tracking/MoonTruthSource.h"
+#include "tracking/Station.h"
 
 namespace feed {
 
@@ -24,6 +25,10 @@ struct ServeRequest {
     // Reads an instant as check --from does (UTC Julian Day); on failure
     // false with the reason.
     std::function<bool(std::string_view text, double& utcJulianDay, std::string& reason)> ParseInstant;
+    // Reads a station LAT,LON[,HEIGHT_M] as --site does, and a frequency in
+    // MHz as --frequency does; on failure false with the reason.
+    std::function<bool(std::string_view text, tracking::Station& station, std::string& reason)> ParseSite;
+    std::function<bool(std::string_view text, double& megahertz, std::string& reason)> ParseFrequency;
 };
 // Serves the feed over HTTP until SIGINT or SIGTERM (then tle::ExitOk); writes
 // "moonkepler-tle: serving on http://ADDRESS:PORT/" to errors once listening.

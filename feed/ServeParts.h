@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -110,7 +111,13 @@ static double LastModified(const FeedAnswer& answer, double now) { return std::m
 
     static std::string Figure(double degrees);
 
-    void Page(httplib::Response& response, const std::map<std::string, std::string>& query);
+    // ?site=: the station (tracking::CheckStation's bounds), refused as BadRequest.
+    std::optional<tracking::Station> SiteOf(const std::map<std::string, std::string>& query) const;
+    // ?frequency= in MHz (empty or none: 0).
+    double FrequencyOf(const std::map<std::string, std::string>& query) const;
+
+    void Page(const httplib::Request& request, httplib::Response& response,
+              const std::map<std::string, std::string>& query);
 
     void Health(httplib::Response& response);
 

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -192,6 +193,29 @@ bool DopplerOf(const std::map<std::string, std::string>& query)
 
 }  // namespace
 
+std::optional<tracking::Station> Service::SiteOf(const std::map<std::string, std::string>& query) const
+{
+    const auto given = query.find("SITE");
+    if (given == query.end()) return std::nullopt;
+    tracking::Station station;
+    std::string reason;
+    if (!options_.ParseSite || !options_.ParseSite(given->second, station, reason))
+        throw BadRequest("site: " + reason);
+    return station;
+}
+
+double Service::FrequencyOf(const std::map<std::string, std::string>& query) const
+{
+    const auto given = query.find("FREQUENCY");
+    // The page's form sends an empty field when none is filled in.
+    if (given == query.end() || given->second.empty()) return 0.0;
+    double megahertz = 0.0;
+    std::string reason;
+    if (!options_.ParseFrequency || !options_.ParseFrequency(given->second, megahertz, reason))
+        throw BadRequest("frequency: " + reason);
+    return megahertz;
+}
+
 void Service::Handle(const httplib::Request& request, httplib::Response& response)
 {
     try {
@@ -223,13 +247,16 @@ void Service::Route(const httplib::Request& request, httplib::Response& response
     const std::string& path = request.path;
     for (const MoonRoute& route : MoonRoutes) {
         if (path == route.Path) {
-            const auto query = QueryOf(request, {"at", "hours", "doppler"});
+            // The picture is drawn from the station, at the frequency asked.
+            const auto query = route.Format == FeedFormat::Svg
+                                   ? QueryOf(request, {"at", "hours", "doppler", "site", "frequency"})
+                                   : QueryOf(request, {"at", "hours", "doppler", "site"});
             Answer(request, response, route.Format, query);
             return;
         }
     }
     if (path == "/gp.php") {
-        const auto query = QueryOf(request, {"CATNR", "FORMAT", "at", "hours", "doppler"});
+        const auto query = QueryOf(request, {"CATNR", "FORMAT", "at", "hours", "doppler", "site"});
         FeedFormat format = FeedFormat::ThreeLine;  // the catalogues' default
         if (const auto f = query.find("FORMAT"); f != query.end()) {
             bool known = false;
@@ -259,8 +286,9 @@ void Service::Route(const httplib::Request& request, httplib::Response& response
         return;
     }
     if (path == "/") {
-        const auto query = QueryOf(request, {"at", "hours", "doppler"});
-        Page(response, query);
+        // lat, lon and height are the form's fields, sent on as site.
+        const auto query = QueryOf(request, {"at", "hours", "doppler", "site", "frequency", "lat", "lon", "height"});
+        Page(request, response, query);
         return;
     }
     if (path == "/healthz") {
@@ -282,6 +310,8 @@ std::shared_ptr<const FeedAnswer> Service::AnswerOf(const std::map<std::string, 
                                                     bool& fixed, bool twoDigitForm)
 {
     const int hours = HoursOf(query, options_.SpanHours);
+    const bool doppler = DopplerOf(query);
+    const std::optional<tracking::Station> site = SiteOf(query);
     const auto at = query.find("AT");
     // "now" is the live answer, not a fixed instant (whose answer never changes).
     fixed = at != query.end() && Upper(at->second) != "NOW";
@@ -294,7 +324,7 @@ std::shared_ptr<const FeedAnswer> Service::AnswerOf(const std::map<std::string, 
     try {
         // A request refused fits nothing (nor writes it to the cache folder).
         if (twoDigitForm && !TwoLineCarries(WindowHolding(hours, instant))) throw BadRequest(TwoDigitYearsOnly);
-        return feed_.AnswerAt(instant, hours, DopplerOf(query), !fixed);
+        return feed_.AnswerAt(instant, hours, doppler, !fixed, site);
     } catch (const std::invalid_argument& error) {
         throw BadRequest(fixed ? "at: " + Quoted(at->second) + ": " + error.what() : error.what());
     }
@@ -350,8 +380,19 @@ void Service::Answer(const httplib::Request& request, httplib::Response& respons
 {
     const double now = NowUtcJulianDay();
     bool fixed = false;
+    // Read before anything is fitted: a refused request fits nothing.
+    const std::optional<tracking::Station> site = SiteOf(query);
+    const double frequency = FrequencyOf(query);
+    if (frequency > 0.0 && !site) throw BadRequest("frequency: the picture's Doppler needs a site=LAT,LON[,HEIGHT_M]");
     const std::shared_ptr<const FeedAnswer> answer = AnswerOf(query, now, fixed, CarriesTwoDigitYear(format));
-    const FeedDocument& document = answer->Document(format);
+    FeedDocument picture;
+    if (format == FeedFormat::Svg && site) {
+        // From the station asked (not its cell's centre), drawn for this request.
+        picture.Body = feed_.StationPicture(*answer, *site, frequency);
+        picture.ETag = DocumentETag(picture.Body);
+        picture.Available = true;
+    }
+    const FeedDocument& document = picture.Available ? picture : answer->Document(format);
     if (!document.Available) throw BadRequest(CarriesTwoDigitYear(format) ? TwoDigitYearsOnly : document.Reason);
     response.set_header("ETag", document.ETag);
     // Range is not served (the answers are small): the whole body, always.
@@ -384,6 +425,7 @@ void Service::Health(httplib::Response& response)
         ",\"answers_made\":" + std::to_string(feed.AnswersMade) + ",\"cache_hits\":" +
         std::to_string(feed.AnswerHits) + ",\"prefetches\":" + std::to_string(feed.Prefetches) +
         ",\"spans_in_memory\":" + std::to_string(feed_.SpansInMemory()) +
+        ",\"bytes_in_memory\":" + std::to_string(feed_.BytesInMemory()) +
         ",\"not_modified\":" + std::to_string(counters_.NotModified.load()) +
         ",\"bad_requests\":" + std::to_string(counters_.BadRequests.load()) +
         ",\"not_found\":" + std::to_string(counters_.NotFound.load()) + "}\n";

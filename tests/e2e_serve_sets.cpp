@@ -311,11 +311,14 @@ TEST_F(Serve, MemoryKeepsTheSpansUsedLast)
     };
     for (int k = 0; k < 70; ++k) ASSERT_EQ(Get(server.Port, day(k)).Status, 200) << k;
     EXPECT_EQ(Counter(server.Port, "fits"), 70);  // each window once
-    EXPECT_EQ(Counter(server.Port, "spans_in_memory"), 64);
+    // The bound is in bytes (48 MiB): 70 answers with their pictures fit in it.
+    EXPECT_EQ(Counter(server.Port, "spans_in_memory"), 70);
+    const long bytes = Counter(server.Port, "bytes_in_memory");
+    EXPECT_GT(bytes, 70 * 8 * 1024);
+    EXPECT_LT(bytes, 48L << 20);
     EXPECT_EQ(Get(server.Port, day(69)).Status, 200);
-    EXPECT_EQ(Counter(server.Port, "fits"), 70);
     EXPECT_EQ(Get(server.Port, day(0)).Status, 200);
-    EXPECT_EQ(Counter(server.Port, "fits"), 71);
+    EXPECT_EQ(Counter(server.Port, "fits"), 70);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Sets fitted for a station (fit --site, and --site --doppler) read by two
-// trackers of their own: PyEphem (ephem.readtle) and skyfield
+// Sets fitted for a station (fit --site, and --site --doppler), and those the
+// feed serves for a station (moonkepler-tle serve, /moon.tle?site=...,
+// &doppler=1), read by two trackers of their own: PyEphem (ephem.readtle) and skyfield
 // (EarthSatellite), through tests/station_trackers.py. At every instant of
 // `check --site --table` their view of the set must be the one check
 // measured:
@@ -34,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/ServeTest.h"
 #include "tests/TleCommandTest.h"
 
 namespace {
@@ -85,29 +87,45 @@ TEST_F(StationTrackers, PyEphemAndSkyfieldSeeWhatCheckMeasured)
         const char* From;
         const char* To;
         bool Doppler;
+        bool Served;  // the feed's 12-hour set from From (to To) for the station, else fit's sets
     };
     // Three stations of the north, the tropics (a high one) and the south,
     // over two 12-hour spans; and the two days around a perigee
-    // (2046-02-10), where the sets work hardest.
+    // (2046-02-10), where the sets work hardest. The feed's answers for a
+    // station: fitted for the centre of its cell, read at the station.
     const Case cases[] = {
-        {"52.2,0.1,30", 52.2, 0.1, 30.0, "2026-12-31", "2027-01-01", false},
-        {"52.2,0.1,30", 52.2, 0.1, 30.0, "2026-12-31", "2027-01-01", true},
-        {"19.8,-155.5,4200", 19.8, -155.5, 4200.0, "2046-02-09", "2046-02-11", false},
-        {"19.8,-155.5,4200", 19.8, -155.5, 4200.0, "2046-02-09", "2046-02-11", true},
-        {"-77.8,166.7,0", -77.8, 166.7, 0.0, "2026-12-31", "2027-01-01", false},
-        {"-77.8,166.7,0", -77.8, 166.7, 0.0, "2026-12-31", "2027-01-01", true},
+        {"52.2,0.1,30", 52.2, 0.1, 30.0, "2026-12-31", "2027-01-01", false, false},
+        {"52.2,0.1,30", 52.2, 0.1, 30.0, "2026-12-31", "2027-01-01", true, false},
+        {"19.8,-155.5,4200", 19.8, -155.5, 4200.0, "2046-02-09", "2046-02-11", false, false},
+        {"19.8,-155.5,4200", 19.8, -155.5, 4200.0, "2046-02-09", "2046-02-11", true, false},
+        {"-77.8,166.7,0", -77.8, 166.7, 0.0, "2026-12-31", "2027-01-01", false, false},
+        {"-77.8,166.7,0", -77.8, 166.7, 0.0, "2026-12-31", "2027-01-01", true, false},
+        {"52.2,0.1,30", 52.2, 0.1, 30.0, "2026-12-31T18", "", false, true},
+        {"52.2,0.1,30", 52.2, 0.1, 30.0, "2026-12-31T18", "", true, true},
+        {"19.8,-155.5,4200", 19.8, -155.5, 4200.0, "2046-02-10T06", "", true, true},
     };
+    serve_test::ServeProcess server(Directory(), {});
     int n = 0;
     for (const Case& c : cases) {
-        const std::string label = std::string(c.Site) + " " + c.From + (c.Doppler ? " --doppler" : "");
+        const std::string label =
+            std::string(c.Served ? "served " : "") + c.Site + " " + c.From + (c.Doppler ? " --doppler" : "");
         SCOPED_TRACE(label);
         const std::string sets = File("sets-" + std::to_string(++n) + ".tle");
         const std::string table = File("table-" + std::to_string(n) + ".csv");
-        std::vector<std::string> fit = {"fit", "--from", c.From, "--to", c.To, "--span", "12h", "--site", c.Site};
-        if (c.Doppler) fit.push_back("--doppler");
-        const ProcessResult fitted = Run(fit);
-        ASSERT_EQ(fitted.ExitStatus, 0) << fitted.Errors;
-        WriteFile(sets, fitted.Output);
+        if (c.Served) {
+            const serve_test::HttpAnswer served =
+                serve_test::Get(server.Port, std::string("/moon.tle?hours=12&at=") + c.From + "&site=" + c.Site +
+                                                 (c.Doppler ? "&doppler=1" : ""));
+            ASSERT_EQ(served.Status, 200) << served.Body;
+            ASSERT_EQ(Lines(served.Body).size(), 3u) << served.Body;
+            WriteFile(sets, served.Body);
+        } else {
+            std::vector<std::string> fit = {"fit", "--from", c.From, "--to", c.To, "--span", "12h", "--site", c.Site};
+            if (c.Doppler) fit.push_back("--doppler");
+            const ProcessResult fitted = Run(fit);
+            ASSERT_EQ(fitted.ExitStatus, 0) << fitted.Errors;
+            WriteFile(sets, fitted.Output);
+        }
         // Every 30 minutes, down to 5 deg below the horizon.
         const ProcessResult check = Run({"check", "--site", c.Site, "--min-elevation", "-5", "--step", "30",
                                          "--table", table, sets});
@@ -187,7 +205,7 @@ TEST_F(StationTrackers, PyEphemAndSkyfieldSeeWhatCheckMeasured)
             worstTopo = std::max(worstTopo, topoError);
             ++compared;
         }
-        EXPECT_GE(compared, 20u);
+        EXPECT_GE(compared, c.Served ? 10u : 20u);
         // The sets are far enough from the Moon in range rate (the direction
         // sets, by metres per second) for the comparison to see a tracker
         // that takes the Moon's rate for the set's.

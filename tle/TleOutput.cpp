@@ -403,6 +403,11 @@ plot::PlotGroup PlotGroupOf(const std::string& label, const std::vector<CheckedW
 void WritePlot(const std::string& path, const std::vector<plot::PlotGroup>& groups, tracking::MoonTheory moon,
                const PlotStation* station)
 {
+    WriteFileWhole(path, PlotSvg(groups, moon, station), "write " + path);
+}
+
+std::string PlotSvg(const std::vector<plot::PlotGroup>& groups, tracking::MoonTheory moon, const PlotStation* station)
+{
     bool any = false;
     double first = 0.0, last = 0.0;
     for (const plot::PlotGroup& group : groups) {
@@ -415,8 +420,7 @@ void WritePlot(const std::string& path, const std::vector<plot::PlotGroup>& grou
     const std::string propagator = std::string("SGP4/SDP4 against ") + tracking::MoonTheoryTitle(moon);
     if (station == nullptr) {
         const std::string title = plot::ErrorPlotTitle(first, any ? last : first, propagator);
-        WriteFileWhole(path, plot::ErrorPlotSvg(groups, title), "write " + path);
-        return;
+        return plot::ErrorPlotSvg(groups, title);
     }
     const tracking::Station& site = station->Site;
     // Degree signs in UTF-8.
@@ -439,7 +443,7 @@ void WritePlot(const std::string& path, const std::vector<plot::PlotGroup>& grou
     picture.FrequencyMHz = station->FrequencyMHz;
     picture.Track = station->Track;
     picture.Groups = groups;
-    WriteFileWhole(path, plot::StationPlotSvg(picture), "write " + path);
+    return plot::StationPlotSvg(picture);
 }
 
 void AppendMoonTrack(std::vector<plot::MoonTrackPoint>& track, const std::vector<CheckedWindow>& windows,

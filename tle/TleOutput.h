@@ -131,6 +131,9 @@ void AppendMoonTrack(std::vector<plot::MoonTrackPoint>& track, const std::vector
                      double frequencyMHz);
 void WritePlot(const std::string& path, const std::vector<plot::PlotGroup>& groups, tracking::MoonTheory moon,
                const PlotStation* station = nullptr);
+// The picture WritePlot writes, as text.
+std::string PlotSvg(const std::vector<plot::PlotGroup>& groups, tracking::MoonTheory moon,
+                    const PlotStation* station = nullptr);
 
 // The line that reports a set whose propagation stopped, with its line end:
 // "moonkepler-tle: FILE:LINE: set NAME stops at minute M: error C, meaning",
