@@ -96,8 +96,9 @@ TEST(FeedCells, StationsLieInTheCellWhoseCentreTheSetsAreFittedFor)
         EXPECT_EQ(cell.WidthDeg, c.WidthDeg);
         // No wider on the ground than the rows are high, at the edge nearer the equator.
         const double equatorward = std::fabs(c.Centre.LatitudeDeg) - feed::CellDegrees / 2.0;
-        if (cell.WidthDeg < 8.0)
+        if (cell.WidthDeg < 8.0) {
             EXPECT_LE(cell.WidthDeg * std::cos(equatorward * M_PI / 180.0), feed::CellDegrees + 1e-12);
+        }
         EXPECT_EQ(feed::CellOf(cell.Centre).Key, cell.Key);
     }
     EXPECT_EQ(feed::SiteText({52.1875, 0.0625, 250.0}), "52.1875,0.0625,250");
