@@ -79,9 +79,19 @@ bool ReadCacheFile(const std::string& path, std::string& bytes)
 // last, so that a file damaged or edited after the fit (still a valid set)
 // is told from what the fit wrote. A check against damage, not against
 // someone who may write the folder: such a one can write the digest too.
-std::string CacheDigest(const std::string& sets, const std::string& json)
+std::string CacheDigest(const std::string& sets, const std::string& json, const std::string& fittedWith)
 {
-    return "fnv1a-64 " + Fnv1a64(sets) + " " + Fnv1a64(json) + "\n";
+    return "fnv1a-64 " + Fnv1a64(sets) + " " + Fnv1a64(json) + "\n" + fittedWith + "\n";
+}
+
+// What the fit of a window took, besides the window: the objective (as fit
+// chooses it for the span, or --doppler) and UT1 - UTC over the window.
+std::string FittedWith(const ScheduledSpan& span, const tracking::Ut1MinusUtc& ut1)
+{
+    const fitting::FitObjective objective =
+        span.Doppler ? fitting::FitObjective::DirectionAndRangeRate : fitting::StationObjective(span.Span);
+    return std::string("fitted on ") + fitting::FitObjectiveText(objective) + ", " +
+           ut1.Text(span.Span.FromUtcJulianDay, span.Span.ToUtcJulianDay);
 }
 
 std::string ErrorReason(const std::exception& error)
@@ -567,6 +577,7 @@ std::shared_ptr<const SpanSets> Feed::MakeSets(const ScheduledSpan& span)
     sets->Printed = {printedSet.Set, printedSet.Check};
     sets->Full = {fullSet.Set, fullSet.Check};
     sets->States = std::move(truth.States);
+    sets->FittedWith = FittedWith(span, *ut1);
     ++counters_.Fits;
     if (folder) WriteToFolder(*sets);
     return sets;
@@ -619,7 +630,7 @@ void Feed::WriteToFolder(const SpanSets& sets)
         const std::string& folder = options_.CacheFolder;
         io::ReplaceFileInFolder(folder, FolderName(span, "json"), json, "write " + FolderName(span, "json"));
         io::ReplaceFileInFolder(folder, FolderName(span, "sets"), printed, "write " + FolderName(span, "sets"));
-        io::ReplaceFileInFolder(folder, FolderName(span, "sum"), CacheDigest(printed, json),
+        io::ReplaceFileInFolder(folder, FolderName(span, "sum"), CacheDigest(printed, json, sets.FittedWith),
                                  "write " + FolderName(span, "sum"));
     } catch (const std::exception& error) {
         failure = ErrorReason(error);
@@ -643,11 +654,14 @@ void Feed::WriteToFolder(const SpanSets& sets)
 bool Feed::ReadFromFolder(const ScheduledSpan& span, SpanSets& sets)
 {
     const std::string folder = options_.CacheFolder + "/";
+    const std::shared_ptr<const tracking::Ut1MinusUtc> ut1 = CurrentUt1();
+    const std::string fittedWith = FittedWith(span, *ut1);
     std::string printedText, fullText, digest;
     if (!ReadCacheFile(folder + FolderName(span, "sets"), printedText) ||
         !ReadCacheFile(folder + FolderName(span, "json"), fullText) ||
-        !ReadCacheFile(folder + FolderName(span, "sum"), digest) || digest != CacheDigest(printedText, fullText))
-        return false;  // missing, damaged or not the server's own: fitted again and written anew
+        !ReadCacheFile(folder + FolderName(span, "sum"), digest) ||
+        digest != CacheDigest(printedText, fullText, fittedWith))
+        return false;  // missing, damaged, fitted another way or not the server's own: fitted again and written anew
     elements::SetRecord printed, full;
     try {
         const elements::ReadResult printedRead = elements::ReadElementSets(printedText, folder + FolderName(span, "sets"), {});
@@ -665,12 +679,12 @@ bool Feed::ReadFromFolder(const ScheduledSpan& span, SpanSets& sets)
             set->ElementSetNumber != span.Number || !set->Span)
             return false;
     }
-    const std::shared_ptr<const tracking::Ut1MinusUtc> ut1 = CurrentUt1();
     fitting::SpanTruth truth = SampleTruth(span);
     fitting::TurnForUt1(truth, *ut1);
     sets.Printed = {printed, tracking::CheckSet(printed, truth.Samples)};
     sets.Full = {full, tracking::CheckSet(full, truth.Samples)};
     sets.States = std::move(truth.States);
+    sets.FittedWith = fittedWith;
     if (sets.Printed.Check.PropagationError != 0 || sets.Full.Check.PropagationError != 0) return false;
     sets.FromCacheFolder = true;
     return true;

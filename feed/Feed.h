@@ -126,6 +126,10 @@ struct SpanSets {
     MeasuredSet Printed;
     MeasuredSet Full;
     bool FromCacheFolder = false;
+    // How the sets were fitted (objective, UT1 - UTC over the window): part of
+    // the cache folder's digest, so that sets fitted another way are not read
+    // back as these.
+    std::string FittedWith;
     // The truth sampled over the window (UT1 - UTC applied): for the
     // pictures and the Moon's rise and set at a station.
     std::vector<tracking::TruthState> States;

@@ -67,9 +67,13 @@ double CombinedMaxError(const sgp4::ElementSet& set, const SpanTruth& truth, con
 
 FitObjective StationObjective(const FitSpan& span)
 {
-    // Spans of a day or less (a day, hours); the length, not the name, since
-    // spans of hours are named in hours.
-    return span.ToUtcJulianDay - span.FromUtcJulianDay <= 1.0 ? FitObjective::WorstStationDirection
+    // Spans of three days or less (the windows of a feed, hours, a day); the
+    // length, not the name, since spans of hours are named in hours. Over a
+    // year of windows of 26, 48 and 72 hours the worst station's error is
+    // 0.00115, 0.0058 and 0.0125 deg (median) on this objective against
+    // 0.0153, 0.0157 and 0.0160 deg on the direction alone, whose distance
+    // comes out up to 2 % short (scripts/measure/window-any-station).
+    return span.ToUtcJulianDay - span.FromUtcJulianDay <= 3.0 ? FitObjective::WorstStationDirection
                                                                : FitObjective::Direction;
 }
 

@@ -47,9 +47,10 @@ inline constexpr double RangeWeightFactor = 0.1;
 inline constexpr double DefaultRangeRateWeightDegPerKmPerS = 50.0;
 
 // The objective sets for stations get by default for a span of that length:
-// the worst station's direction for spans of a day and shorter, the
-// direction alone beyond (weekly sets: 0.005 deg more geocentric error for
-// 0.003 deg less at stations; monthly sets: no gain).
+// the worst station's direction for spans of three days and shorter (the
+// longest window the feed serves), the direction alone beyond (weekly sets:
+// 0.005 deg more geocentric error for 0.003 deg less at stations; monthly
+// sets: no gain).
 FitObjective StationObjective(const FitSpan& span);
 
 // The worst station's direction is fitted over 48 stations

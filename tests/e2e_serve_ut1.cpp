@@ -69,4 +69,26 @@ TEST_F(Serve, UtOneMinusUtcFromAFileIsReadAgainWhenItChanges)
     EXPECT_EQ(SecondLine(second.Body), SecondLine(plain.Output));
 }
 
+// The cache folder keeps how its sets were fitted: a server restarted with
+// another UT1 - UTC fits the window again instead of reading back the sets
+// of the first, and serves what fit gives with its value.
+TEST_F(Serve, CachedSetsOfAnotherUtOneMinusUtcAreFittedAgain)
+{
+    const std::string folder = File("cache");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    const std::string target = "/moon.tle?at=2025-01-02T06:00";
+    {
+        ServeProcess server(Directory(), {"--cache-dir", folder});
+        ASSERT_EQ(Get(server.Port, target).Status, 200);
+        EXPECT_EQ(server.Stop(SIGTERM), 0);
+    }
+    ServeProcess server(Directory(), {"--cache-dir", folder, "--dut1", "0.4"});
+    const HttpAnswer answer = Get(server.Port, target);
+    ASSERT_EQ(answer.Status, 200) << answer.Body;
+    EXPECT_EQ(Counter(server.Port, "cache_folder_reads"), 0);
+    const ProcessResult turned = Run({"fit", "--span", "26h", "--from", "2025-01-02T06", "--dut1", "0.4"});
+    ASSERT_EQ(turned.ExitStatus, 0) << turned.Errors;
+    EXPECT_EQ(SecondLine(answer.Body), SecondLine(turned.Output));
+}
+
 }  // namespace serve_test

@@ -165,7 +165,11 @@ TEST_F(TleCommand, FitWritesSetsThatCheckMeasuresOverTheirSpan)
     ASSERT_EQ(rows.size(), 6u);
     const std::vector<std::string> fitRows = Lines(fit.Errors);
     ASSERT_EQ(fitRows.size(), 7u) << fit.Errors;  // the table, then what was fitted
-    EXPECT_EQ(fitRows[6].rfind("fitted on direction, geocentric: 5 sets, worst direction ", 0), 0u) << fitRows[6];
+    // The weeks on the direction, the 3-day rest of the month on the worst
+    // station's direction (the objective of spans up to three days).
+    EXPECT_EQ(fitRows[6].rfind("fitted on direction or the worst station's direction, 48 stations over the Earth ", 0),
+              0u)
+        << fitRows[6];
     for (std::size_t i = 1; i < rows.size(); ++i) {
         // check measures the printed set over the same span and gets the fit's figures.
         EXPECT_EQ(rows[i], fitRows[i]);

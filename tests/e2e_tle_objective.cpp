@@ -48,7 +48,10 @@ TEST_F(TleObjective, FitNamesWhatItFitted)
     } cases[] = {
         {{"fit", "--span", "1", "2025", "3"},
          "fitted on the worst station's direction, 48 stations over the Earth while the Moon is up (worst "},
-        {{"fit", "--span", "7", "2025", "3"}, "fitted on direction, geocentric: 5 sets, worst direction "},
+        {{"fit", "--span", "7", "2025", "3"},
+         "fitted on direction or the worst station's direction, 48 stations over the Earth while the Moon is up "
+         "(worst "},
+        {{"fit", "--span", "7", "2025", "2"}, "fitted on direction, geocentric: 4 sets, worst direction "},
         {{"fit", "--span", "1", "--direction-only", "2025", "3"}, "fitted on direction, geocentric: 31 sets, "},
         {{"fit", "--span", "1", "--doppler", "2025", "3"}, "fitted on direction and range rate, geocentric: 31 sets, "},
         {{"fit", "--span", "1", "--site", "52,0", "2025", "3"},

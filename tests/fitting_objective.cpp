@@ -135,9 +135,19 @@ TEST_F(FittingObjective, SetsOfEveryObjectiveDoNotDependOnTheThreads)
             EXPECT_EQ(a[i].Propagations, b[i].Propagations);
         }
     }
-    // Spans of a day get the worst station's direction, longer ones the direction alone.
+    // Spans of up to three days get the worst station's direction, longer
+    // ones the direction alone.
     EXPECT_EQ(fitting::StationObjective(days[0]), fitting::FitObjective::WorstStationDirection);
     EXPECT_EQ(fitting::StationObjective(spans[0]), fitting::FitObjective::Direction);
+    const long long hour = *fitting::HourOfJulianDay(2460736.0);
+    for (const auto& [hours, objective] : {std::pair{1, fitting::FitObjective::WorstStationDirection},
+                                           std::pair{26, fitting::FitObjective::WorstStationDirection},
+                                           std::pair{72, fitting::FitObjective::WorstStationDirection},
+                                           std::pair{73, fitting::FitObjective::Direction}}) {
+        EXPECT_EQ(fitting::StationObjective(fitting::SpanFromHours(hour, hours)), objective) << hours << " h";
+    }
+    EXPECT_EQ(fitting::StationObjective(fitting::SpanFromDays(2025, 3, 1, 3)), fitting::FitObjective::WorstStationDirection);
+    EXPECT_EQ(fitting::StationObjective(fitting::SpanFromDays(2025, 3, 1, 4)), fitting::FitObjective::Direction);
 }
 
 // The worst station's direction starts from the direction-and-range set and
