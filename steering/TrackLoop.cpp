@@ -277,6 +277,7 @@ private:
         if (!Rotator_.Ready(fresh)) return;
         if (fresh) {
             LastSent_.reset();
+            LastLook_.reset();
             PassPlanned_ = false;
             Parked_ = false;
             Limits_ = ReadLimits();
@@ -305,10 +306,13 @@ private:
             // Sent when the Moon is past the tolerance now or will be by the
             // next interval, so that the rotator is never more than the
             // tolerance behind between two intervals.
+            // The next look comes an interval on, or later when the last
+            // one came late (slow replies, a fast simulated clock).
+            const double aheadDays = std::fmax(S_.IntervalSeconds / 86400.0, LastLook_ ? now - *LastLook_ : 0.0);
+            LastLook_ = now;
             bool moved = !LastSent_ || S_.ToleranceDeg == 0.0 || Beyond(azimuth, elevation);
             if (!moved) {
-                const tracking::TopocentricView ahead =
-                    Moon_.From(S_.Site, Moon_.StateAt(now + S_.IntervalSeconds / 86400.0));
+                const tracking::TopocentricView ahead = Moon_.From(S_.Site, Moon_.StateAt(now + aheadDays));
                 moved = Beyond(FollowAzimuth(LastSent_->AzimuthDeg, ahead.AzimuthDeg, *Limits_).AzimuthDeg,
                                ElevationToSend(ahead));
             }
@@ -316,6 +320,7 @@ private:
             Parked_ = false;
         } else {
             PassPlanned_ = false;
+            LastLook_.reset();
             if (S_.Park && !Parked_) {
                 if (!Point(now, S_.Park->AzimuthDeg, S_.Park->ElevationDeg)) return;
                 Parked_ = true;
@@ -470,6 +475,7 @@ private:
     MoonView Moon_;
     std::optional<hamlib::RotatorLimits> Limits_;
     std::optional<Sent> LastSent_;
+    std::optional<double> LastLook_;  // the clock's UTC of the last look at a Moon above the minimum
     bool PassPlanned_ = false;
     bool Parked_ = false;
     bool SplitOn_ = false;
