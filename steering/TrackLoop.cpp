@@ -1,6 +1,7 @@
 #include "steering/TrackLoop.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -408,6 +409,14 @@ private:
         return t;
     }
 
+    // The frequency the radio is tuned to for an antenna frequency, Hz: the
+    // same, or behind a transverter the distance from its local oscillator
+    // (below the antenna frequency or above it).
+    long long RadioHz(long long antennaHz) const
+    {
+        return S_.TransverterHz ? std::llabs(antennaHz - *S_.TransverterHz) : antennaHz;
+    }
+
     void SteerRadio()
     {
         if (!S_.FrequencyHz || !Radio_.Present()) return;
@@ -434,12 +443,13 @@ private:
             std::optional<long long>& last = receive ? LastRx_ : LastTx_;
             if (last == hz) continue;
             // Whatever the radio would take, only a frequency above 0 is sent.
-            if (hz <= 0) {
+            const long long radioHz = RadioHz(hz);
+            if (hz <= 0 || radioHz <= 0) {
                 Radio_.Message("frequency not above 0 Hz: nothing sent");
                 return;
             }
             const std::string command =
-                receive ? hamlib::SetFrequencyCommand(hz) : hamlib::SetSplitFrequencyCommand(hz);
+                receive ? hamlib::SetFrequencyCommand(radioHz) : hamlib::SetSplitFrequencyCommand(radioHz);
             if (!Tune(t.Utc, command, t.RangeRateKmPerS, receive ? std::optional<long long>(hz) : std::nullopt,
                       receive ? std::nullopt : std::optional<long long>(hz)) ||
                 !Radio_.Open())
@@ -451,7 +461,7 @@ private:
         // daemon, or a radio retuned by hand, shows at once.
         if (!sent && !Radio_.DryRun()) {
             const std::optional<long long> tuned = hamlib::ParseFrequency(Radio_.Ask("f"));
-            if (tuned && LastRx_ && *tuned != *LastRx_) {
+            if (tuned && LastRx_ && *tuned != RadioHz(*LastRx_)) {
                 Radio_.Message("tuned to " + std::to_string(*tuned) + " Hz by someone else: tuning again");
                 LastRx_.reset();
                 LastTx_.reset();

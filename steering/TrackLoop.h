@@ -30,6 +30,7 @@ struct TrackSettings {
     std::optional<hamlib::ResolvedEndpoint> Radio;      // rigctld
     std::optional<double> FrequencyHz;                  // the kept frequency
     Keep Kept = Keep::Transmit;
+    std::optional<long long> TransverterHz;             // its local oscillator: the radio is sent |f - LO|
     double ToleranceDeg = 0.1;                          // on either axis; 0: every interval
     double IntervalSeconds = 1.0;                       // of the clock
     double MinElevationDeg = 0.0;                       // >= 0

@@ -119,6 +119,34 @@ TEST(TrackDryRun, HorizonParkAndRefraction)
     EXPECT_NEAR(std::stod(pointed[0].Fields[1]), truth.AzimuthDeg, 0.002);
 }
 
+// Behind a transverter the radio is sent the distance of each antenna
+// frequency from the local oscillator, below it or above it, in whole
+// hertz; the log keeps the antenna's.
+TEST(TrackDryRun, Transverter)
+{
+    TemporaryDirectory dir;
+    struct Case {
+        const char* Oscillator;
+        long long OscillatorHz;
+    };
+    for (const Case c : {Case{"10224", 10224000000LL}, Case{"10512.0005", 10512000500LL}}) {
+        SCOPED_TRACE(c.Oscillator);
+        const ProcessResult run =
+            DryRun(dir, {"--site", "-35,150", "--frequency", "10368.1", "--transverter", c.Oscillator, "--clock-from",
+                         "2025-03-05T06:00", "--clock-rate", "600", "--until", "2025-03-05T06:05"});
+        ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
+        std::size_t tuned = 0;
+        for (const LogLine& row : ParseLog(run.Output)) {
+            const char kind = row.Fields[7][0];
+            if (kind != 'F' && kind != 'I') continue;
+            const long long antenna = std::stoll(row.Fields[kind == 'F' ? 4 : 5]);
+            EXPECT_EQ(row.Fields[7].substr(2), std::to_string(std::llabs(antenna - c.OscillatorHz))) << row.Fields[7];
+            ++tuned;
+        }
+        EXPECT_GE(tuned, 50u);
+    }
+}
+
 // --help: the usage on standard output, exit status 0; the other outputs of
 // moonkepler-ephem do not know the subcommand.
 TEST(TrackDryRun, Help)

@@ -242,6 +242,10 @@ TEST(TrackFaults, BadCommandLines)
         {{"--site", "52,4", "--dry-run", "--clock-from", "12000-01-01"}, "lies outside the years 1 to 9999"},
         {{"--site", "52,4", "--dry-run", "now"}, "track takes no operand: 'now'"},
         {{"--site", "52,4", "--dry-run", "--dry-run"}, "option --dry-run given twice"},
+        {{"--site", "52,4", "--dry-run", "--transverter", "10224"}, "option --transverter needs --frequency"},
+        {{"--site", "52,4", "--dry-run", "--frequency", "10368", "--transverter", "0"}, "option --transverter: '0'"},
+        {{"--site", "52,4", "--dry-run", "--frequency", "10368", "--transverter", "10368.5"},
+         "the local oscillator lies within 1 MHz of --frequency"},
     };
     TemporaryDirectory dir;
     for (const Case& c : cases) {
