@@ -139,6 +139,74 @@ TEST(TrackFaults, BadDaemonsDoNotHoldTheTrack)
     }
 }
 
+// A rotator that takes every command, after `delay`.
+FakeDaemon::Answer SlowRotator(std::chrono::milliseconds delay)
+{
+    return [delay](const std::string& line) {
+        std::this_thread::sleep_for(delay);
+        if (line == ";\\dump_state")
+            return std::string("dump_state:;Minimum Azimuth: -180.0;Maximum Azimuth: 450.0;Minimum Elevation: 0.0;"
+                               "Maximum Elevation: 90.0;done;RPRT 0\n");
+        if (line == ";p") return std::string("get_pos:;Azimuth: 0.00;Elevation: 0.00;RPRT 0\n");
+        return std::string("set_pos:;RPRT 0\n");
+    };
+}
+
+// A slow rotator (0.4 s a reply, within the timeout) is followed all the
+// same: each command holds the Moon of the instant it is sent. A rotator
+// that has stopped answering (the replies come after the timeout) holds the
+// radio back by one reply's timeout at most: the radio's commands go on,
+// each on the Doppler of its instant.
+TEST(TrackFaults, SlowAndHungRotators)
+{
+    const tracking::Station site{-35.0, 150.0, 0.0};
+    for (const int delayMs : {400, 2500}) {
+        SCOPED_TRACE(delayMs);
+        TemporaryDirectory dir;
+        FakeDaemon rotator(SlowRotator(std::chrono::milliseconds(delayMs)));
+        const unsigned rigPort = FreePort();
+        Daemon radio("rigctld", rigPort, dir.Path());
+        ASSERT_TRUE(radio.Ok());
+        const Steady::time_point started = Steady::now();
+        Child track({MOONKEPLER_EPHEM_EXE, "track", "--site", "-35,150", "--rotctld",
+                     "127.0.0.1:" + std::to_string(rotator.Port()), "--rigctld", "127.0.0.1:" + std::to_string(rigPort),
+                     "--frequency", "10368", "--tolerance", "0", "--clock-from", "2025-03-05T06:00:00", "--until",
+                     "2025-03-05T06:00:08"},
+                    dir.Path(), dir.File("log.tsv"), dir.File("err.txt"));
+        ASSERT_EQ(track.Wait(20s), std::optional<int>(0)) << ReadFile(dir.File("err.txt"));
+        // At most one reply's timeout (1.5 s) past the end.
+        EXPECT_LT(std::chrono::duration<double>(Steady::now() - started).count(), 8.0 + 2.0);
+        std::vector<double> tuned, pointed;
+        for (const LogLine& row : ParseLog(ReadFile(dir.File("log.tsv")))) {
+            SCOPED_TRACE(row.Fields[0] + " " + row.Fields[7]);
+            const tracking::TopocentricView truth = Truth(site, row.Utc);
+            if (row.Fields[7][0] == 'P') {
+                EXPECT_EQ(row.Fields[6], "RPRT 0");
+                EXPECT_LT(std::fabs(Wrap180(std::stod(row.Fields[1]) - truth.AzimuthDeg)), 0.01);
+                EXPECT_LT(std::fabs(std::stod(row.Fields[2]) - truth.ElevationDeg), 0.01);
+                pointed.push_back(row.Utc);
+            } else if (row.Fields[7][0] == 'F') {
+                EXPECT_EQ(row.Fields[6], "RPRT 0");
+                const double expected = 10368e6 * (1.0 - 2.0 * truth.RangeRateKmPerS / tracking::SpeedOfLightKmPerS);
+                EXPECT_LT(std::fabs(std::stod(row.Fields[4]) - expected), 1.0);
+                tuned.push_back(row.Utc);
+            }
+        }
+        const std::string errors = ReadFile(dir.File("err.txt"));
+        if (delayMs < 1500) {
+            EXPECT_GE(pointed.size(), 3u) << errors;
+        } else {
+            EXPECT_TRUE(pointed.empty());
+            EXPECT_NE(errors.find("no reply within the timeout"), std::string::npos) << errors;
+        }
+        // The Doppler moves about a hertz a second here: a new receive
+        // frequency every few seconds at least, the hung rotator's
+        // timeout (1.5 s) and an interval (1 s) apart at most.
+        ASSERT_GE(tuned.size(), 3u) << errors;
+        for (std::size_t i = 1; i < tuned.size(); ++i) EXPECT_LT((tuned[i] - tuned[i - 1]) * 86400.0, 4.0);
+    }
+}
+
 // Nothing listening: the track keeps trying and ends on time.
 TEST(TrackFaults, NoDaemonListening)
 {
