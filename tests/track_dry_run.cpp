@@ -119,6 +119,36 @@ TEST(TrackDryRun, HorizonParkAndRefraction)
     EXPECT_NEAR(std::stod(pointed[0].Fields[1]), truth.AzimuthDeg, 0.002);
 }
 
+// The Moon setting through --min-elevation (5 deg near 11:00 UTC at 35 S
+// 150 E): pointing and tuning until the last interval above it, each
+// command's Moon at or above it, then the park once, and nothing after.
+TEST(TrackDryRun, SettingThroughTheMinimumElevation)
+{
+    TemporaryDirectory dir;
+    const tracking::Station site{-35.0, 150.0, 0.0};
+    const ProcessResult run =
+        DryRun(dir, {"--site", "-35,150", "--frequency", "1296", "--min-elevation", "5", "--park", "180,10",
+                     "--clock-from", "2025-03-05T10:55", "--clock-rate", "300", "--until", "2025-03-05T11:05"});
+    ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
+    const std::vector<LogLine> log = ParseLog(run.Output);
+    std::size_t park = log.size();
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        if (log[i].Fields[7] == "P 180.000 10.000") {
+            EXPECT_EQ(park, log.size()) << "parked twice";
+            park = i;
+            continue;
+        }
+        SCOPED_TRACE(log[i].Fields[0] + " " + log[i].Fields[7]);
+        EXPECT_EQ(park, log.size()) << "a command after the park";
+        EXPECT_GE(Truth(site, log[i].Utc).ElevationDeg, 5.0);
+    }
+    ASSERT_LT(park, log.size()) << run.Output;
+    ASSERT_GT(park, 0u);
+    // Parked within an interval of the clock (1 s, and the time a look takes) of the crossing.
+    EXPECT_LT(Truth(site, log[park].Utc).ElevationDeg, 5.0);
+    EXPECT_GE(Truth(site, log[park].Utc - 1.5 / 86400.0).ElevationDeg, 5.0);
+}
+
 // Behind a transverter the radio is sent the distance of each antenna
 // frequency from the local oscillator, below it or above it, in whole
 // hertz; the log keeps the antenna's.
