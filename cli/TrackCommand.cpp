@@ -39,7 +39,7 @@ const std::vector<CommandOption>& TrackOptions()
         {"--rigctld", true, true, false, "HOST:PORT"},
         {"--frequency", true, true, false, "MHz"},
         {"--partner", true, true, false, "LAT,LON[,HEIGHT_M]"},
-        {"--keep", true, true, false, "tx or rx"},
+        {"--keep", true, true, false, "tx, rx or moon"},
         {"--transverter", true, true, false, "MHz"},
         {"--tolerance", true, true, false, "degrees"},
         {"--interval", true, true, false, "seconds"},
@@ -108,8 +108,10 @@ std::optional<std::string> Apply(std::string_view name, std::string_view value, 
             s.Kept = steering::Keep::Transmit;
         } else if (value == "rx") {
             s.Kept = steering::Keep::Receive;
+        } else if (value == "moon") {
+            s.Kept = steering::Keep::AtMoon;
         } else {
-            return Bad(name, value, "is not tx or rx");
+            return Bad(name, value, "is not tx, rx or moon");
         }
         haveKeep = true;
     } else if (name == "--tolerance") {
@@ -215,8 +217,9 @@ std::string TrackUsage()
 {
     return "usage: moonkepler-ephem track --site LAT,LON[,HEIGHT_M]\n"
            "         [--rotctld HOST:PORT] [--rigctld HOST:PORT --frequency MHZ]\n"
-           "         [--partner LAT,LON[,HEIGHT_M]] [--keep tx|rx] [--transverter LO_MHZ]\n"
-           "         [--tolerance DEG] [--interval S] [--min-elevation DEG] [--park AZ,EL]\n"
+           "         [--partner LAT,LON[,HEIGHT_M]] [--keep tx|rx|moon]\n"
+           "         [--transverter LO_MHZ] [--tolerance DEG] [--interval S]\n"
+           "         [--min-elevation DEG] [--park AZ,EL]\n"
            "         [--refraction standard|HPA,CELSIUS] [--dry-run]\n"
            "         [--clock-from INSTANT [--clock-rate N]] [--until INSTANT]\n"
            "Points a rotator at the Moon of ELP 2000-82B and tunes a radio for the\n"
@@ -231,10 +234,12 @@ std::string TrackUsage()
            "               receive frequency (F) and the transmit frequency (I), in\n"
            "               whole hertz, each when it changes\n"
            "  --frequency MHZ  the frequency kept fixed (0 < MHZ <= 300000)\n"
-           "  --keep tx|rx  transmit on MHZ and receive f (1 - (rdot + rdot') / c)\n"
+           "  --keep tx|rx|moon  transmit on MHZ and receive f (1 - (rdot + rdot') / c)\n"
            "               (tx, the default), or receive on MHZ and transmit MHZ divided\n"
            "               by that factor (rx); rdot' is the range rate of --partner,\n"
-           "               else the station's own (its echoes: f (1 - 2 rdot / c))\n"
+           "               else the station's own (its echoes: f (1 - 2 rdot / c));\n"
+           "               or MHZ at the Moon (moon): transmit MHZ / (1 - rdot / c),\n"
+           "               receive MHZ (1 - rdot / c)\n"
            "  --partner LAT,LON[,HEIGHT_M]  the other station of a contact\n"
            "  --transverter LO_MHZ  the radio works behind a transverter with this\n"
            "               local oscillator: it is sent |f - LO| (the log's rx_hz and\n"

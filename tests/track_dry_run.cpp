@@ -37,7 +37,7 @@ TEST(TrackDryRun, DopplerAgreesWithDe405)
     };
     const Case cases[] = {
         {"tx", "", "10368"}, {"rx", "", "10368"}, {"tx", "21,-158,100", "10368"},
-        {"rx", "21,-158,100", "10368"}, {"tx", "", "1296.1"},
+        {"rx", "21,-158,100", "10368"}, {"moon", "21,-158,100", "10368"}, {"tx", "", "1296.1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.Keep) + " " + c.Partner + " " + c.MegaHertz);

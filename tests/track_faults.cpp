@@ -297,7 +297,7 @@ TEST(TrackFaults, BadCommandLines)
         {{"--site", "52,4", "--rotctld", "127.0.0.1:0"}, "port is not a number 1..65535"},
         {{"--site", "52,4", "--rotctld", "[::1:4533"}, "expected [ADDRESS]:PORT"},
         {{"--site", "52,4", "--dry-run", "--frequency", "0"}, "option --frequency: '0' MHz"},
-        {{"--site", "52,4", "--dry-run", "--frequency", "1296", "--keep", "both"}, "option --keep: 'both' is not tx or rx"},
+        {{"--site", "52,4", "--dry-run", "--frequency", "1296", "--keep", "both"}, "option --keep: 'both' is not tx, rx or moon"},
         {{"--site", "52,4", "--dry-run", "--tolerance", "-1"}, "option --tolerance: '-1'"},
         {{"--site", "52,4", "--dry-run", "--interval", "0.01"}, "option --interval: '0.01'"},
         {{"--site", "52,4", "--dry-run", "--min-elevation", "-2"}, "never points below the horizon"},
