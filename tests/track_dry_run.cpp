@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -65,6 +66,15 @@ TEST(TrackDryRun, DopplerAgreesWithDe405)
             input << "\n";
         }
         ASSERT_GE(tuned.size(), 50u);
+        // Each frequency only when its whole hertz change; the kept one once.
+        std::map<char, std::vector<std::string>> sent;
+        for (const LogLine* row : tuned) sent[row->Fields[7][0]].push_back(row->Fields[7]);
+        for (const auto& [kind, commands] : sent) {
+            for (std::size_t i = 1; i < commands.size(); ++i) EXPECT_NE(commands[i], commands[i - 1]);
+        }
+        if (std::string(c.Keep) != "moon") {
+            EXPECT_EQ(sent[std::string(c.Keep) == "tx" ? 'I' : 'F'].size(), 1u);
+        }
         WriteFile(dir.File("instants.txt"), input.str());
         const ProcessResult reference = RunProcess(
             SYSTEM_PYTHON, {DOPPLER_DE405_SCRIPT, dir.File("instants.txt"), DE405_MODULE_DIR}, "", dir.Path());
