@@ -226,4 +226,58 @@ TEST(TrackDaemons, RestartedDaemonsAreBackUnderControl)
     EXPECT_EQ(log.back().Fields[6], "RPRT 0");
 }
 
+// Both daemons stopped (SIGSTOP) mid-pass for 4 s, so that they take
+// connections and answer nothing, then let go on: the track times out,
+// tries again, and has each back under control, a command answered
+// RPRT 0, within 5 s of their going on.
+TEST(TrackDaemons, HungDaemonsAreBackUnderControl)
+{
+    TemporaryDirectory dir;
+    const unsigned rotPort = FreePort(), rigPort = FreePort();
+    Daemon rotator("rotctld", rotPort, dir.Path()), radio("rigctld", rigPort, dir.Path());
+    ASSERT_TRUE(rotator.Ok() && radio.Ok());
+    Child track(TrackArguments({"--rotctld", "127.0.0.1:" + std::to_string(rotPort), "--rigctld",
+                                "127.0.0.1:" + std::to_string(rigPort), "--frequency", "10368", "--clock-from",
+                                "2025-03-05T06:00", "--clock-rate", "10"}),
+                dir.Path(), dir.File("log.tsv"), dir.File("err.txt"));
+    std::this_thread::sleep_for(2s);
+    rotator.Signal(SIGSTOP);
+    radio.Signal(SIGSTOP);
+    std::this_thread::sleep_for(4s);
+    const std::size_t before = ParseLog(ReadFile(dir.File("log.tsv"))).size();
+    rotator.Signal(SIGCONT);
+    radio.Signal(SIGCONT);
+    const Steady::time_point resumed = Steady::now();
+    std::optional<double> rotatorBack, radioBack;
+    while (Steady::now() < resumed + 10s && !(rotatorBack && radioBack)) {
+        const double elapsed = std::chrono::duration<double>(Steady::now() - resumed).count();
+        const std::vector<LogLine> log = ParseLog(ReadFile(dir.File("log.tsv")));
+        for (std::size_t i = before; i < log.size(); ++i) {
+            if (log[i].Fields.size() < 8 || log[i].Fields[6] != "RPRT 0") continue;
+            if (log[i].Fields[7][0] == 'P' && !rotatorBack) rotatorBack = elapsed;
+            if (log[i].Fields[7][0] == 'F' && !radioBack) radioBack = elapsed;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    track.Signal(SIGTERM);
+    ASSERT_EQ(track.Wait(10s), std::optional<int>(0)) << ReadFile(dir.File("err.txt"));
+    const std::string errors = ReadFile(dir.File("err.txt"));
+    ASSERT_TRUE(rotatorBack && radioBack) << errors;
+    EXPECT_LT(*rotatorBack, 5.0);
+    EXPECT_LT(*radioBack, 5.0);
+    EXPECT_NE(errors.find("timeout (no reply within the timeout); connecting again"), std::string::npos) << errors;
+    // Every command answered carries the Moon of its instant; the others
+    // timed out.
+    std::vector<LogLine> answered;
+    for (const LogLine& row : ParseLog(ReadFile(dir.File("log.tsv")))) {
+        if (row.Fields[6] == "RPRT 0") {
+            answered.push_back(row);
+        } else {
+            EXPECT_EQ(row.Fields[6], "timeout") << row.Fields[7];
+        }
+    }
+    CheckCommands(answered);
+    std::printf("back under control after a hang: rotator %.2f s, radio %.2f s\n", *rotatorBack, *radioBack);
+}
+
 }  // namespace
