@@ -21,9 +21,9 @@ using Steady = std::chrono::steady_clock;
 
 constexpr const char* ProgramName = "moonkepler-ephem";
 
-// The travel assumed by --dry-run, which has no daemon to ask: one turn
-// from north, the travel of most rotators.
-constexpr hamlib::RotatorLimits DryRunLimits{0.0, 360.0, 0.0, 90.0};
+// The travel assumed by --dry-run, which has no daemon to ask, and for a
+// daemon that gives none: one turn from north, the travel of most rotators.
+constexpr hamlib::RotatorLimits OneTurnLimits{0.0, 360.0, 0.0, 90.0};
 
 // How far ahead a pass is followed to choose its azimuth path, and the step.
 constexpr double PassSpanDays = 1.0;
@@ -282,8 +282,9 @@ private:
             PassPlanned_ = false;
             Parked_ = false;
             Limits_ = ReadLimits();
-            if (!Limits_) return;
         }
+        // No travel known (the daemon lost, or its limits unreadable): nothing is sent.
+        if (!Limits_) return;
         double now = Clock_.NowJulianDay();
         tracking::TopocentricView view = Moon_.From(S_.Site, Moon_.StateAt(now));
         if (MoonVisible(view)) {
@@ -347,8 +348,16 @@ private:
 
     std::optional<hamlib::RotatorLimits> ReadLimits()
     {
-        if (Rotator_.DryRun()) return DryRunLimits;
+        if (Rotator_.DryRun()) return OneTurnLimits;
         const Reply reply = Rotator_.Ask("\\dump_state");
+        // A daemon that refuses the command, or answers it without limits,
+        // gives no travel: one turn is taken, the travel of most rotators.
+        const bool noLimits = reply.Ok() && !reply.Field("Minimum Azimuth") && !reply.Field("Maximum Azimuth") &&
+                              !reply.Field("Minimum Elevation") && !reply.Field("Maximum Elevation");
+        if (reply.Result == Reply::Outcome::Refused || noLimits) {
+            Rotator_.Message("no travel from the daemon: taking 0.0 .. 360.0 deg azimuth, 0.0 .. 90.0 deg elevation");
+            return OneTurnLimits;
+        }
         if (!reply.Ok()) return std::nullopt;
         const std::optional<hamlib::RotatorLimits> limits = hamlib::ParseRotatorLimits(reply);
         if (!limits) {

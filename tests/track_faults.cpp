@@ -95,6 +95,14 @@ std::string RefusingRotator(const std::string& line)
     return "set_pos:;RPRT -1\n";
 }
 
+// A rotator that refuses \\dump_state (no travel to give) and takes the rest.
+std::string RotatorWithoutTravel(const std::string& line)
+{
+    if (line == ";\\dump_state") return "RPRT -11\n";
+    if (line == ";p") return "get_pos:;Azimuth: 0.00;Elevation: 0.00;RPRT 0\n";
+    return "set_pos:;RPRT 0\n";
+}
+
 // Three seconds of the real clock with a Moon above the horizon: the track
 // ends on time whatever the daemon does, sends nothing that a bad daemon
 // did not take, says what went wrong, and keeps trying the daemon again.
@@ -104,14 +112,18 @@ TEST(TrackFaults, BadDaemonsDoNotHoldTheTrack)
         const char* Name;
         FakeDaemon::Answer Answer;
         const char* Message;  // in standard error
-        bool Points;          // P commands reach the log (refused)
+        bool Points;          // P commands reach the log
+        const char* Reply;    // the reply logged for each
     };
     const std::vector<Case> cases = {
-        {"garbage", [](const std::string&) { return std::string("xyzzy \x01\xff;;\n"); }, "no RPRT within the timeout", false},
-        {"silent", [](const std::string&) { return std::string(); }, "no reply within the timeout", false},
+        {"garbage", [](const std::string&) { return std::string("xyzzy \x01\xff;;\n"); }, "no RPRT within the timeout",
+         false, ""},
+        {"silent", [](const std::string&) { return std::string(); }, "no reply within the timeout", false, ""},
         {"wrong limits", [](const std::string&) { return std::string("dump_state:;Minimum Azimuth: x;RPRT 0\n"); },
-         "no azimuth and elevation limits", false},
-        {"refusing", RefusingRotator, "'P 10.059 29.785' refused: RPRT -1", true},
+         "no azimuth and elevation limits", false, ""},
+        {"refusing", RefusingRotator, "'P 10.059 29.785' refused: RPRT -1", true, "RPRT -1"},
+        {"no travel", RotatorWithoutTravel, "no travel from the daemon: taking 0.0 .. 360.0 deg azimuth", true,
+         "RPRT 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -132,7 +144,13 @@ TEST(TrackFaults, BadDaemonsDoNotHoldTheTrack)
         for (const char ch : errors) EXPECT_TRUE(ch == '\n' || (ch >= 32 && ch < 127)) << errors;
         const std::vector<LogLine> log = ParseLog(ReadFile(dir.File("log.tsv")));
         EXPECT_EQ(!log.empty(), c.Points);
-        for (const LogLine& row : log) EXPECT_EQ(row.Fields[6], "RPRT -1");
+        for (const LogLine& row : log) {
+            EXPECT_EQ(row.Fields[6], c.Reply);
+            // Pointed at the Moon of the instant all the same.
+            const tracking::TopocentricView truth = Truth({-35.0, 150.0, 0.0}, row.Utc);
+            EXPECT_LT(std::fabs(Wrap180(std::stod(row.Fields[1]) - truth.AzimuthDeg)), 0.01);
+            EXPECT_LT(std::fabs(std::stod(row.Fields[2]) - truth.ElevationDeg), 0.01);
+        }
         if (!c.Points) {
             EXPECT_GE(daemon.Connections(), 2) << errors;
         }
