@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <exception>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -38,7 +39,8 @@ const std::vector<CommandOption>& TrackOptions()
         {"--rigctld", true, true, false, "HOST:PORT"},
         {"--frequency", true, true, false, "MHz"},
         {"--partner", true, true, false, "LAT,LON[,HEIGHT_M]"},
-        {"--keep", true, true, false, "tx or rx"},
+        {"--keep", true, true, false, "tx, rx or moon"},
+        {"--transverter", true, true, false, "MHz"},
         {"--tolerance", true, true, false, "degrees"},
         {"--interval", true, true, false, "seconds"},
         {"--min-elevation", true, true, false, "degrees"},
@@ -95,13 +97,21 @@ std::optional<std::string> Apply(std::string_view name, std::string_view value, 
         const Result<double> megahertz = ParseFrequency(value);
         if (!megahertz) return megahertz.Reason();
         s.FrequencyHz = *megahertz * 1e6;
+    } else if (name == "--transverter") {
+        // The local oscillator of a transverter, to the hertz.
+        const auto v = Decimal(value);
+        if (!v || !(*v > 0.0 && *v <= 300000.0))
+            return Bad(name, value, "is not a local oscillator's MHz above 0 and at most 300000");
+        s.TransverterHz = std::llround(*v * 1e6);
     } else if (name == "--keep") {
         if (value == "tx") {
             s.Kept = steering::Keep::Transmit;
         } else if (value == "rx") {
             s.Kept = steering::Keep::Receive;
+        } else if (value == "moon") {
+            s.Kept = steering::Keep::AtMoon;
         } else {
-            return Bad(name, value, "is not tx or rx");
+            return Bad(name, value, "is not tx, rx or moon");
         }
         haveKeep = true;
     } else if (name == "--tolerance") {
@@ -181,6 +191,12 @@ TrackParseResult ParseTrackArguments(int argc, const char* const argv[])
     if (request.Radio && !s.FrequencyHz) return Refused{"option --rigctld needs --frequency"};
     if (s.Partner && !s.FrequencyHz) return Refused{"option --partner needs --frequency"};
     if (haveKeep && !s.FrequencyHz) return Refused{"option --keep needs --frequency"};
+    if (s.TransverterHz && !s.FrequencyHz) return Refused{"option --transverter needs --frequency"};
+    // The radio's frequency |f - LO| must stay above 0 Hz through any Doppler
+    // (under 0.2 MHz at 300 GHz): a local oscillator within 1 MHz of the
+    // frequency leaves the radio nothing to tune.
+    if (s.TransverterHz && std::fabs(*s.FrequencyHz - static_cast<double>(*s.TransverterHz)) < 1e6)
+        return Refused{"option --transverter: the local oscillator lies within 1 MHz of --frequency"};
     if (haveRate && !s.ClockFromUtcJulianDay) return Refused{"option --clock-rate needs --clock-from"};
     if (s.UntilUtcJulianDay && s.ClockFromUtcJulianDay && !(*s.UntilUtcJulianDay > *s.ClockFromUtcJulianDay))
         return Refused{"option --until must be after --clock-from"};
@@ -194,8 +210,9 @@ std::string TrackUsage()
 {
     return "usage: moonkepler-ephem track --site LAT,LON[,HEIGHT_M]\n"
            "         [--rotctld HOST:PORT] [--rigctld HOST:PORT --frequency MHZ]\n"
-           "         [--partner LAT,LON[,HEIGHT_M]] [--keep tx|rx] [--tolerance DEG]\n"
-           "         [--interval S] [--min-elevation DEG] [--park AZ,EL]\n"
+           "         [--partner LAT,LON[,HEIGHT_M]] [--keep tx|rx|moon]\n"
+           "         [--transverter LO_MHZ] [--tolerance DEG] [--interval S]\n"
+           "         [--min-elevation DEG] [--park AZ,EL]\n"
            "         [--refraction standard|HPA,CELSIUS] [--dry-run]\n"
            "         [--clock-from INSTANT [--clock-rate N]] [--until INSTANT]\n"
            "Points a rotator at the Moon of ELP 2000-82B and tunes a radio for the\n"
@@ -210,11 +227,16 @@ std::string TrackUsage()
            "               receive frequency (F) and the transmit frequency (I), in\n"
            "               whole hertz, each when it changes\n"
            "  --frequency MHZ  the frequency kept fixed (0 < MHZ <= 300000)\n"
-           "  --keep tx|rx  transmit on MHZ and receive f (1 - (rdot + rdot') / c)\n"
+           "  --keep tx|rx|moon  transmit on MHZ and receive f (1 - (rdot + rdot') / c)\n"
            "               (tx, the default), or receive on MHZ and transmit MHZ divided\n"
            "               by that factor (rx); rdot' is the range rate of --partner,\n"
-           "               else the station's own (its echoes: f (1 - 2 rdot / c))\n"
+           "               else the station's own (its echoes: f (1 - 2 rdot / c));\n"
+           "               or MHZ at the Moon (moon): transmit MHZ / (1 - rdot / c),\n"
+           "               receive MHZ (1 - rdot / c)\n"
            "  --partner LAT,LON[,HEIGHT_M]  the other station of a contact\n"
+           "  --transverter LO_MHZ  the radio works behind a transverter with this\n"
+           "               local oscillator: it is sent |f - LO| (the log's rx_hz and\n"
+           "               tx_hz stay those of the antenna)\n"
            "  --tolerance DEG  the movement that makes a new pointing (default 0.1;\n"
            "               0: one every interval)\n"
            "  --interval S  how often the Moon is computed, s of the clock (default 1)\n"

@@ -109,6 +109,10 @@ RadioFrequencies FrequenciesFor(double keptHz, Keep keep, double rangeRateKmPerS
     if (keep == Keep::Transmit) {
         f.TransmitHz = keptHz;
         f.ReceiveHz = keptHz * k;
+    } else if (keep == Keep::AtMoon) {
+        const double own = 1.0 - rangeRateKmPerS / tracking::SpeedOfLightKmPerS;
+        f.TransmitHz = keptHz / own;
+        f.ReceiveHz = keptHz * own;
     } else {
         f.ReceiveHz = keptHz;
         f.TransmitHz = keptHz / k;

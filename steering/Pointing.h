@@ -52,9 +52,12 @@ struct FollowedAzimuth {
 FollowedAzimuth FollowAzimuth(double lastSentDeg, double compassAzimuthDeg, const hamlib::RotatorLimits& limits);
 
 // The frequency kept fixed in a contact: the transmit frequency (the
-// receive frequency follows the Doppler) or the receive frequency (the
-// transmit frequency is moved so that the signal arrives on it).
-enum class Keep { Transmit, Receive };
+// receive frequency follows the Doppler), the receive frequency (the
+// transmit frequency is moved so that the signal arrives on it), or the
+// frequency at the Moon (each station corrects its own leg: it transmits
+// so that the signal reaches the Moon on the frequency, and listens where
+// a signal leaving the Moon on it arrives).
+enum class Keep { Transmit, Receive, AtMoon };
 
 // The radio's two frequencies, Hz, exact and in whole hertz.
 struct RadioFrequencies {
@@ -69,11 +72,14 @@ struct RadioFrequencies {
 // rdot / c (the second order is below 0.3 Hz at 10 GHz): for the station's
 // own echoes both range rates are its own, f (1 - 2 rdot / c).
 // Keep::Transmit: transmit `keptHz`, receive keptHz * k; Keep::Receive:
-// receive keptHz, transmit keptHz / k, with k = 1 - (rdot + rdotFar) / c.
+// receive keptHz, transmit keptHz / k, with k = 1 - (rdot + rdotFar) / c;
+// Keep::AtMoon: transmit keptHz / k1, receive keptHz * k1, with k1 =
+// 1 - rdot / c (the other station's range rate is not needed).
 // The whole hertz are the nearest integers.
 // Given:  rangeRateKmPerS     the station's range rate to the Moon, km/s, positive receding
 //         farRangeRateKmPerS  the other station's (the station's own for echoes), km/s
-// Check:  10368e6 Hz kept on transmit, both -0.5 km/s: receive 10368034583.93 Hz, whole 10368034584.
+// Check:  10368e6 Hz kept on transmit, both -0.5 km/s: receive 10368034583.93 Hz, whole 10368034584;
+//         kept at the Moon, -0.5 km/s: transmit 10367982708.06 Hz, receive 10368017291.97 Hz.
 RadioFrequencies FrequenciesFor(double keptHz, Keep keep, double rangeRateKmPerS, double farRangeRateKmPerS);
 
 }  // namespace steering

@@ -1,6 +1,7 @@
 #include "steering/TrackLoop.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,9 +21,9 @@ using Steady = std::chrono::steady_clock;
 
 constexpr const char* ProgramName = "moonkepler-ephem";
 
-// The travel assumed by --dry-run, which has no daemon to ask: one turn
-// from north, the travel of most rotators.
-constexpr hamlib::RotatorLimits DryRunLimits{0.0, 360.0, 0.0, 90.0};
+// The travel assumed by --dry-run, which has no daemon to ask, and for a
+// daemon that gives none: one turn from north, the travel of most rotators.
+constexpr hamlib::RotatorLimits OneTurnLimits{0.0, 360.0, 0.0, 90.0};
 
 // How far ahead a pass is followed to choose its azimuth path, and the step.
 constexpr double PassSpanDays = 1.0;
@@ -277,11 +278,13 @@ private:
         if (!Rotator_.Ready(fresh)) return;
         if (fresh) {
             LastSent_.reset();
+            LastLook_.reset();
             PassPlanned_ = false;
             Parked_ = false;
             Limits_ = ReadLimits();
-            if (!Limits_) return;
         }
+        // No travel known (the daemon lost, or its limits unreadable): nothing is sent.
+        if (!Limits_) return;
         double now = Clock_.NowJulianDay();
         tracking::TopocentricView view = Moon_.From(S_.Site, Moon_.StateAt(now));
         if (MoonVisible(view)) {
@@ -305,10 +308,13 @@ private:
             // Sent when the Moon is past the tolerance now or will be by the
             // next interval, so that the rotator is never more than the
             // tolerance behind between two intervals.
+            // The next look comes an interval on, or later when the last
+            // one came late (slow replies, a fast simulated clock).
+            const double aheadDays = std::fmax(S_.IntervalSeconds / 86400.0, LastLook_ ? now - *LastLook_ : 0.0);
+            LastLook_ = now;
             bool moved = !LastSent_ || S_.ToleranceDeg == 0.0 || Beyond(azimuth, elevation);
             if (!moved) {
-                const tracking::TopocentricView ahead =
-                    Moon_.From(S_.Site, Moon_.StateAt(now + S_.IntervalSeconds / 86400.0));
+                const tracking::TopocentricView ahead = Moon_.From(S_.Site, Moon_.StateAt(now + aheadDays));
                 moved = Beyond(FollowAzimuth(LastSent_->AzimuthDeg, ahead.AzimuthDeg, *Limits_).AzimuthDeg,
                                ElevationToSend(ahead));
             }
@@ -316,6 +322,7 @@ private:
             Parked_ = false;
         } else {
             PassPlanned_ = false;
+            LastLook_.reset();
             if (S_.Park && !Parked_) {
                 if (!Point(now, S_.Park->AzimuthDeg, S_.Park->ElevationDeg)) return;
                 Parked_ = true;
@@ -341,8 +348,16 @@ private:
 
     std::optional<hamlib::RotatorLimits> ReadLimits()
     {
-        if (Rotator_.DryRun()) return DryRunLimits;
+        if (Rotator_.DryRun()) return OneTurnLimits;
         const Reply reply = Rotator_.Ask("\\dump_state");
+        // A daemon that refuses the command, or answers it without limits,
+        // gives no travel: one turn is taken, the travel of most rotators.
+        const bool noLimits = reply.Ok() && !reply.Field("Minimum Azimuth") && !reply.Field("Maximum Azimuth") &&
+                              !reply.Field("Minimum Elevation") && !reply.Field("Maximum Elevation");
+        if (reply.Result == Reply::Outcome::Refused || noLimits) {
+            Rotator_.Message("no travel from the daemon: taking 0.0 .. 360.0 deg azimuth, 0.0 .. 90.0 deg elevation");
+            return OneTurnLimits;
+        }
         if (!reply.Ok()) return std::nullopt;
         const std::optional<hamlib::RotatorLimits> limits = hamlib::ParseRotatorLimits(reply);
         if (!limits) {
@@ -403,6 +418,14 @@ private:
         return t;
     }
 
+    // The frequency the radio is tuned to for an antenna frequency, Hz: the
+    // same, or behind a transverter the distance from its local oscillator
+    // (below the antenna frequency or above it).
+    long long RadioHz(long long antennaHz) const
+    {
+        return S_.TransverterHz ? std::llabs(antennaHz - *S_.TransverterHz) : antennaHz;
+    }
+
     void SteerRadio()
     {
         if (!S_.FrequencyHz || !Radio_.Present()) return;
@@ -429,12 +452,13 @@ private:
             std::optional<long long>& last = receive ? LastRx_ : LastTx_;
             if (last == hz) continue;
             // Whatever the radio would take, only a frequency above 0 is sent.
-            if (hz <= 0) {
+            const long long radioHz = RadioHz(hz);
+            if (hz <= 0 || radioHz <= 0) {
                 Radio_.Message("frequency not above 0 Hz: nothing sent");
                 return;
             }
             const std::string command =
-                receive ? hamlib::SetFrequencyCommand(hz) : hamlib::SetSplitFrequencyCommand(hz);
+                receive ? hamlib::SetFrequencyCommand(radioHz) : hamlib::SetSplitFrequencyCommand(radioHz);
             if (!Tune(t.Utc, command, t.RangeRateKmPerS, receive ? std::optional<long long>(hz) : std::nullopt,
                       receive ? std::nullopt : std::optional<long long>(hz)) ||
                 !Radio_.Open())
@@ -446,7 +470,7 @@ private:
         // daemon, or a radio retuned by hand, shows at once.
         if (!sent && !Radio_.DryRun()) {
             const std::optional<long long> tuned = hamlib::ParseFrequency(Radio_.Ask("f"));
-            if (tuned && LastRx_ && *tuned != *LastRx_) {
+            if (tuned && LastRx_ && *tuned != RadioHz(*LastRx_)) {
                 Radio_.Message("tuned to " + std::to_string(*tuned) + " Hz by someone else: tuning again");
                 LastRx_.reset();
                 LastTx_.reset();
@@ -470,6 +494,7 @@ private:
     MoonView Moon_;
     std::optional<hamlib::RotatorLimits> Limits_;
     std::optional<Sent> LastSent_;
+    std::optional<double> LastLook_;  // the clock's UTC of the last look at a Moon above the minimum
     bool PassPlanned_ = false;
     bool Parked_ = false;
     bool SplitOn_ = false;

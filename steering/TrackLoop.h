@@ -1,9 +1,11 @@
 #pragma once
 // The track: every interval of the clock the Moon of ELP 2000-82B is
 // computed for the station; the rotator is sent its azimuth and elevation
-// when the Moon has moved, or will have moved by the next interval, more
-// than the tolerance from the last position sent, the radio its Doppler-corrected frequencies when their whole hertz
-// change, both only while the Moon stands above the minimum elevation. A
+// when the Moon has moved, or will have moved by the next look (an interval
+// on, or as far as the last look came late), more than the tolerance from
+// the last position sent, the radio its Doppler-corrected frequencies when
+// their whole hertz change, both only while the Moon stands above the
+// minimum elevation. A
 // lost daemon is tried again with a backoff and given the track afresh.
 // Every wait is bounded and ends when the stop descriptor becomes readable.
 // Each command sent is one tab-separated line of the log.
@@ -30,6 +32,7 @@ struct TrackSettings {
     std::optional<hamlib::ResolvedEndpoint> Radio;      // rigctld
     std::optional<double> FrequencyHz;                  // the kept frequency
     Keep Kept = Keep::Transmit;
+    std::optional<long long> TransverterHz;             // its local oscillator: the radio is sent |f - LO|
     double ToleranceDeg = 0.1;                          // on either axis; 0: every interval
     double IntervalSeconds = 1.0;                       // of the clock
     double MinElevationDeg = 0.0;                       // >= 0

@@ -139,6 +139,8 @@ public:
         if (fd >= 0) ::close(fd);
     }
     bool Ok() const { return Ok_; }
+    // SIGSTOP and SIGCONT: a daemon that hangs and comes back.
+    void Signal(int signal) const { Child_.Signal(signal); }
     void Kill()
     {
         Child_.Signal(SIGKILL);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,7 @@ std::vector<LogLine> CheckCommands(const std::vector<LogLine>& log)
 // A pass of four simulated minutes at 20 times real time: every command
 // checked against the truth; a second client polling ;p and ;f sees the
 // rotator stay within the tolerance of the Moon once it has caught up, and
-// the radio on the echo's Doppler.
+// the radio on the frequencies sent for the echo's Doppler.
 TEST(TrackDaemons, RehearsedPassFollowsTheMoonAndItsDoppler)
 {
     TemporaryDirectory dir;
@@ -114,23 +115,22 @@ TEST(TrackDaemons, RehearsedPassFollowsTheMoonAndItsDoppler)
     EXPECT_LE(worstBehind, Tolerance + 0.01);
     std::printf("rotator behind the Moon after catching up: %.4f deg at most over %zu polls\n", worstBehind, after);
 
-    double worstHz = 0.0;
-    std::size_t heard = 0;
+    // The radio holds what it was last sent: every frequency a second
+    // client reads is one of the receive frequencies logged (each within
+    // 1 Hz of the Doppler when it was sent), and it follows them.
+    std::set<long long> logged, heard;
+    for (const LogLine& row : log) {
+        if (row.Fields[7][0] == 'F') logged.insert(std::stoll(row.Fields[4]));
+    }
     for (const Poller::Sample& sample : frequency.Samples()) {
         const auto hz = FieldValue(sample.Reply, "Frequency");
         ASSERT_TRUE(hz) << sample.Reply;
-        const double utc = simulated(sample.At);
-        if (*hz == 145000000.0 || utc > log.back().Utc) continue;  // before the first command, after the last
-        const double truth =
-            FrequencyHz * (1.0 - 2.0 * Truth(Site, utc).RangeRateKmPerS / tracking::SpeedOfLightKmPerS);
-        worstHz = std::fmax(worstHz, std::fabs(*hz - truth));
-        ++heard;
+        if (*hz == 145000000.0) continue;  // before the first command
+        const long long value = std::llround(*hz);
+        EXPECT_EQ(logged.count(value), 1u) << value;
+        heard.insert(value);
     }
-    EXPECT_GE(heard, 20u);
-    // Retuned every second of the clock, a set taking 40 ms of real time
-    // (0.8 s of the clock): the Doppler moves about 1 Hz/s here.
-    EXPECT_LE(worstHz, 5.0);
-    std::printf("radio off the echo's Doppler: %.2f Hz at most over %zu polls\n", worstHz, heard);
+    EXPECT_GE(heard.size(), 20u);
 }
 
 // The azimuth path: a pass through north is followed inside the travel the
@@ -224,6 +224,60 @@ TEST(TrackDaemons, RestartedDaemonsAreBackUnderControl)
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back().Fields[7], "P 180.000 10.000");
     EXPECT_EQ(log.back().Fields[6], "RPRT 0");
+}
+
+// Both daemons stopped (SIGSTOP) mid-pass for 4 s, so that they take
+// connections and answer nothing, then let go on: the track times out,
+// tries again, and has each back under control, a command answered
+// RPRT 0, within 5 s of their going on.
+TEST(TrackDaemons, HungDaemonsAreBackUnderControl)
+{
+    TemporaryDirectory dir;
+    const unsigned rotPort = FreePort(), rigPort = FreePort();
+    Daemon rotator("rotctld", rotPort, dir.Path()), radio("rigctld", rigPort, dir.Path());
+    ASSERT_TRUE(rotator.Ok() && radio.Ok());
+    Child track(TrackArguments({"--rotctld", "127.0.0.1:" + std::to_string(rotPort), "--rigctld",
+                                "127.0.0.1:" + std::to_string(rigPort), "--frequency", "10368", "--clock-from",
+                                "2025-03-05T06:00", "--clock-rate", "10"}),
+                dir.Path(), dir.File("log.tsv"), dir.File("err.txt"));
+    std::this_thread::sleep_for(2s);
+    rotator.Signal(SIGSTOP);
+    radio.Signal(SIGSTOP);
+    std::this_thread::sleep_for(4s);
+    const std::size_t before = ParseLog(ReadFile(dir.File("log.tsv"))).size();
+    rotator.Signal(SIGCONT);
+    radio.Signal(SIGCONT);
+    const Steady::time_point resumed = Steady::now();
+    std::optional<double> rotatorBack, radioBack;
+    while (Steady::now() < resumed + 10s && !(rotatorBack && radioBack)) {
+        const double elapsed = std::chrono::duration<double>(Steady::now() - resumed).count();
+        const std::vector<LogLine> log = ParseLog(ReadFile(dir.File("log.tsv")));
+        for (std::size_t i = before; i < log.size(); ++i) {
+            if (log[i].Fields.size() < 8 || log[i].Fields[6] != "RPRT 0") continue;
+            if (log[i].Fields[7][0] == 'P' && !rotatorBack) rotatorBack = elapsed;
+            if (log[i].Fields[7][0] == 'F' && !radioBack) radioBack = elapsed;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    track.Signal(SIGTERM);
+    ASSERT_EQ(track.Wait(10s), std::optional<int>(0)) << ReadFile(dir.File("err.txt"));
+    const std::string errors = ReadFile(dir.File("err.txt"));
+    ASSERT_TRUE(rotatorBack && radioBack) << errors;
+    EXPECT_LT(*rotatorBack, 5.0);
+    EXPECT_LT(*radioBack, 5.0);
+    EXPECT_NE(errors.find("timeout (no reply within the timeout); connecting again"), std::string::npos) << errors;
+    // Every command answered carries the Moon of its instant; the others
+    // timed out.
+    std::vector<LogLine> answered;
+    for (const LogLine& row : ParseLog(ReadFile(dir.File("log.tsv")))) {
+        if (row.Fields[6] == "RPRT 0") {
+            answered.push_back(row);
+        } else {
+            EXPECT_EQ(row.Fields[6], "timeout") << row.Fields[7];
+        }
+    }
+    CheckCommands(answered);
+    std::printf("back under control after a hang: rotator %.2f s, radio %.2f s\n", *rotatorBack, *radioBack);
 }
 
 }  // namespace

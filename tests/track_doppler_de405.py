@@ -4,14 +4,15 @@
 # the project's code: for the track's Doppler tests.
 #
 # Input file, one line per instant:
-#   utc_julian_day kept_hz keep(tx|rx) lat lon height_m [partner_lat partner_lon partner_height_m]
+#   utc_julian_day kept_hz keep(tx|rx|moon) lat lon height_m [partner_lat partner_lon partner_height_m]
 # Output, one line each: rx_hz tx_hz (exact, not rounded)
 #
 # A station is placed on WGS-84 (eraGd2gc) and turned into TEME with GMST
 # 1982 of UTC (eraGmst82), velocity omega x r; its range rate is
 # rho . (v_moon - v_station) / |rho|. A signal between two stations via
 # the Moon arrives at f (1 - (rdot_1 + rdot_2) / c); for echoes both are
-# the station's own.
+# the station's own. Kept at the Moon, each leg is the station's own:
+# transmit f / (1 - rdot_1 / c), receive f (1 - rdot_1 / c).
 import math
 import sys
 
@@ -53,7 +54,11 @@ def main(path):
             rho = teme - r
             rates.append(float(np.dot(rho, moon_v - v) / np.linalg.norm(rho)))
         k = 1.0 - (rates[0] + rates[1]) / C_KM_S
-        rx, tx = (kept * k, kept) if f[2] == "tx" else (kept, kept / k)
+        if f[2] == "moon":
+            own = 1.0 - rates[0] / C_KM_S
+            rx, tx = kept * own, kept / own
+        else:
+            rx, tx = (kept * k, kept) if f[2] == "tx" else (kept, kept / k)
         out.append("%.6f %.6f" % (rx, tx))
     sys.stdout.write("\n".join(out) + "\n")
 

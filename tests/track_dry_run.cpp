@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,7 +38,7 @@ TEST(TrackDryRun, DopplerAgreesWithDe405)
     };
     const Case cases[] = {
         {"tx", "", "10368"}, {"rx", "", "10368"}, {"tx", "21,-158,100", "10368"},
-        {"rx", "21,-158,100", "10368"}, {"tx", "", "1296.1"},
+        {"rx", "21,-158,100", "10368"}, {"moon", "21,-158,100", "10368"}, {"tx", "", "1296.1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.Keep) + " " + c.Partner + " " + c.MegaHertz);
@@ -65,6 +66,15 @@ TEST(TrackDryRun, DopplerAgreesWithDe405)
             input << "\n";
         }
         ASSERT_GE(tuned.size(), 50u);
+        // Each frequency only when its whole hertz change; the kept one once.
+        std::map<char, std::vector<std::string>> sent;
+        for (const LogLine* row : tuned) sent[row->Fields[7][0]].push_back(row->Fields[7]);
+        for (const auto& [kind, commands] : sent) {
+            for (std::size_t i = 1; i < commands.size(); ++i) EXPECT_NE(commands[i], commands[i - 1]);
+        }
+        if (std::string(c.Keep) != "moon") {
+            EXPECT_EQ(sent[std::string(c.Keep) == "tx" ? 'I' : 'F'].size(), 1u);
+        }
         WriteFile(dir.File("instants.txt"), input.str());
         const ProcessResult reference = RunProcess(
             SYSTEM_PYTHON, {DOPPLER_DE405_SCRIPT, dir.File("instants.txt"), DE405_MODULE_DIR}, "", dir.Path());
@@ -117,6 +127,64 @@ TEST(TrackDryRun, HorizonParkAndRefraction)
     EXPECT_GT(refraction, 0.2);
     EXPECT_NEAR(std::stod(pointed[0].Fields[2]), truth.ElevationDeg + refraction, 0.002);
     EXPECT_NEAR(std::stod(pointed[0].Fields[1]), truth.AzimuthDeg, 0.002);
+}
+
+// The Moon setting through --min-elevation (5 deg near 11:00 UTC at 35 S
+// 150 E): pointing and tuning until the last interval above it, each
+// command's Moon at or above it, then the park once, and nothing after.
+TEST(TrackDryRun, SettingThroughTheMinimumElevation)
+{
+    TemporaryDirectory dir;
+    const tracking::Station site{-35.0, 150.0, 0.0};
+    const ProcessResult run =
+        DryRun(dir, {"--site", "-35,150", "--frequency", "1296", "--min-elevation", "5", "--park", "180,10",
+                     "--clock-from", "2025-03-05T10:55", "--clock-rate", "300", "--until", "2025-03-05T11:05"});
+    ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
+    const std::vector<LogLine> log = ParseLog(run.Output);
+    std::size_t park = log.size();
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        if (log[i].Fields[7] == "P 180.000 10.000") {
+            EXPECT_EQ(park, log.size()) << "parked twice";
+            park = i;
+            continue;
+        }
+        SCOPED_TRACE(log[i].Fields[0] + " " + log[i].Fields[7]);
+        EXPECT_EQ(park, log.size()) << "a command after the park";
+        EXPECT_GE(Truth(site, log[i].Utc).ElevationDeg, 5.0);
+    }
+    ASSERT_LT(park, log.size()) << run.Output;
+    ASSERT_GT(park, 0u);
+    // Parked within an interval of the clock (1 s, and the time a look takes) of the crossing.
+    EXPECT_LT(Truth(site, log[park].Utc).ElevationDeg, 5.0);
+    EXPECT_GE(Truth(site, log[park].Utc - 1.5 / 86400.0).ElevationDeg, 5.0);
+}
+
+// Behind a transverter the radio is sent the distance of each antenna
+// frequency from the local oscillator, below it or above it, in whole
+// hertz; the log keeps the antenna's.
+TEST(TrackDryRun, Transverter)
+{
+    TemporaryDirectory dir;
+    struct Case {
+        const char* Oscillator;
+        long long OscillatorHz;
+    };
+    for (const Case c : {Case{"10224", 10224000000LL}, Case{"10512.0005", 10512000500LL}}) {
+        SCOPED_TRACE(c.Oscillator);
+        const ProcessResult run =
+            DryRun(dir, {"--site", "-35,150", "--frequency", "10368.1", "--transverter", c.Oscillator, "--clock-from",
+                         "2025-03-05T06:00", "--clock-rate", "600", "--until", "2025-03-05T06:05"});
+        ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
+        std::size_t tuned = 0;
+        for (const LogLine& row : ParseLog(run.Output)) {
+            const char kind = row.Fields[7][0];
+            if (kind != 'F' && kind != 'I') continue;
+            const long long antenna = std::stoll(row.Fields[kind == 'F' ? 4 : 5]);
+            EXPECT_EQ(row.Fields[7].substr(2), std::to_string(std::llabs(antenna - c.OscillatorHz))) << row.Fields[7];
+            ++tuned;
+        }
+        EXPECT_GE(tuned, 50u);
+    }
 }
 
 // --help: the usage on standard output, exit status 0; the other outputs of

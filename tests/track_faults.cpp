@@ -95,6 +95,14 @@ std::string RefusingRotator(const std::string& line)
     return "set_pos:;RPRT -1\n";
 }
 
+// A rotator that refuses \\dump_state (no travel to give) and takes the rest.
+std::string RotatorWithoutTravel(const std::string& line)
+{
+    if (line == ";\\dump_state") return "RPRT -11\n";
+    if (line == ";p") return "get_pos:;Azimuth: 0.00;Elevation: 0.00;RPRT 0\n";
+    return "set_pos:;RPRT 0\n";
+}
+
 // Three seconds of the real clock with a Moon above the horizon: the track
 // ends on time whatever the daemon does, sends nothing that a bad daemon
 // did not take, says what went wrong, and keeps trying the daemon again.
@@ -104,14 +112,18 @@ TEST(TrackFaults, BadDaemonsDoNotHoldTheTrack)
         const char* Name;
         FakeDaemon::Answer Answer;
         const char* Message;  // in standard error
-        bool Points;          // P commands reach the log (refused)
+        bool Points;          // P commands reach the log
+        const char* Reply;    // the reply logged for each
     };
     const std::vector<Case> cases = {
-        {"garbage", [](const std::string&) { return std::string("xyzzy \x01\xff;;\n"); }, "no RPRT within the timeout", false},
-        {"silent", [](const std::string&) { return std::string(); }, "no reply within the timeout", false},
+        {"garbage", [](const std::string&) { return std::string("xyzzy \x01\xff;;\n"); }, "no RPRT within the timeout",
+         false, ""},
+        {"silent", [](const std::string&) { return std::string(); }, "no reply within the timeout", false, ""},
         {"wrong limits", [](const std::string&) { return std::string("dump_state:;Minimum Azimuth: x;RPRT 0\n"); },
-         "no azimuth and elevation limits", false},
-        {"refusing", RefusingRotator, "'P 10.059 29.785' refused: RPRT -1", true},
+         "no azimuth and elevation limits", false, ""},
+        {"refusing", RefusingRotator, "'P 10.059 29.785' refused: RPRT -1", true, "RPRT -1"},
+        {"no travel", RotatorWithoutTravel, "no travel from the daemon: taking 0.0 .. 360.0 deg azimuth", true,
+         "RPRT 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -132,10 +144,84 @@ TEST(TrackFaults, BadDaemonsDoNotHoldTheTrack)
         for (const char ch : errors) EXPECT_TRUE(ch == '\n' || (ch >= 32 && ch < 127)) << errors;
         const std::vector<LogLine> log = ParseLog(ReadFile(dir.File("log.tsv")));
         EXPECT_EQ(!log.empty(), c.Points);
-        for (const LogLine& row : log) EXPECT_EQ(row.Fields[6], "RPRT -1");
+        for (const LogLine& row : log) {
+            EXPECT_EQ(row.Fields[6], c.Reply);
+            // Pointed at the Moon of the instant all the same.
+            const tracking::TopocentricView truth = Truth({-35.0, 150.0, 0.0}, row.Utc);
+            EXPECT_LT(std::fabs(Wrap180(std::stod(row.Fields[1]) - truth.AzimuthDeg)), 0.01);
+            EXPECT_LT(std::fabs(std::stod(row.Fields[2]) - truth.ElevationDeg), 0.01);
+        }
         if (!c.Points) {
             EXPECT_GE(daemon.Connections(), 2) << errors;
         }
+    }
+}
+
+// A rotator that takes every command, after `delay`.
+FakeDaemon::Answer SlowRotator(std::chrono::milliseconds delay)
+{
+    return [delay](const std::string& line) {
+        std::this_thread::sleep_for(delay);
+        if (line == ";\\dump_state")
+            return std::string("dump_state:;Minimum Azimuth: -180.0;Maximum Azimuth: 450.0;Minimum Elevation: 0.0;"
+                               "Maximum Elevation: 90.0;done;RPRT 0\n");
+        if (line == ";p") return std::string("get_pos:;Azimuth: 0.00;Elevation: 0.00;RPRT 0\n");
+        return std::string("set_pos:;RPRT 0\n");
+    };
+}
+
+// A slow rotator (0.4 s a reply, within the timeout) is followed all the
+// same: each command holds the Moon of the instant it is sent. A rotator
+// that has stopped answering (the replies come after the timeout) holds the
+// radio back by one reply's timeout at most: the radio's commands go on,
+// each on the Doppler of its instant.
+TEST(TrackFaults, SlowAndHungRotators)
+{
+    const tracking::Station site{-35.0, 150.0, 0.0};
+    for (const int delayMs : {400, 2500}) {
+        SCOPED_TRACE(delayMs);
+        TemporaryDirectory dir;
+        FakeDaemon rotator(SlowRotator(std::chrono::milliseconds(delayMs)));
+        const unsigned rigPort = FreePort();
+        Daemon radio("rigctld", rigPort, dir.Path());
+        ASSERT_TRUE(radio.Ok());
+        const Steady::time_point started = Steady::now();
+        Child track({MOONKEPLER_EPHEM_EXE, "track", "--site", "-35,150", "--rotctld",
+                     "127.0.0.1:" + std::to_string(rotator.Port()), "--rigctld", "127.0.0.1:" + std::to_string(rigPort),
+                     "--frequency", "10368", "--tolerance", "0", "--clock-from", "2025-03-05T06:00:00", "--until",
+                     "2025-03-05T06:00:08"},
+                    dir.Path(), dir.File("log.tsv"), dir.File("err.txt"));
+        ASSERT_EQ(track.Wait(20s), std::optional<int>(0)) << ReadFile(dir.File("err.txt"));
+        // At most one reply's timeout (1.5 s) past the end.
+        EXPECT_LT(std::chrono::duration<double>(Steady::now() - started).count(), 8.0 + 2.0);
+        std::vector<double> tuned, pointed;
+        for (const LogLine& row : ParseLog(ReadFile(dir.File("log.tsv")))) {
+            SCOPED_TRACE(row.Fields[0] + " " + row.Fields[7]);
+            const tracking::TopocentricView truth = Truth(site, row.Utc);
+            if (row.Fields[7][0] == 'P') {
+                EXPECT_EQ(row.Fields[6], "RPRT 0");
+                EXPECT_LT(std::fabs(Wrap180(std::stod(row.Fields[1]) - truth.AzimuthDeg)), 0.01);
+                EXPECT_LT(std::fabs(std::stod(row.Fields[2]) - truth.ElevationDeg), 0.01);
+                pointed.push_back(row.Utc);
+            } else if (row.Fields[7][0] == 'F') {
+                EXPECT_EQ(row.Fields[6], "RPRT 0");
+                const double expected = 10368e6 * (1.0 - 2.0 * truth.RangeRateKmPerS / tracking::SpeedOfLightKmPerS);
+                EXPECT_LT(std::fabs(std::stod(row.Fields[4]) - expected), 1.0);
+                tuned.push_back(row.Utc);
+            }
+        }
+        const std::string errors = ReadFile(dir.File("err.txt"));
+        if (delayMs < 1500) {
+            EXPECT_GE(pointed.size(), 3u) << errors;
+        } else {
+            EXPECT_TRUE(pointed.empty());
+            EXPECT_NE(errors.find("no reply within the timeout"), std::string::npos) << errors;
+        }
+        // The Doppler moves about a hertz a second here: a new receive
+        // frequency every few seconds at least, the hung rotator's
+        // timeout (1.5 s) and an interval (1 s) apart at most.
+        ASSERT_GE(tuned.size(), 3u) << errors;
+        for (std::size_t i = 1; i < tuned.size(); ++i) EXPECT_LT((tuned[i] - tuned[i - 1]) * 86400.0, 4.0);
     }
 }
 
@@ -229,7 +315,7 @@ TEST(TrackFaults, BadCommandLines)
         {{"--site", "52,4", "--rotctld", "127.0.0.1:0"}, "port is not a number 1..65535"},
         {{"--site", "52,4", "--rotctld", "[::1:4533"}, "expected [ADDRESS]:PORT"},
         {{"--site", "52,4", "--dry-run", "--frequency", "0"}, "option --frequency: '0' MHz"},
-        {{"--site", "52,4", "--dry-run", "--frequency", "1296", "--keep", "both"}, "option --keep: 'both' is not tx or rx"},
+        {{"--site", "52,4", "--dry-run", "--frequency", "1296", "--keep", "both"}, "option --keep: 'both' is not tx, rx or moon"},
         {{"--site", "52,4", "--dry-run", "--tolerance", "-1"}, "option --tolerance: '-1'"},
         {{"--site", "52,4", "--dry-run", "--interval", "0.01"}, "option --interval: '0.01'"},
         {{"--site", "52,4", "--dry-run", "--min-elevation", "-2"}, "never points below the horizon"},
@@ -242,6 +328,10 @@ TEST(TrackFaults, BadCommandLines)
         {{"--site", "52,4", "--dry-run", "--clock-from", "12000-01-01"}, "lies outside the years 1 to 9999"},
         {{"--site", "52,4", "--dry-run", "now"}, "track takes no operand: 'now'"},
         {{"--site", "52,4", "--dry-run", "--dry-run"}, "option --dry-run given twice"},
+        {{"--site", "52,4", "--dry-run", "--transverter", "10224"}, "option --transverter needs --frequency"},
+        {{"--site", "52,4", "--dry-run", "--frequency", "10368", "--transverter", "0"}, "option --transverter: '0'"},
+        {{"--site", "52,4", "--dry-run", "--frequency", "10368", "--transverter", "10368.5"},
+         "the local oscillator lies within 1 MHz of --frequency"},
     };
     TemporaryDirectory dir;
     for (const Case& c : cases) {

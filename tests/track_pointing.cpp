@@ -104,6 +104,7 @@ TEST(TrackPointing, FrequenciesOfEchoesAndContacts)
         {"echo, receding, rx kept", steering::Keep::Receive, 0.3, 0.3, f, f / (1.0 - 0.6 / c)},
         {"contact", steering::Keep::Transmit, -0.2, 0.3, f * (1.0 - 0.1 / c), f},
         {"no motion", steering::Keep::Receive, 0.0, 0.0, f, f},
+        {"at the Moon, approaching", steering::Keep::AtMoon, -0.5, 0.3, f * (1.0 + 0.5 / c), f / (1.0 + 0.5 / c)},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.Name);
