@@ -21,8 +21,9 @@
 // answers being made are finished (for at most 10 s), connections waiting
 // for a request are ended; SIGHUP is logged and ignored.
 //
-// This file: RunServe (listen, the stop signals, the stop). The routes are in
-// feed/ServeRoutes.cpp, the page in feed/ServePage.cpp, the read bound in
+// This file: the server object (FeedServer: the stop signals, the library's
+// limits and handlers, listen, the stop) that RunServe runs. The routes are
+// in feed/ServeRoutes.cpp, the page in feed/ServePage.cpp, the read bound in
 // feed/ServeLimits.cpp.
 
 #include <pthread.h>
@@ -37,6 +38,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -86,98 +88,163 @@ void IgnoreRangeAndEncoding(const httplib::Request& request)
     own.headers.erase("Accept-Encoding");
 }
 
-}  // namespace
-
-int RunServe(const ServeRequest& options, io::TextSink& errors)
-{
-    // SIGINT and SIGTERM (and SIGHUP, which is ignored) are taken by one
-    // thread (sigwait), which stops the server; every other thread, started
-    // below, inherits the blocked mask.
-    sigset_t stopSignals, previous;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    sigset_t waitedSignals = stopSignals;
-    sigaddset(&waitedSignals, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &waitedSignals, &previous);
-    struct RestoreMask {
-        sigset_t Mask;
-        ~RestoreMask() { pthread_sigmask(SIG_SETMASK, &Mask, nullptr); }
-    } restore{previous};
-
-    struct stat folder {};
-    if (!options.CacheFolder.empty() && (stat(options.CacheFolder.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode))) {
-        errors.Write("moonkepler-tle: --cache-dir " + options.CacheFolder + ": not a folder\n");
-        return tle::ExitBadInput;
+// SIGINT and SIGTERM (and SIGHUP, which is ignored) are taken by one thread
+// (sigwait), which stops the server: they are blocked from the server's
+// making on, so that every thread it starts inherits the mask, and the
+// mask before is restored when it goes.
+class StopSignals {
+public:
+    StopSignals()
+    {
+        sigemptyset(&waited_);
+        sigaddset(&waited_, SIGINT);
+        sigaddset(&waited_, SIGTERM);
+        sigaddset(&waited_, SIGHUP);
+        pthread_sigmask(SIG_BLOCK, &waited_, &previous_);
     }
-    // A file size limit ends a process that passes it (SIGXFSZ) unless the
-    // signal is ignored: then the write fails (EFBIG), as on a full disk.
-    signal(SIGXFSZ, SIG_IGN);
-    if (std::string reason; !options.CacheFolder.empty() && !CacheFolderWritable(options.CacheFolder, reason)) {
-        errors.Write("moonkepler-tle: --cache-dir " + options.CacheFolder + ": cannot write files there: " + reason +
-                     "\n");
-        return tle::ExitBadInput;
+    ~StopSignals() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+    // The next of them (SIGHUP included).
+    int Wait() const
+    {
+        int signal = 0;
+        sigwait(&waited_, &signal);
+        return signal;
     }
 
-    FeedOptions feedOptions;
-    feedOptions.DefaultHours = options.SpanHours;
-    feedOptions.CatalogNumber = options.CatalogNumber;
-    feedOptions.Moon = options.Moon;
-    feedOptions.CacheFolder = options.CacheFolder;
-    feedOptions.Dut1Seconds = options.Dut1Seconds;
-    feedOptions.IersPath = options.IersPath;
-    std::mutex logMutex;
-    feedOptions.Log = [&errors, &logMutex](const std::string& line) {
-        std::lock_guard<std::mutex> lock(logMutex);
+private:
+    sigset_t waited_, previous_;
+};
+
+// The server: its options, the feed and its routes, cpp-httplib's Server,
+// the connections being answered and the stop. RunServe's steps are its
+// members, in their order.
+class FeedServer {
+public:
+    FeedServer(const ServeRequest& options, io::TextSink& errors) : options_(options), errors_(errors) {}
+
+    int Run()
+    {
+        if (!CheckCacheFolder()) return tle::ExitBadInput;
+        MakeFeed();
+        Configure();
+        if (!Listen()) return tle::ExitCannotServe;
+        Announce();
+        return ServeUntilStopped();
+    }
+
+private:
+    // The cache folder is a folder the server may write files in.
+    bool CheckCacheFolder()
+    {
+        // A file size limit ends a process that passes it (SIGXFSZ) unless the
+        // signal is ignored: then the write fails (EFBIG), as on a full disk.
+        signal(SIGXFSZ, SIG_IGN);
+        if (options_.CacheFolder.empty()) return true;
+        struct stat folder {};
+        if (stat(options_.CacheFolder.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
+            errors_.Write("moonkepler-tle: --cache-dir " + options_.CacheFolder + ": not a folder\n");
+            return false;
+        }
+        if (std::string reason; !CacheFolderWritable(options_.CacheFolder, reason)) {
+            errors_.Write("moonkepler-tle: --cache-dir " + options_.CacheFolder +
+                          ": cannot write files there: " + reason + "\n");
+            return false;
+        }
+        return true;
+    }
+
+    // The feed, logging to errors, and the routes that answer from it.
+    void MakeFeed()
+    {
+        FeedOptions feedOptions;
+        feedOptions.DefaultHours = options_.SpanHours;
+        feedOptions.CatalogNumber = options_.CatalogNumber;
+        feedOptions.Moon = options_.Moon;
+        feedOptions.CacheFolder = options_.CacheFolder;
+        feedOptions.Dut1Seconds = options_.Dut1Seconds;
+        feedOptions.IersPath = options_.IersPath;
+        feedOptions.Log = [this](const std::string& line) { Log(line); };
+        feed_ = std::make_unique<Feed>(feedOptions);
+        service_ = std::make_unique<Service>(options_, *feed_);
+    }
+
+    void Log(const std::string& line)
+    {
+        std::lock_guard<std::mutex> lock(logMutex_);
         try {
-            errors.Write("moonkepler-tle: " + line + "\n");
+            errors_.Write("moonkepler-tle: " + line + "\n");
         } catch (const std::exception&) {
             // A log that cannot be written does not stop the answers.
         }
-    };
-    Feed feed(feedOptions);
-    Service service(options, feed);
+    }
 
-    httplib::Server server;
-    server.new_task_queue = [] { return new BudgetedPool(ServerThreads); };
-    server.set_payload_max_length(MaximumBody);
-    // Each read waits at most ReadTimeoutSeconds, and the whole request
-    // may take RequestSeconds from its first byte (cli/ServeLimits.cpp): a
-    // client trickling bytes is dropped after at most their sum.
-    server.set_read_timeout(ReadTimeoutSeconds, 0);
-    server.set_write_timeout(TimeoutSeconds, 0);
-    server.set_keep_alive_timeout(TimeoutSeconds);
-    server.set_keep_alive_max_count(KeepAliveRequests);
-    server.set_tcp_nodelay(true);
-    int listening = -1;
-    server.set_socket_options([&listening](int socket) {
-        int yes = 1;
-        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        listening = socket;
-    });
-    auto handle = [&service](const httplib::Request& request, httplib::Response& response) {
-        service.Handle(request, response);
-    };
-    server.Get(".*", handle);
-    auto refuse = [](const httplib::Request&, httplib::Response& response) {
-        response.status = 405;
-        response.set_header("Allow", "GET, HEAD");
-        response.set_content("only GET and HEAD are answered\n", "text/plain; charset=utf-8");
-    };
-    server.Post(".*", refuse);
-    server.Put(".*", refuse);
-    server.Patch(".*", refuse);
-    server.Delete(".*", refuse);
-    server.Options(".*", refuse);
-    server.set_error_handler(httplib::Server::HandlerWithResponse([&service](const httplib::Request& request,
-                                                                              httplib::Response& response) {
+    // cpp-httplib's limits and handlers.
+    void Configure()
+    {
+        http_.new_task_queue = [this] { return new BudgetedPool(ServerThreads, open_); };
+        http_.set_payload_max_length(MaximumBody);
+        // Each read waits at most ReadTimeoutSeconds, and the whole request
+        // may take RequestSeconds from its first byte (feed/ServeLimits.cpp): a
+        // client trickling bytes is dropped after at most their sum.
+        http_.set_read_timeout(ReadTimeoutSeconds, 0);
+        http_.set_write_timeout(TimeoutSeconds, 0);
+        http_.set_keep_alive_timeout(TimeoutSeconds);
+        http_.set_keep_alive_max_count(KeepAliveRequests);
+        http_.set_tcp_nodelay(true);
+        http_.set_socket_options([this](int socket) {
+            int yes = 1;
+            setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+            listening_ = socket;
+        });
+        auto handle = [this](const httplib::Request& request, httplib::Response& response) {
+            service_->Handle(request, response);
+        };
+        http_.Get(".*", handle);
+        auto refuse = [](const httplib::Request&, httplib::Response& response) {
+            response.status = 405;
+            response.set_header("Allow", "GET, HEAD");
+            response.set_content("only GET and HEAD are answered\n", "text/plain; charset=utf-8");
+        };
+        http_.Post(".*", refuse);
+        http_.Put(".*", refuse);
+        http_.Patch(".*", refuse);
+        http_.Delete(".*", refuse);
+        http_.Options(".*", refuse);
+        http_.set_error_handler(httplib::Server::HandlerWithResponse(
+            [this](const httplib::Request& request, httplib::Response& response) {
+                return LibraryError(request, response);
+            }));
+        http_.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
+            response.status = 500;
+            response.set_content("internal error\n", "text/plain; charset=utf-8");
+        });
+        http_.set_post_routing_handler([](const httplib::Request&, httplib::Response& response) {
+            ConnectionThread* connection = ThisConnection();
+            if (connection != nullptr) connection->RequestArrived();
+            response.set_header("Date", connection != nullptr ? connection->DateNow() : HttpDate(NowUtcJulianDay()));
+        });
+        http_.set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
+            if (ConnectionThread* connection = ThisConnection()) connection->RenewBudget();
+            IgnoreRangeAndEncoding(request);
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+        http_.set_logger([this](const httplib::Request&, const httplib::Response& response) {
+            service_->Count(response.status);
+        });
+    }
+
+    // The answers of the library's own refusals, and of a Range it cannot read.
+    httplib::Server::HandlerResponse LibraryError(const httplib::Request& request, httplib::Response& response)
+    {
         if (!response.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
         if (response.status == 416 && (request.method == "GET" || request.method == "HEAD")) {
             // A Range the library cannot read (another unit, a reversed
             // span): it answered 416 before routing. Ranges are not served:
             // the request is answered as without one.
             IgnoreRangeAndEncoding(request);
-            service.Handle(request, response);
+            service_->Handle(request, response);
             return httplib::Server::HandlerResponse::Handled;
         }
         // A request the library could not read: the connection is not worth keeping.
@@ -188,100 +255,121 @@ int RunServe(const ServeRequest& options, io::TextSink& errors)
                                                           : "bad request\n";
         response.set_content(text, "text/plain; charset=utf-8");
         return httplib::Server::HandlerResponse::Handled;
-    }));
-    server.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
-        response.status = 500;
-        response.set_content("internal error\n", "text/plain; charset=utf-8");
-    });
-    server.set_post_routing_handler([](const httplib::Request&, httplib::Response& response) {
-        RequestArrived();
-        response.set_header("Date", HttpDate(NowUtcJulianDay()));
-    });
-    server.set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
-        RequestBytesLeft = RequestBudget;
-        IgnoreRangeAndEncoding(request);
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-    server.set_logger(
-        [&service](const httplib::Request&, const httplib::Response& response) { service.Count(response.status); });
-
-    // The library resolves the name too, but says nothing of why it failed.
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_PASSIVE;
-    addrinfo* found = nullptr;
-    if (const int failure = getaddrinfo(options.Host.c_str(), nullptr, &hints, &found); failure != 0) {
-        errors.Write("moonkepler-tle: cannot listen on " + AddressText(options.Host, options.Port) + ": " +
-                     gai_strerror(failure) + "\n");
-        return tle::ExitCannotServe;
-    }
-    freeaddrinfo(found);
-    errno = 0;
-    const int port = options.Port == 0 ? server.bind_to_any_port(options.Host)
-                                       : (server.bind_to_port(options.Host, options.Port) ? options.Port : -1);
-    if (port < 0 || listening < 0) {
-        const int code = errno;
-        errors.Write("moonkepler-tle: cannot listen on " + AddressText(options.Host, options.Port) + ": " +
-                     (code != 0 ? std::strerror(code) : "no such address") + "\n");
-        return tle::ExitCannotServe;
-    }
-    // cpp-httplib listens with a backlog of 5; hundreds of clients connecting
-    // at once need more (listen again on a listening socket sets it anew).
-    ::listen(listening, ListenBacklog);
-    errors.Write("moonkepler-tle: serving on http://" + AddressText(options.Host, port) + "/\n");
-    if (!options.IersPath.empty() || options.Dut1Seconds != 0.0) {
-        char ut1[64];
-        std::snprintf(ut1, sizeof ut1, "UT1 - UTC %g s", options.Dut1Seconds);
-        errors.Write("moonkepler-tle: the sets are fitted with " +
-                     (options.IersPath.empty() ? std::string(ut1) : "UT1 - UTC from " + options.IersPath) + "\n");
     }
 
-    std::atomic<bool> signalled{false}, returned{false};
-    std::thread waiter([&] {
-        int signal = 0;
-        for (;;) {
-            sigwait(&waitedSignals, &signal);
-            if (signal != SIGHUP) break;
+    // The address resolved and bound, with a backlog for hundreds of clients.
+    bool Listen()
+    {
+        // The library resolves the name too, but says nothing of why it failed.
+        addrinfo hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        hints.ai_flags = AI_PASSIVE;
+        addrinfo* found = nullptr;
+        if (const int failure = getaddrinfo(options_.Host.c_str(), nullptr, &hints, &found); failure != 0) {
+            errors_.Write("moonkepler-tle: cannot listen on " + AddressText(options_.Host, options_.Port) + ": " +
+                          gai_strerror(failure) + "\n");
+            return false;
+        }
+        freeaddrinfo(found);
+        errno = 0;
+        port_ = options_.Port == 0 ? http_.bind_to_any_port(options_.Host)
+                                   : (http_.bind_to_port(options_.Host, options_.Port) ? options_.Port : -1);
+        if (port_ < 0 || listening_ < 0) {
+            const int code = errno;
+            errors_.Write("moonkepler-tle: cannot listen on " + AddressText(options_.Host, options_.Port) + ": " +
+                          (code != 0 ? std::strerror(code) : "no such address") + "\n");
+            return false;
+        }
+        // cpp-httplib listens with a backlog of 5; hundreds of clients connecting
+        // at once need more (listen again on a listening socket sets it anew).
+        ::listen(listening_, ListenBacklog);
+        return true;
+    }
+
+    // The lines that say where it serves and with which UT1 - UTC.
+    void Announce()
+    {
+        errors_.Write("moonkepler-tle: serving on http://" + AddressText(options_.Host, port_) + "/\n");
+        if (!options_.IersPath.empty() || options_.Dut1Seconds != 0.0) {
+            char ut1[64];
+            std::snprintf(ut1, sizeof ut1, "UT1 - UTC %g s", options_.Dut1Seconds);
+            errors_.Write("moonkepler-tle: the sets are fitted with " +
+                          (options_.IersPath.empty() ? std::string(ut1) : "UT1 - UTC from " + options_.IersPath) +
+                          "\n");
+        }
+    }
+
+    // Answers until SIGINT or SIGTERM (ExitOk), or until the library stops
+    // by itself (ExitCannotServe).
+    int ServeUntilStopped()
+    {
+        std::thread waiter([this] { WaitAndStop(); });
+        http_.listen_after_bind();
+        returned_ = true;
+        const bool stoppedBySignal = signalled_;  // read before the waiter is woken
+        if (!stoppedBySignal) pthread_kill(waiter.native_handle(), SIGTERM);
+        waiter.join();
+        if (!stoppedBySignal) {
+            errors_.Write("moonkepler-tle: serving on " + AddressText(options_.Host, port_) + " stopped unasked\n");
+            return tle::ExitCannotServe;
+        }
+        return tle::ExitOk;
+    }
+
+    // The waiting thread: the stop signal, then the stop.
+    void WaitAndStop()
+    {
+        while (signals_.Wait() == SIGHUP) {
             // Daemons are sent SIGHUP to reopen their logs; this one writes
             // to standard error, which stays open.
-            feedOptions.Log("SIGHUP ignored (the log is standard error; SIGTERM or SIGINT stop the server)");
+            Log("SIGHUP ignored (the log is standard error; SIGTERM or SIGINT stop the server)");
         }
-        signalled = true;
+        signalled_ = true;
         const auto stopAt = std::chrono::steady_clock::now();
         // A signal before listen_after_bind runs finds nothing to stop yet.
-        while (!returned) {
-            server.stop();
-            // The listening socket is closed now: no new connection takes a
-            // number of these, and one that a finished connection left is
-            // at worst no socket (ENOTSOCK). Their reading side is shut: a
-            // connection waiting for a request (kept alive, or half sent)
-            // ends at once, one whose answer is being made writes it and
-            // then ends; after StopGrace every one is cut.
-            // A request that has arrived but is not yet read is read and
-            // answered first (its bytes wait in the socket).
-            const bool grace = std::chrono::steady_clock::now() - stopAt < StopGrace;
-            {
-                std::lock_guard<std::mutex> lock(OpenMutex);
-                for (const int socket : OpenConnections) {
-                    int waiting = 0;
-                    if (grace && ioctl(socket, FIONREAD, &waiting) == 0 && waiting > 0) continue;
-                    shutdown(socket, grace ? SHUT_RD : SHUT_RDWR);
-                }
-            }
+        while (!returned_) {
+            http_.stop();
+            EndConnections(std::chrono::steady_clock::now() - stopAt < StopGrace);
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-    });
-    server.listen_after_bind();
-    returned = true;
-    const bool stoppedBySignal = signalled;  // read before the waiter is woken
-    if (!stoppedBySignal) pthread_kill(waiter.native_handle(), SIGTERM);
-    waiter.join();
-    if (!stoppedBySignal) {
-        errors.Write("moonkepler-tle: serving on " + AddressText(options.Host, port) + " stopped unasked\n");
-        return tle::ExitCannotServe;
     }
-    return tle::ExitOk;
+
+    // The listening socket is closed now: no new connection takes a number of
+    // these, and one that a finished connection left is at worst no socket
+    // (ENOTSOCK). Their reading side is shut: a connection waiting for a
+    // request (kept alive, or half sent) ends at once, one whose answer is
+    // being made writes it and then ends; after StopGrace (grace false) every
+    // one is cut. A request that has arrived but is not yet read is read and
+    // answered first (its bytes wait in the socket).
+    void EndConnections(bool grace)
+    {
+        open_.ForEach([grace](int socket) {
+            int waiting = 0;
+            if (grace && ioctl(socket, FIONREAD, &waiting) == 0 && waiting > 0) return;
+            shutdown(socket, grace ? SHUT_RD : SHUT_RDWR);
+        });
+    }
+
+    const ServeRequest& options_;
+    io::TextSink& errors_;
+    StopSignals signals_;  // first: blocked before any thread starts, restored last
+    std::mutex logMutex_;
+    std::unique_ptr<Feed> feed_;
+    std::unique_ptr<Service> service_;
+    OpenConnections open_;
+    httplib::Server http_;
+    int listening_ = -1;
+    int port_ = -1;
+    std::atomic<bool> signalled_{false}, returned_{false};
+};
+
+}  // namespace
+
+int RunServe(const ServeRequest& options, io::TextSink& errors)
+{
+    FeedServer server(options, errors);
+    return server.Run();
 }
 
 }  // namespace feed

@@ -5,67 +5,78 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <mutex>
 #include <set>
 
+#include "core/Units.h"
+
 namespace feed {
 
-thread_local long RequestBytesLeft = -1;
+void OpenConnections::Move(int& current, int socket)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (current >= 0) sockets_.erase(sockets_.find(current));
+    current = socket;
+    if (socket >= 0) sockets_.insert(socket);
+}
 
-std::mutex OpenMutex;
-std::multiset<int> OpenConnections;
+void OpenConnections::ForEach(const std::function<void(int socket)>& visit)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const int socket : sockets_) visit(socket);
+}
 
 namespace {
 
-thread_local int ThreadConnection = -1;
-// When this thread's request began (its first byte), or none.
-thread_local bool RequestBegun = false;
-thread_local std::chrono::steady_clock::time_point RequestBegan;
-
-void NoteConnection(int socket)
-{
-    std::lock_guard<std::mutex> lock(OpenMutex);
-    if (ThreadConnection >= 0) OpenConnections.erase(OpenConnections.find(ThreadConnection));
-    ThreadConnection = socket;
-    if (socket >= 0) OpenConnections.insert(socket);
-}
-
-bool RequestTimeSpent()
-{
-    return RequestBegun && std::chrono::steady_clock::now() - RequestBegan > std::chrono::seconds(RequestSeconds);
-}
-
-void NoteRequestBytes()
-{
-    if (RequestBegun) return;
-    RequestBegun = true;
-    RequestBegan = std::chrono::steady_clock::now();
-}
+// Set by BudgetedPool for the length of each job (see ThisConnection).
+thread_local ConnectionThread* CurrentConnection = nullptr;
 
 }  // namespace
 
-void RequestArrived() { RequestBegun = false; }
+ConnectionThread* ThisConnection() { return CurrentConnection; }
 
-}  // namespace feed
+void BudgetedPool::enqueue(std::function<void()> job)
+{
+    httplib::ThreadPool::enqueue([this, job = std::move(job)] {
+        ConnectionThread connection(open_);
+        CurrentConnection = &connection;
+        job();
+        CurrentConnection = nullptr;
+    });
+}
+
+const std::string& ConnectionThread::DateNow()
+{
+    // The second HttpDate prints (the nearest).
+    const double now = NowUtcJulianDay();
+    const auto second = static_cast<std::time_t>(std::floor((now - core::UnixEpochJulianDay) * 86400.0 + 0.5));
+    if (second != dateSecond_) {
+        date_ = HttpDate(now);
+        dateSecond_ = second;
+    }
+    return date_;
+}
 
 // Bound beyond cpp-httplib: the library reads a request's headers into memory
 // however many there are (110 MB of legal header lines made a server of 250
 // MB), and its reading is compiled into Debian's shared library. It reads
-// through recv(), which this definition takes the place of in the process:
-// on a connection's thread a request may take RequestBudget bytes, then
-// the read fails as a reset connection and the library drops it. Other
+// through recv(), which the definition below takes the place of in the
+// process: on a connection's thread a request may take RequestBudget bytes,
+// then the read fails as a reset connection and the library drops it. Other
 // threads read as recv() always does (recvfrom without an address).
-extern "C" ssize_t recv(int socket, void* buffer, size_t length, int flags)
+ssize_t ConnectionThread::Receive(int socket, void* buffer, std::size_t length, int flags)
 {
-    long& left = feed::RequestBytesLeft;
-    if (left >= 0 && socket != feed::ThreadConnection) feed::NoteConnection(socket);
-    if (left == 0 || (left > 0 && feed::RequestTimeSpent())) {
+    if (socket != socket_) open_.Move(socket_, socket);
+    const bool timeSpent =
+        begun_ && std::chrono::steady_clock::now() - began_ > std::chrono::seconds(RequestSeconds);
+    if (bytesLeft_ == 0 || (bytesLeft_ > 0 && timeSpent)) {
         errno = ECONNRESET;
         return -1;
     }
-    if (left > 0 && length > static_cast<size_t>(left)) length = static_cast<size_t>(left);
+    if (bytesLeft_ > 0 && length > static_cast<std::size_t>(bytesLeft_)) length = static_cast<std::size_t>(bytesLeft_);
     const ssize_t n = recvfrom(socket, buffer, length, flags, nullptr, nullptr);
-    if (n == 0 && left >= 0 && (flags & MSG_PEEK) != 0 && length > 0) {
+    if (n == 0 && (flags & MSG_PEEK) != 0 && length > 0) {
         // The library peeks before it writes an answer and takes the end
         // of the client's sending (a half close, as `nc -N` makes after its
         // request) for a dead connection: the answer would not be sent. The
@@ -74,24 +85,21 @@ extern "C" ssize_t recv(int socket, void* buffer, size_t length, int flags)
         static_cast<char*>(buffer)[0] = '\0';
         return 1;
     }
-    if (n > 0 && left > 0 && (flags & MSG_PEEK) == 0) {
-        left -= n;
-        feed::NoteRequestBytes();
+    if (n > 0 && bytesLeft_ > 0 && (flags & MSG_PEEK) == 0) {
+        bytesLeft_ -= n;
+        if (!begun_) {
+            begun_ = true;
+            began_ = std::chrono::steady_clock::now();
+        }
     }
     return n;
 }
 
-namespace feed {
-
-void BudgetedPool::enqueue(std::function<void()> job)
-{
-    httplib::ThreadPool::enqueue([job = std::move(job)] {
-        RequestBytesLeft = RequestBudget;
-        RequestBegun = false;
-        job();
-        RequestBytesLeft = -1;
-        NoteConnection(-1);
-    });
-}
-
 }  // namespace feed
+
+extern "C" ssize_t recv(int socket, void* buffer, size_t length, int flags)
+{
+    if (feed::ConnectionThread* connection = feed::ThisConnection())
+        return connection->Receive(socket, buffer, length, flags);
+    return recvfrom(socket, buffer, length, flags, nullptr, nullptr);
+}

@@ -5,7 +5,10 @@
 
 #include <httplib.h>
 
+#include <sys/types.h>
+
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <ctime>
 #include <functional>
@@ -22,32 +25,80 @@
 
 namespace feed {
 
-// Bytes the thread answering a connection may still read before the request
-// it reads is routed; -1 on every other thread.
+// Bytes one request may take, from its first byte until it is routed.
 inline constexpr long RequestBudget = 64 * 1024;
-extern thread_local long RequestBytesLeft;
 
 // Seconds a request may take to arrive, from its first byte to its last
 // (the library's timeout bounds each read alone: a client that sends a byte
 // a second would hold a thread for as long as it likes). Once they are
 // spent, the next read fails as a reset connection and the library drops it.
 inline constexpr int RequestSeconds = 5;
-// The request being read on this thread has come in whole (the answer is
-// being made): the next byte read starts the next one's time.
-void RequestArrived();
 
 // The connections being answered (each thread's, as its reads name it), so
 // that a stop can end those kept alive at once instead of after their idle
 // time: cpp-httplib waits for them.
-extern std::mutex OpenMutex;
-extern std::multiset<int> OpenConnections;
+class OpenConnections {
+public:
+    // A thread's connection changes from `current` to `socket` (-1: none);
+    // `current` becomes `socket`.
+    void Move(int& current, int socket);
+    // visit(socket) for each connection being answered, under the lock.
+    void ForEach(const std::function<void(int socket)>& visit);
 
-// The connections' thread pool: each connection's thread starts with a
-// fresh budget, and each request routed renews it.
+private:
+    std::mutex mutex_;
+    std::multiset<int> sockets_;
+};
+
+// What the thread answering one connection keeps of it: the bound on the
+// reading of the request under way, the socket its reads name, the Date
+// header of the last second it answered in.
+class ConnectionThread {
+public:
+    explicit ConnectionThread(OpenConnections& open) : open_(open) {}
+    ~ConnectionThread() { open_.Move(socket_, -1); }
+    ConnectionThread(const ConnectionThread&) = delete;
+    ConnectionThread& operator=(const ConnectionThread&) = delete;
+
+    // A request is routed: the next one may take RequestBudget bytes again.
+    void RenewBudget() { bytesLeft_ = RequestBudget; }
+    // The request being read has come in whole (the answer is being made):
+    // the next byte read starts the next one's time.
+    void RequestArrived() { begun_ = false; }
+    // The library's recv() on this thread (feed/ServeLimits.cpp).
+    ssize_t Receive(int socket, void* buffer, std::size_t length, int flags);
+    // The HTTP date (IMF-fixdate) of now, made once a second.
+    const std::string& DateNow();
+
+private:
+    OpenConnections& open_;
+    long bytesLeft_ = RequestBudget;
+    int socket_ = -1;
+    // When this thread's request began (its first byte), if it has.
+    bool begun_ = false;
+    std::chrono::steady_clock::time_point began_;
+    std::time_t dateSecond_ = -1;
+    std::string date_;
+};
+
+// The ConnectionThread of the calling thread, or nullptr on a thread that
+// answers no connection. This is the one thread_local of the server:
+// recv(), which the compiled library calls with nothing but the socket, and
+// the library's handlers, which get only the request, find their
+// connection's state through it. BudgetedPool sets it for each job's
+// lifetime; the state itself lives on that job's stack.
+ConnectionThread* ThisConnection();
+
+// The connections' thread pool: each job (one connection, kept alive or
+// not) runs with a ConnectionThread of its own, whose budget every request
+// routed renews.
 class BudgetedPool : public httplib::ThreadPool {
 public:
-    using httplib::ThreadPool::ThreadPool;
+    BudgetedPool(std::size_t threads, OpenConnections& open) : httplib::ThreadPool(threads), open_(open) {}
     void enqueue(std::function<void()> job) override;
+
+private:
+    OpenConnections& open_;
 };
 
 double NowUtcJulianDay();
