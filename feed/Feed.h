@@ -33,6 +33,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/OnceCache.h"
 #include "sgp4/ElementSet.h"
 #include "tracking/PointingError.h"
 #include "fitting/MoonFit.h"
@@ -218,122 +219,19 @@ struct FeedCounters {
     long Prefetches = 0;    // answers made ahead of need
 };
 
-// A map of values made once, bounded in bytes: the first caller of a key
-// makes the value, callers of the same key meanwhile wait for it (one shared
-// future), and the least recently used made values leave when the made ones
-// hold more than the bound (BytesOf of each, and EntryBytes for its place in
-// the map). A value whose making throws is not kept.
-template <class Value>
-class OnceCache {
-public:
-    // A window (start hour, length, objective) and a station cell (-1: none).
-    using Key = std::pair<std::int64_t, std::int64_t>;
-    using Pointer = std::shared_ptr<const Value>;
-    // The map's own bytes per entry: its nodes, the key in the order list,
-    // the shared state of the future.
-    static constexpr std::size_t EntryBytes = 256;
-    explicit OnceCache(std::size_t capacityBytes) : capacity_(capacityBytes) {}
-
-    template <class Make>
-    Pointer Get(const Key& key, Make&& make, bool& found)
+// A window (start hour, length, objective) and a station cell (-1: none):
+// the key of the feed's caches.
+using WindowCell = std::pair<std::int64_t, std::int64_t>;
+struct WindowCellHash {
+    std::size_t operator()(const WindowCell& key) const
     {
-        std::promise<Pointer> promise;
-        std::shared_future<Pointer> future;
-        std::uint64_t made = 0;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            const auto at = entries_.find(key);
-            found = at != entries_.end();
-            if (found) {
-                order_.splice(order_.begin(), order_, at->second.Place);
-                future = at->second.Future;
-            } else {
-                future = promise.get_future().share();
-                made = ++lastId_;
-                order_.push_front(key);
-                entries_.emplace(key, Entry{future, order_.begin(), made, false, 0});
-            }
-        }
-        if (!found) {
-            try {
-                Pointer value = make();
-                const std::size_t bytes = BytesOf(*value) + EntryBytes;
-                promise.set_value(std::move(value));
-                Finish(key, made, bytes);
-            } catch (...) {
-                promise.set_exception(std::current_exception());
-                Forget(key, made);
-            }
-        }
-        return future.get();
+        return std::hash<std::int64_t>()(key.first * 1000003 ^ key.second);
     }
-
-    std::size_t Size()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return entries_.size();
-    }
-    // The bytes the made values hold, with their entries.
-    std::size_t Bytes()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return bytes_;
-    }
-
-private:
-    struct KeyHash {
-        std::size_t operator()(const Key& key) const
-        {
-            return std::hash<std::int64_t>()(key.first * 1000003 ^ key.second);
-        }
-    };
-    struct Entry {
-        std::shared_future<Pointer> Future;
-        typename std::list<Key>::iterator Place;
-        std::uint64_t Id;  // which Get made it
-        bool Made;         // false while being made
-        std::size_t Bytes;
-    };
-    // The entry the Get numbered `id` made is made: the bound counts it now,
-    // and the least recently used made entries leave beyond it (never the
-    // one just made). Entries being made never push out made ones (a flood
-    // of new keys, each waiting for its making, would empty the cache of the
-    // answers asked for most); the fit queue bounds how many are made at once.
-    void Finish(const Key& key, std::uint64_t id, std::size_t bytes)
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        const auto at = entries_.find(key);
-        if (at == entries_.end() || at->second.Id != id) return;
-        at->second.Made = true;
-        at->second.Bytes = bytes;
-        bytes_ += bytes;
-        for (auto place = order_.end(); bytes_ > capacity_ && place != order_.begin();) {
-            --place;
-            const auto entry = entries_.find(*place);
-            if (!entry->second.Made || entry == at) continue;
-            bytes_ -= entry->second.Bytes;
-            entries_.erase(entry);
-            place = order_.erase(place);
-        }
-    }
-    // Drops the entry the Get numbered `id` made, if it is still there.
-    void Forget(const Key& key, std::uint64_t id)
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        const auto at = entries_.find(key);
-        if (at == entries_.end() || at->second.Id != id) return;
-        if (at->second.Made) bytes_ -= at->second.Bytes;
-        order_.erase(at->second.Place);
-        entries_.erase(at);
-    }
-
-    std::mutex mutex_;
-    std::list<Key> order_;  // most recently used first
-    std::unordered_map<Key, Entry, KeyHash> entries_;
-    std::uint64_t lastId_ = 0;
-    std::size_t bytes_ = 0;  // of the made entries
-    std::size_t capacity_;
 };
+// The feed's caches of values made once, bounded in bytes (core/OnceCache.h;
+// BytesOf above gives each value's bytes).
+template <class Value>
+using OnceCache = core::OnceCache<Value, WindowCell, WindowCellHash>;
 
 // The answers (fits, documents, picture) are made on a few threads of their
 // own instead of on the threads of the connections that ask: glibc keeps a
