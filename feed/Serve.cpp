@@ -38,6 +38,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -65,7 +66,14 @@ constexpr time_t ReadTimeoutSeconds = 2;
 // After SIGINT or SIGTERM, answers being made are finished for at most this
 // long before every connection is cut.
 constexpr auto StopGrace = std::chrono::seconds(10);
-constexpr std::size_t KeepAliveRequests = 1000;
+// A kept-alive connection is not closed after a count of requests (the
+// library's Keep-Alive header says max= the largest count it can keep): it
+// holds its thread until it is idle for TimeoutSeconds, or until an answer
+// is written while other connections wait for a thread (then it is closed
+// after that answer, and its client connects again behind them). A count
+// would close busy connections when no one waits, and would not stop an
+// idle one from holding its thread.
+constexpr std::size_t KeepAliveRequests = std::numeric_limits<std::size_t>::max();
 
 std::string AddressText(const std::string& host, int port)
 {
@@ -183,7 +191,7 @@ private:
     // cpp-httplib's limits and handlers.
     void Configure()
     {
-        http_.new_task_queue = [this] { return new BudgetedPool(ServerThreads, open_); };
+        http_.new_task_queue = [this] { return new BudgetedPool(ServerThreads, open_, threads_); };
         http_.set_payload_max_length(MaximumBody);
         // Each read waits at most ReadTimeoutSeconds, and the whole request
         // may take RequestSeconds from its first byte (feed/ServeLimits.cpp): a
@@ -198,10 +206,7 @@ private:
             setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
             listening_ = socket;
         });
-        auto handle = [this](const httplib::Request& request, httplib::Response& response) {
-            service_->Handle(request, response);
-        };
-        http_.Get(".*", handle);
+        // GET and HEAD are answered before routing (below).
         auto refuse = [](const httplib::Request&, httplib::Response& response) {
             response.status = 405;
             response.set_header("Allow", "GET, HEAD");
@@ -225,13 +230,22 @@ private:
             if (connection != nullptr) connection->RequestArrived();
             response.set_header("Date", connection != nullptr ? connection->DateNow() : HttpDate(NowUtcJulianDay()));
         });
-        http_.set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
+        // GET and HEAD are answered here, before the library matches the
+        // paths against its routes (a regular expression each request); the
+        // other methods go on to the routes, which refuse them.
+        http_.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
             if (ConnectionThread* connection = ThisConnection()) connection->RenewBudget();
             IgnoreRangeAndEncoding(request);
-            return httplib::Server::HandlerResponse::Unhandled;
+            if (request.method != "GET" && request.method != "HEAD") return httplib::Server::HandlerResponse::Unhandled;
+            service_->Handle(request, response);
+            return httplib::Server::HandlerResponse::Handled;
         });
         http_.set_logger([this](const httplib::Request&, const httplib::Response& response) {
             service_->Count(response.status);
+            // Every thread holds a connection and others wait for one: this
+            // one gives its thread up after its answer.
+            if (threads_.AllHeldAndOthersWait())
+                if (ConnectionThread* connection = ThisConnection()) connection->CloseAfterAnswer();
         });
     }
 
@@ -358,6 +372,7 @@ private:
     std::unique_ptr<Feed> feed_;
     std::unique_ptr<Service> service_;
     OpenConnections open_;
+    ConnectionThreads threads_{ServerThreads};
     httplib::Server http_;
     int listening_ = -1;
     int port_ = -1;

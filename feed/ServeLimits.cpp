@@ -38,11 +38,17 @@ ConnectionThread* ThisConnection() { return CurrentConnection; }
 
 void BudgetedPool::enqueue(std::function<void()> job)
 {
+    ++counts_.waiting_;
     httplib::ThreadPool::enqueue([this, job = std::move(job)] {
-        ConnectionThread connection(open_);
-        CurrentConnection = &connection;
-        job();
-        CurrentConnection = nullptr;
+        ++counts_.held_;
+        --counts_.waiting_;
+        {
+            ConnectionThread connection(open_);
+            CurrentConnection = &connection;
+            job();
+            CurrentConnection = nullptr;
+        }
+        --counts_.held_;
     });
 }
 
@@ -56,6 +62,11 @@ const std::string& ConnectionThread::DateNow()
         dateSecond_ = second;
     }
     return date_;
+}
+
+void ConnectionThread::CloseAfterAnswer()
+{
+    if (socket_ >= 0) shutdown(socket_, SHUT_RD);
 }
 
 // Bound beyond cpp-httplib: the library reads a request's headers into memory

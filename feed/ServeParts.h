@@ -69,6 +69,10 @@ public:
     ssize_t Receive(int socket, void* buffer, std::size_t length, int flags);
     // The HTTP date (IMF-fixdate) of now, made once a second.
     const std::string& DateNow();
+    // Ends the connection once the answer being made is written: its reading
+    // side is shut, so that the library finds the end where it would wait for
+    // the next request, and closes it.
+    void CloseAfterAnswer();
 
 private:
     OpenConnections& open_;
@@ -89,16 +93,34 @@ private:
 // lifetime; the state itself lives on that job's stack.
 ConnectionThread* ThisConnection();
 
+// The connections that hold one of the pool's threads, and those accepted
+// that wait for one.
+class ConnectionThreads {
+public:
+    explicit ConnectionThreads(std::size_t threads) : threads_(static_cast<long>(threads)) {}
+    // Every thread holds a connection, and accepted ones wait for a thread.
+    bool AllHeldAndOthersWait() const { return waiting_ > 0 && held_ >= threads_; }
+
+private:
+    friend class BudgetedPool;
+    const long threads_;
+    std::atomic<long> waiting_{0}, held_{0};
+};
+
 // The connections' thread pool: each job (one connection, kept alive or
 // not) runs with a ConnectionThread of its own, whose budget every request
-// routed renews.
+// routed renews, and is counted in `counts`.
 class BudgetedPool : public httplib::ThreadPool {
 public:
-    BudgetedPool(std::size_t threads, OpenConnections& open) : httplib::ThreadPool(threads), open_(open) {}
+    BudgetedPool(std::size_t threads, OpenConnections& open, ConnectionThreads& counts)
+        : httplib::ThreadPool(threads), open_(open), counts_(counts)
+    {
+    }
     void enqueue(std::function<void()> job) override;
 
 private:
     OpenConnections& open_;
+    ConnectionThreads& counts_;
 };
 
 double NowUtcJulianDay();
