@@ -128,6 +128,29 @@ TEST_F(Serve, CachesInFrontGetWholePlainBodiesAndLiveAges)
     }
 }
 
+// A kept-alive connection is not closed after a count of requests: 1,500
+// answers in a row on one connection (the library's default closes after
+// 5, and a count of 1000 did after the 1000th), each one set, none saying
+// Connection: close.
+TEST_F(Serve, KeptAliveConnectionsAreNotClosedAfterACount)
+{
+    ServeProcess server(Directory(), {});
+    Connection connection(server.Port);
+    const std::string request = "GET /moon.tle HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    int answered = 0;
+    for (int i = 0; i < 1500; ++i) {
+        ASSERT_TRUE(connection.Send(request)) << "request " << i + 1;
+        bool closed = false;
+        const HttpAnswer answer = ParseAnswer(connection.ReadToEnd(10, closed));
+        ASSERT_EQ(answer.Status, 200) << "request " << i + 1 << (closed ? ": closed" : "");
+        EXPECT_EQ(answer.Header("connection"), "") << "request " << i + 1;
+        EXPECT_EQ(Lines(answer.Body).size(), 3u) << "request " << i + 1;
+        ++answered;
+    }
+    EXPECT_EQ(answered, 1500);
+    EXPECT_EQ(Counter(server.Port, "requests"), 1500);
+}
+
 // The page names the URLs and shows the set and its error; the picture is
 // an SVG document; /healthz is JSON.
 TEST_F(Serve, PagePictureAndHealth)
