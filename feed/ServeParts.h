@@ -1,6 +1,7 @@
 #pragma once
-// The parts of moonkepler-tle serve that its files share: the read bound of
-// each connection (feed/ServeLimits.cpp), the routes and their answers
+// The parts of moonkepler-tle serve that its files share: each connection's
+// state on the thread that answers it and the thread pool that counts them
+// (feed/ServeLimits.cpp), the routes and their answers
 // (feed/ServeRoutes.cpp), the HTML page (feed/ServePage.cpp). For feed/ only.
 
 #include <httplib.h>

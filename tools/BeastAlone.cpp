@@ -1,8 +1,8 @@
 // Boost.Beast on Boost.Asio (Debian's libboost-dev, headers only) answering
 // one body: THREADS threads, each running an io_context of its own with an
 // acceptor of its own on one port (SO_REUSEPORT: the kernel spreads the
-// connections; one io_context shared by the threads serialises them on its
-// reactor's lock, about 0.2 of nginx slower), each connection read
+// connections, where one io_context shared by the threads would serialise
+// them on its reactor's lock), each connection read
 // by Beast's HTTP parser (a request of at most 8 KiB of headers, no body
 // kept) and answered with Beast's serializer (status line, Content-Type, Date,
 // Content-Length and the body), kept alive as the request asks. It is what an event-driven feed
