@@ -3,7 +3,7 @@
 //
 //   /moon.tle /moon.2le /moon.amsat /moon.xml /moon.json /moon.csv /moon.kvn
 //       one set, fitted for the window of N hours from the whole hour of now
-//       (cli/Feed.h); /moon.svg its error
+//       (feed/Feed.h); /moon.svg its error
 //   /gp.php?CATNR=N&FORMAT=TLE|3LE|2LE|XML|KVN|JSON|JSON-PRETTY|CSV
 //       the same as the public GP catalogues ask for it
 //   ?at=INSTANT on any of them: the set for another instant (UTC);
@@ -16,8 +16,9 @@
 // at most 64 KiB read for one request (the library bounds the length of a
 // header line but not their number: see RequestBudget), 5 s for a request
 // to arrive from its first byte (RequestSeconds; 2 s for each read), 5 s to
-// write an answer, 5 s idle on a kept-alive connection. Only fixed paths are
-// answered: nothing reaches the file system. SIGINT and SIGTERM stop it:
+// write an answer, 5 s idle on a kept-alive connection (no count of requests
+// on one: see KeepAliveRequests). Only fixed paths are answered: nothing
+// reaches the file system. SIGINT and SIGTERM stop it:
 // answers being made are finished (for at most 10 s), connections waiting
 // for a request are ended; SIGHUP is logged and ignored.
 //
