@@ -39,7 +39,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -67,14 +66,15 @@ constexpr time_t ReadTimeoutSeconds = 2;
 // After SIGINT or SIGTERM, answers being made are finished for at most this
 // long before every connection is cut.
 constexpr auto StopGrace = std::chrono::seconds(10);
-// A kept-alive connection is not closed after a count of requests (the
-// library's Keep-Alive header says max= the largest count it can keep): it
+// A kept-alive connection is not closed after a small count of requests: it
 // holds its thread until it is idle for TimeoutSeconds, or until an answer
 // is written while other connections wait for a thread (then it is closed
-// after that answer, and its client connects again behind them). A count
-// would close busy connections when no one waits, and would not stop an
-// idle one from holding its thread.
-constexpr std::size_t KeepAliveRequests = std::numeric_limits<std::size_t>::max();
+// after that answer, and its client connects again behind them). A small
+// count would close busy connections when no one waits, and would not stop
+// an idle one from holding its thread. The library says the count in its
+// Keep-Alive header (max=): a million, a number every client reads, where
+// the largest count it could keep would be twenty digits.
+constexpr std::size_t KeepAliveRequests = 1000000;
 
 std::string AddressText(const std::string& host, int port)
 {
