@@ -153,8 +153,10 @@ const Eigen::VectorXd& PointingResiduals::Unweighted(const Eigen::VectorXd& x)
     std::size_t propagated = 0;
     States_.resize(Minutes_.size());
     if (propagator.InitError() == sgp4::NoError) {
+        if (Phases_.empty())
+            for (const double minutes : Minutes_) Phases_.push_back(propagator.PhasesAt(minutes));
         for (; propagated < Minutes_.size(); ++propagated) {
-            States_[propagated] = propagator.Propagate(Minutes_[propagated]);
+            States_[propagated] = propagator.Propagate(Minutes_[propagated], Phases_[propagated]);
             ++Propagations_;
             if (States_[propagated].Error != sgp4::NoError) break;
         }
@@ -216,7 +218,10 @@ const Eigen::VectorXd& PointingResiduals::Unweighted(const Eigen::VectorXd& x)
 void PointingResiduals::Weighted(const Eigen::VectorXd& x, Eigen::VectorXd& f)
 {
     f = Unweighted(x);
-    for (std::size_t k = 0; k < SqrtWeights_.size(); ++k) f.segment(Components_ * k, Components_) *= SqrtWeights_[k];
+    const std::size_t c = static_cast<std::size_t>(Components_);
+    double* values = f.data();
+    for (std::size_t k = 0; k < SqrtWeights_.size(); ++k)
+        for (std::size_t i = 0; i < c; ++i) values[c * k + i] *= SqrtWeights_[k];
 }
 
 const std::vector<double>& PointingResiduals::Errors(const Eigen::VectorXd& x)
@@ -241,8 +246,13 @@ Eigen::MatrixXd PointingResiduals::UnweightedJacobian(const Eigen::VectorXd& x)
 
 void PointingResiduals::WeightRows(Eigen::MatrixXd& jacobian) const
 {
-    for (std::size_t k = 0; k < SqrtWeights_.size(); ++k)
-        jacobian.middleRows(Components_ * k, Components_) *= SqrtWeights_[k];
+    // Column by column (the matrix is stored so), each row by its sample's weight.
+    const std::size_t c = static_cast<std::size_t>(Components_);
+    for (Eigen::Index j = 0; j < jacobian.cols(); ++j) {
+        double* column = jacobian.col(j).data();
+        for (std::size_t k = 0; k < SqrtWeights_.size(); ++k)
+            for (std::size_t i = 0; i < c; ++i) column[c * k + i] *= SqrtWeights_[k];
+    }
 }
 
 }  // namespace fitting

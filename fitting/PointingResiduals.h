@@ -105,6 +105,9 @@ private:
     std::vector<Sample> Samples_;
     std::vector<double> Minutes_;                // the distinct instants, minutes from the epoch, in order
     std::vector<sgp4::StateVector> States_;      // their propagation at the last point
+    // SDP4's lunar-solar phases at those instants: the epoch is the start
+    // set's for every point, so that the first propagator's serve all.
+    std::vector<sgp4::LunarSolarPhases> Phases_;
     std::vector<double> SqrtWeights_;
     long Propagations_ = 0;
     Eigen::VectorXd CachedX_;
