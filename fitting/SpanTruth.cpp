@@ -25,6 +25,17 @@ SpanTruth SampleSpanTruth(const FitSpan& span, double sampleStepMinutes, const t
     // The middle of the span (of days or of hours): for a span of whole days
     // exactly From + Days / 2, both ends being multiples of half a day.
     truth.EpochUtcJulianDay = span.FromUtcJulianDay + (span.ToUtcJulianDay - span.FromUtcJulianDay) / 2.0;
+    // An epoch on a sample's instant (a span of whole hours, hourly) takes
+    // that sample's state: either truth gives the same state for the same
+    // instant, so it is not evaluated again.
+    for (const tracking::TruthState& s : truth.States) {
+        if (s.UtcJulianDay != truth.EpochUtcJulianDay) continue;
+        for (int k = 0; k < 3; ++k) {
+            truth.EpochPositionKm[k] = s.Position[k];
+            truth.EpochVelocityKmPerS[k] = s.Velocity[k];
+        }
+        return truth;
+    }
     const tracking::MoonState atEpoch = source.StateAt(truth.EpochUtcJulianDay);
     for (int k = 0; k < 3; ++k) {
         truth.EpochPositionKm[k] = atEpoch.Position[k];

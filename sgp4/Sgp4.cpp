@@ -146,7 +146,8 @@ Sgp4Propagator::Sgp4Propagator(const ElementSet& set)
         SetDragPolynomials(Secular_, shape, density);
 
     // An error already at epoch makes the set unusable.
-    InitError_ = Checked(Evaluate(0.0, nullptr)).Error;
+    AtEpoch_ = Checked(Evaluate(0.0, nullptr));
+    InitError_ = AtEpoch_.Error;
 }
 
 int Sgp4Propagator::InitError() const { return InitError_; }
@@ -160,6 +161,7 @@ StateVector Sgp4Propagator::Propagate(double minutesSinceEpoch) const
         failed.Error = InitError_;
         return failed;
     }
+    if (minutesSinceEpoch == 0.0 && !std::signbit(minutesSinceEpoch)) return AtEpoch_;
     return Checked(Evaluate(minutesSinceEpoch, nullptr));
 }
 
@@ -176,6 +178,7 @@ StateVector Sgp4Propagator::Propagate(double minutesSinceEpoch, const LunarSolar
         failed.Error = InitError_;
         return failed;
     }
+    if (minutesSinceEpoch == 0.0 && !std::signbit(minutesSinceEpoch)) return AtEpoch_;
     const bool ours = phases.Valid && phases.Minutes == minutesSinceEpoch &&
                       phases.MeanAnomalyAtEpoch[0] == Deep_.Bodies[0].MeanAnomalyAtEpoch &&
                       phases.MeanAnomalyAtEpoch[1] == Deep_.Bodies[1].MeanAnomalyAtEpoch;

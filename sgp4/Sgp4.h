@@ -81,6 +81,7 @@ private:
     // them (the same powers as Evaluate takes, once).
     double AxisAtEpoch_ = 0.0;
     double MotionAtEpoch_ = 0.0;
+    StateVector AtEpoch_;  // the state at +0 minutes the initialisation evaluates, as Propagate gives it
 };
 
 }  // namespace sgp4

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -112,6 +113,23 @@ TEST_F(MoonTruth, MeanEquinoxLiesOnTemeXAxis)
         EXPECT_NEAR(dec * ArcsecondsPerRadian, dpsi * std::sin(eps) * ArcsecondsPerRadian, 0.001);
         EXPECT_GT(std::fabs(eraEqeq94(tt, 0.0)) * ArcsecondsPerRadian, 0.1);  // the case can tell the signs apart
     }
+}
+
+// The equation of the equinoxes from the nutation already summed is
+// eraEqeq94's, bit for bit, every 0.37 days from 1800 to 2200.
+TEST_F(MoonTruth, EquationOfEquinoxesFromTheNutationIsEraEqeq94)
+{
+    long differ = 0, count = 0;
+    for (double tt = 2378496.5; tt < 2524593.5; tt += 0.37123, ++count) {
+        const double date1 = 2400000.5, date2 = tt - 2400000.5;
+        double dpsi, deps;
+        eraNut80(date1, date2, &dpsi, &deps);
+        const double mine = tracking::EquationOfEquinoxes94(date1, date2, dpsi);
+        const double erfa = eraEqeq94(date1, date2);
+        if (std::memcmp(&mine, &erfa, sizeof mine) != 0 && differ++ < 3)
+            ADD_FAILURE() << "TT " << tt << ": " << mine << " against " << erfa;
+    }
+    EXPECT_EQ(differ, 0) << "of " << count;
 }
 
 // A direction on the true equator of date at true right ascension EqE is
