@@ -295,6 +295,7 @@ std::vector<FittedSet> FitSets(const std::vector<FitSpan>& spans, const FitOptio
         SpanTruth truth = SampleSpanTruth(spans[i], options.SampleStepMinutes, source);
         TurnForUt1(truth, options.Ut1);
         results[i] = FitSpanSet(spans[i], truth, static_cast<int>(i) + 1, options);
+        results[i].TruthStates = std::move(truth.States);
     });
     return results;
 }

@@ -168,6 +168,10 @@ struct FittedSet {
     bool Refined = false;            // Set is the refined set (else the least-squares one)
     long Propagations = 0;           // SGP4/SDP4 calls the fit and checks took
     FitFigures Figures;              // Set over the samples it was fitted on
+    // The span's truth with velocities (SpanTruth::States) the set was
+    // fitted to, turned for UT1 - UTC as fitted: a caller measuring the set
+    // again over its span takes them instead of sampling the Moon again.
+    std::vector<tracking::TruthState> TruthStates;
 };
 
 // FitSpanSet: one span's set from its truth. Reads no global state: may run

@@ -209,11 +209,11 @@ int RunFit(const FitRequest& options, io::TextSink& output, io::TextSink& errors
     // The geocentric range and range rate over the samples of the fit's own
     // check (the span's ends included), as check measures them, against the
     // truth the sets were fitted to, and the station's view of the same
-    // samples (or the worst of the stations over the Earth); on the fit's
-    // threads, since the series' velocities take three evaluations of the
-    // Moon a sample. Each set's summary row (and table rows, only when asked
-    // for) is written there too, so that what is left to the main thread is
-    // joining the texts in span order.
+    // samples (or the worst of the stations over the Earth), over the truth
+    // states the fit itself sampled; on the fit's threads. Each set's
+    // summary row (and table rows, only when asked for) is written there
+    // too, so that what is left to the main thread is joining the texts in
+    // span order.
     std::vector<tracking::RangeCheckResult> ranges(fitted.size());
     std::vector<tracking::StationCheckResult> views(site ? fitted.size() : 0);
     std::vector<tracking::StationsCheckResult> anyStations(anyStation ? fitted.size() : 0);
@@ -222,9 +222,13 @@ int RunFit(const FitRequest& options, io::TextSink& output, io::TextSink& errors
     core::ParallelFor(fitted.size(), core::ThreadsOrEveryCore(fitOptions.Threads),
                          [&](std::size_t i) {
                              const fitting::FittedSet& f = fitted[i];
-                             std::vector<tracking::TruthState> states = SampleTruthStates(
-                                 *truth, f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay, fitOptions.SampleStepMinutes);
-                             tracking::TurnForUt1(options.Ut1, states);
+                             // The fit's own truth states (the same instants and Moon), else sampled.
+                             std::vector<tracking::TruthState> states = f.TruthStates;
+                             if (states.empty()) {
+                                 states = SampleTruthStates(*truth, f.Span.FromUtcJulianDay, f.Span.ToUtcJulianDay,
+                                                            fitOptions.SampleStepMinutes);
+                                 tracking::TurnForUt1(options.Ut1, states);
+                             }
                              ranges[i] = tracking::CheckSetGeocentricRange(f.Set, states);
                              if (site) views[i] = tracking::CheckSetFromStation(f.Set, states, *options.Site, 0.0);
                              if (anyStation) anyStations[i] = tracking::CheckSetFromStations(f.Set, states, stations);

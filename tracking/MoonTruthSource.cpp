@@ -84,4 +84,19 @@ void MoonTruthSource::VelocityAt(double utcJulianDay, double velocity[3]) const
     for (int c = 0; c < 3; ++c) velocity[c] = (after.Position[c] - before.Position[c]) / seconds;
 }
 
+std::vector<TruthState> MoonTruthSource::States(const std::vector<MoonSample>& samples) const
+{
+    std::vector<TruthState> states(samples.size());
+    for (std::size_t k = 0; k < samples.size(); ++k) {
+        if (Theory_ == MoonTheory::Series) {
+            states[k] = SeriesMoonStateAt(samples[k]);
+            continue;
+        }
+        states[k].UtcJulianDay = samples[k].UtcJulianDay;
+        for (int c = 0; c < 3; ++c) states[k].Position[c] = samples[k].Position[c];
+        VelocityAt(samples[k].UtcJulianDay, states[k].Velocity);
+    }
+    return states;
+}
+
 }  // namespace tracking

@@ -10,6 +10,7 @@
 
 #include "tracking/MoonInterpolation.h"
 #include "tracking/MoonTruth.h"
+#include "tracking/StationCheck.h"
 
 namespace tracking {
 
@@ -59,6 +60,13 @@ public:
     // evaluating the Moon at the instant again (the series' central
     // difference needs only the instants either side).
     void VelocityAt(double utcJulianDay, double velocity[3]) const;
+
+    // Sample's samples with the velocities check measures sets with: ELP's
+    // as StateAt gives them, the series' of SeriesMoonState (the parabola
+    // through its positions 60 s either side, 100 times closer than the
+    // central difference of StateAt; for the series two evaluations a
+    // sample).
+    std::vector<TruthState> States(const std::vector<MoonSample>& samples) const;
 
 private:
     MoonTheory Theory_;

@@ -69,6 +69,8 @@ struct SummaryAccumulator {
 
 TruthState SeriesMoonState(double utcJulianDay) { return StateAround(MoonInTeme(utcJulianDay)); }
 
+TruthState SeriesMoonStateAt(const MoonSample& sample) { return StateAround(sample); }
+
 TruthState ElpMoonState(double utcJulianDay)
 {
     const double t0 = UtcToTtJulianDay(utcJulianDay);

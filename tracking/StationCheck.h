@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sgp4/ElementSet.h"
+#include "tracking/MoonTruth.h"
 #include "tracking/Station.h"
 
 namespace tracking {
@@ -30,6 +31,9 @@ struct TruthState {
 // Given:  utcJulianDay  UTC Julian Day
 // Check:  2025-03-01 0h UTC (2460735.5): speed 1.086597 km/s.
 TruthState SeriesMoonState(double utcJulianDay);
+// The same from the series' position at the instant already evaluated
+// (sample = MoonInTeme(its instant)): the two positions either side alone.
+TruthState SeriesMoonStateAt(const MoonSample& sample);
 
 // The Moon of ELP 2000-82B summed directly at the instant (ElpMoonInTeme),
 // with the velocity of the parabola through the direct sums 60 s of TT
