@@ -138,8 +138,8 @@ int RunCheck(const CheckRequest& options, io::TextSink& output, io::TextSink& er
     std::string summary = TleSummaryHeader(site, doppler, true) + "\n";
     // Without a site, the worst of the stations spread over the Earth that
     // the fit's default daily sets are fitted for.
-    const std::vector<tracking::Station> stations =
-        site ? std::vector<tracking::Station>() : tracking::StationsOverEarth(fitting::DefaultStationCount);
+    const tracking::FixedStations stations = tracking::FixStations(
+        site ? std::vector<tracking::Station>() : tracking::StationsOverEarth(fitting::DefaultStationCount));
     std::vector<std::vector<CheckedWindow>> windows(inputs.size());
 
     // The sets of all files in order, in blocks of 128 a thread (few enough

@@ -62,15 +62,23 @@ void FixedStationInTeme(const FixedStation& station, double c, double s, double 
     up[2] = station.Up[2];
 }
 
+FixedStations FixStations(const std::vector<Station>& stations)
+{
+    FixedStations fixed;
+    fixed.Stations = stations;
+    fixed.Fixed.reserve(stations.size());
+    for (const Station& s : stations) fixed.Fixed.push_back(FixStation(s));
+    return fixed;
+}
+
 namespace {
 
 template <class Sample>
 StationsCheckResult CheckFromStations(const sgp4::ElementSet& set, const std::vector<Sample>& truth,
-                                      const std::vector<Station>& stations)
+                                      const FixedStations& grid)
 {
-    std::vector<FixedStation> fixed;
-    fixed.reserve(stations.size());
-    for (const Station& s : stations) fixed.push_back(FixStation(s));
+    const std::vector<Station>& stations = grid.Stations;
+    const std::vector<FixedStation>& fixed = grid.Fixed;
     StationsCheckResult result;
     PropagateToSamples(set, truth, result, [&](const Sample& sample, const sgp4::StateVector& state) {
         const double gmst = Gmst82Rad(sample.UtcJulianDay);
@@ -100,11 +108,17 @@ StationsCheckResult CheckFromStations(const sgp4::ElementSet& set, const std::ve
 StationsCheckResult CheckSetFromStations(const sgp4::ElementSet& set, const std::vector<MoonSample>& truth,
                                          const std::vector<Station>& stations)
 {
-    return CheckFromStations(set, truth, stations);
+    return CheckFromStations(set, truth, FixStations(stations));
 }
 
 StationsCheckResult CheckSetFromStations(const sgp4::ElementSet& set, const std::vector<TruthState>& truth,
                                          const std::vector<Station>& stations)
+{
+    return CheckFromStations(set, truth, FixStations(stations));
+}
+
+StationsCheckResult CheckSetFromStations(const sgp4::ElementSet& set, const std::vector<TruthState>& truth,
+                                         const FixedStations& stations)
 {
     return CheckFromStations(set, truth, stations);
 }
