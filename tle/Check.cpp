@@ -198,13 +198,15 @@ int RunCheck(const CheckRequest& options, io::TextSink& output, io::TextSink& er
         core::ParallelFor(last - first, threads, [&](std::size_t k) {
             Job& job = jobs[first + k];
             CheckedSet& c = *job.Checked;
-            c.Result = tracking::CheckSet(*c.Set, job.Truth->Positions);
+            // The set propagated once for its three checks.
+            const tracking::SetPropagation propagated = tracking::PropagateSet(*c.Set, job.Truth->States);
+            c.Result = tracking::CheckSet(*c.Set, job.Truth->Positions, &propagated);
             if (site) {
                 c.Station = tracking::CheckSetFromStation(*c.Set, job.Truth->States, *options.Site, frequencyHz,
                                                           options.MinElevationDeg);
             } else {
-                c.Range = tracking::CheckSetGeocentricRange(*c.Set, job.Truth->States);
-                c.AnyStation = tracking::CheckSetFromStations(*c.Set, job.Truth->States, stations);
+                c.Range = tracking::CheckSetGeocentricRange(*c.Set, job.Truth->States, &propagated);
+                c.AnyStation = tracking::CheckSetFromStations(*c.Set, job.Truth->States, stations, &propagated);
             }
             job.Row = TleSummaryRow(*c.Set, c.From, c.To, c.Result, motionOf(c)) + "\n";
         });

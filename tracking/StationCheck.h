@@ -9,6 +9,7 @@
 
 #include "sgp4/ElementSet.h"
 #include "tracking/MoonTruth.h"
+#include "tracking/SetPropagation.h"
 #include "tracking/Station.h"
 
 namespace tracking {
@@ -135,6 +136,9 @@ struct RangeCheckResult {
 // Check:  a truth made of the set's own states gives 0 in every row; the
 //         same truth with every velocity 1 m/s longer along r gives
 //         RangeRateErrorKmPerS 0.001.
-RangeCheckResult CheckSetGeocentricRange(const sgp4::ElementSet& set, const std::vector<TruthState>& truth);
+// With `propagated` (PropagateSet of the set at these samples) the set is
+// not propagated again; the result is the same.
+RangeCheckResult CheckSetGeocentricRange(const sgp4::ElementSet& set, const std::vector<TruthState>& truth,
+                                         const SetPropagation* propagated = nullptr);
 
 }  // namespace tracking

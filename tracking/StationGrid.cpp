@@ -75,12 +75,12 @@ namespace {
 
 template <class Sample>
 StationsCheckResult CheckFromStations(const sgp4::ElementSet& set, const std::vector<Sample>& truth,
-                                      const FixedStations& grid)
+                                      const FixedStations& grid, const SetPropagation* propagated = nullptr)
 {
     const std::vector<Station>& stations = grid.Stations;
     const std::vector<FixedStation>& fixed = grid.Fixed;
     StationsCheckResult result;
-    PropagateToSamples(set, truth, result, [&](const Sample& sample, const sgp4::StateVector& state) {
+    PropagateToSamples(set, truth, propagated, result, [&](const Sample& sample, const sgp4::StateVector& state) {
         const double gmst = Gmst82Rad(sample.UtcJulianDay);
         const double c = std::cos(gmst), s = std::sin(gmst);
         for (std::size_t k = 0; k < fixed.size(); ++k) {
@@ -118,9 +118,9 @@ StationsCheckResult CheckSetFromStations(const sgp4::ElementSet& set, const std:
 }
 
 StationsCheckResult CheckSetFromStations(const sgp4::ElementSet& set, const std::vector<TruthState>& truth,
-                                         const FixedStations& stations)
+                                         const FixedStations& stations, const SetPropagation* propagated)
 {
-    return CheckFromStations(set, truth, stations);
+    return CheckFromStations(set, truth, stations, propagated);
 }
 
 }  // namespace tracking

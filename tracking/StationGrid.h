@@ -59,9 +59,11 @@ StationsCheckResult CheckSetFromStations(const sgp4::ElementSet& set, const std:
 // The same over the positions of truth states (velocities unused).
 StationsCheckResult CheckSetFromStations(const sgp4::ElementSet& set, const std::vector<TruthState>& truth,
                                          const std::vector<Station>& stations);
-// The same from stations fixed once (the same result).
+// The same from stations fixed once, and with `propagated` (PropagateSet
+// of the set at these samples) without propagating the set again: the same
+// result.
 StationsCheckResult CheckSetFromStations(const sgp4::ElementSet& set, const std::vector<TruthState>& truth,
-                                         const FixedStations& stations);
+                                         const FixedStations& stations, const SetPropagation* propagated = nullptr);
 
 // The fixed station turned into TEME with GMST (StationInTeme's rotation),
 // given as its cosine and sine (one pair serves every station of an
