@@ -144,7 +144,18 @@ void PointingResiduals::SetWeights(const std::vector<double>& weights)
 
 const Eigen::VectorXd& PointingResiduals::Unweighted(const Eigen::VectorXd& x)
 {
-    if (CachedX_.size() == x.size() && CachedX_ == x) return CachedF_;
+    const auto holds = [&](const Evaluation& e) { return e.X.size() == x.size() && e.X == x; };
+    if (holds(Kept_[0])) return Kept_[0].F;
+    std::swap(Kept_[0], Kept_[1]);
+    if (!holds(Kept_[0])) EvaluateInto(x, Kept_[0]);
+    return Kept_[0].F;
+}
+
+void PointingResiduals::EvaluateInto(const Eigen::VectorXd& x, Evaluation& into)
+{
+    into.X.resize(0);
+    Eigen::VectorXd& CachedF_ = into.F;
+    std::vector<double>& CachedErrors_ = into.Errors;
     CachedF_.resize(ResidualCount());
     CachedErrors_.resize(Samples_.size());
     const sgp4::Sgp4Propagator propagator(ToSet(x));
@@ -211,8 +222,7 @@ const Eigen::VectorXd& PointingResiduals::Unweighted(const Eigen::VectorXd& x)
                            : c == 2       ? std::hypot(east, north)
                                           : std::sqrt(east * east + north * north + squares);
     }
-    CachedX_ = x;
-    return CachedF_;
+    into.X = x;
 }
 
 void PointingResiduals::Weighted(const Eigen::VectorXd& x, Eigen::VectorXd& f)
@@ -227,18 +237,19 @@ void PointingResiduals::Weighted(const Eigen::VectorXd& x, Eigen::VectorXd& f)
 const std::vector<double>& PointingResiduals::Errors(const Eigen::VectorXd& x)
 {
     Unweighted(x);
-    return CachedErrors_;
+    return Kept_[0].Errors;
 }
 
 Eigen::MatrixXd PointingResiduals::UnweightedJacobian(const Eigen::VectorXd& x)
 {
-    const Eigen::VectorXd base = Unweighted(x);
+    const Eigen::VectorXd& base = Unweighted(x);  // kept: the shifted points go elsewhere
     Eigen::MatrixXd jacobian(ResidualCount(), ParameterCount);
     Eigen::VectorXd shifted = x;
     for (int j = 0; j < ParameterCount; ++j) {
         shifted[j] = x[j] + DifferenceStep;
         const double step = shifted[j] - x[j];  // the step as represented
-        jacobian.col(j) = (Unweighted(shifted) - base) / step;
+        EvaluateInto(shifted, Shifted_);
+        jacobian.col(j) = (Shifted_.F - base) / step;
         shifted[j] = x[j];
     }
     return jacobian;
