@@ -12,7 +12,6 @@
 #include "fitting/MoonFit.h"
 #include "tracking/MoonTruth.h"
 #include "tracking/MoonTruthSource.h"
-#include "tracking/StationCheck.h"
 #include "fitting/Spans.h"
 
 namespace {
@@ -69,8 +68,8 @@ TEST(FittingElpTruth, SetsDoNotDependOnTheNumberOfThreads)
 namespace {
 
 // Each fitted set carries its span's truth states, the same bits as the
-// Moon sampled again over the span the way check measures sets (the
-// series with SeriesMoonState's velocity, ELP with StateAt's), so that the
+// Moon sampled again over the span the way check measures sets
+// (MoonTruthSource::States of its samples; for ELP StateAt's), so that the
 // fit's summary need not sample the Moon a second time; with UT1 - UTC they
 // come turned as the set was fitted.
 TEST(FittingElpTruth, FittedSetsCarryTheStatesCheckWouldSample)
@@ -90,17 +89,11 @@ TEST(FittingElpTruth, FittedSetsCarryTheStatesCheckWouldSample)
             const std::vector<double> instants =
                 tracking::SampleInstants(two[i].FromUtcJulianDay, two[i].ToUtcJulianDay, options.SampleStepMinutes);
             ASSERT_EQ(fitted[i].TruthStates.size(), instants.size());
-            std::vector<tracking::TruthState> expected;
-            for (const double t : instants) {
-                if (theory == tracking::MoonTheory::Series) {
-                    expected.push_back(tracking::SeriesMoonState(t));
-                    continue;
-                }
-                const tracking::MoonState s = truth.StateAt(t);
-                tracking::TruthState state;
-                state.UtcJulianDay = s.UtcJulianDay;
-                for (int c = 0; c < 3; ++c) state.Position[c] = s.Position[c], state.Velocity[c] = s.Velocity[c];
-                expected.push_back(state);
+            std::vector<tracking::TruthState> expected = truth.States(
+                truth.Sample(two[i].FromUtcJulianDay, two[i].ToUtcJulianDay, options.SampleStepMinutes));
+            for (std::size_t k = 0; k < instants.size() && theory == tracking::MoonTheory::Elp; ++k) {
+                const tracking::MoonState s = truth.StateAt(instants[k]);
+                for (int c = 0; c < 3; ++c) EXPECT_EQ(expected[k].Velocity[c], s.Velocity[c]) << k;
             }
             for (std::size_t k = 0; k < instants.size(); ++k) {
                 const tracking::TruthState& a = fitted[i].TruthStates[k];
