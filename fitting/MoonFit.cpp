@@ -282,21 +282,10 @@ tracking::MoonTruthSource FitTruth(const std::vector<FitSpan>& spans, const FitO
 
 namespace {
 
-// The truth states check measures a set of the span against: the span's
-// truth states for ELP; for the series tracking::SampleSeriesMoonStates over
-// the span, turned for UT1 - UTC. The same instants and positions: check's
-// series truth takes each velocity from the parabola through the positions
-// 60 s of TT either side, the fit's from the positions 10 minutes either
-// side (MoonTruthSource::VelocityAt).
-std::vector<tracking::TruthState> CheckStates(const FitSpan& span, const SpanTruth& truth,
-                                              const tracking::MoonTruthSource& source, const FitOptions& options)
-{
-    if (source.Theory() != tracking::MoonTheory::Series) return truth.States;
-    std::vector<tracking::TruthState> states =
-        tracking::SampleSeriesMoonStates(span.FromUtcJulianDay, span.ToUtcJulianDay, options.SampleStepMinutes);
-    tracking::TurnForUt1(options.Ut1, states);
-    return states;
-}
+// The truth states check measures a set of the span against: the span's own
+// truth states, which check samples alike (the same instants, positions and,
+// for the series, the velocities from its own samples), turned for UT1 - UTC.
+const std::vector<tracking::TruthState>& CheckStates(const SpanTruth& truth) { return truth.States; }
 
 // The views of FittedSet (Range, View, AnyStation) of fitted.Set over
 // `states` (CheckStates), `stations` spread over the Earth (without a site).
@@ -325,7 +314,8 @@ std::vector<FittedSet> FitCheckedSets(const std::vector<FitSpan>& spans, const F
         SpanTruth truth = SampleSpanTruth(spans[i], options.SampleStepMinutes, source);
         TurnForUt1(truth, options.Ut1);
         results[i] = FitSpanSet(spans[i], truth, static_cast<int>(i) + 1, options);
-        SpanViews(results[i], CheckStates(spans[i], truth, source, options), options, stations);
+        SpanViews(results[i], CheckStates(truth), options, stations);
+        results[i].TruthStates = std::move(truth.States);
     });
     return results;
 }

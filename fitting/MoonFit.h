@@ -173,6 +173,10 @@ struct FittedSet {
     // stations over the Earth (tracking::StationsOverEarth), each while the
     // true Moon is up there.
     tracking::StationsCheckResult AnyStation;
+    // The span's truth with velocities (SpanTruth::States) the set was
+    // fitted to, turned for UT1 - UTC as fitted: a caller measuring the set
+    // again over its span takes them instead of sampling the Moon again.
+    std::vector<tracking::TruthState> TruthStates;
 };
 
 // FitSpanSet: one span's set from its truth. Reads no global state: may run

@@ -144,7 +144,18 @@ void PointingResiduals::SetWeights(const std::vector<double>& weights)
 
 const Eigen::VectorXd& PointingResiduals::Unweighted(const Eigen::VectorXd& x)
 {
-    if (CachedX_.size() == x.size() && CachedX_ == x) return CachedF_;
+    const auto holds = [&](const Evaluation& e) { return e.X.size() == x.size() && e.X == x; };
+    if (holds(Kept_[0])) return Kept_[0].F;
+    std::swap(Kept_[0], Kept_[1]);
+    if (!holds(Kept_[0])) EvaluateInto(x, Kept_[0]);
+    return Kept_[0].F;
+}
+
+void PointingResiduals::EvaluateInto(const Eigen::VectorXd& x, Evaluation& into)
+{
+    into.X.resize(0);
+    Eigen::VectorXd& CachedF_ = into.F;
+    std::vector<double>& CachedErrors_ = into.Errors;
     CachedF_.resize(ResidualCount());
     CachedErrors_.resize(Samples_.size());
     const sgp4::Sgp4Propagator propagator(ToSet(x));
@@ -153,8 +164,10 @@ const Eigen::VectorXd& PointingResiduals::Unweighted(const Eigen::VectorXd& x)
     std::size_t propagated = 0;
     States_.resize(Minutes_.size());
     if (propagator.InitError() == sgp4::NoError) {
+        if (Phases_.empty())
+            for (const double minutes : Minutes_) Phases_.push_back(propagator.PhasesAt(minutes));
         for (; propagated < Minutes_.size(); ++propagated) {
-            States_[propagated] = propagator.Propagate(Minutes_[propagated]);
+            States_[propagated] = propagator.Propagate(Minutes_[propagated], Phases_[propagated]);
             ++Propagations_;
             if (States_[propagated].Error != sgp4::NoError) break;
         }
@@ -210,31 +223,34 @@ const Eigen::VectorXd& PointingResiduals::Unweighted(const Eigen::VectorXd& x)
                            : c == 2       ? std::hypot(east, north)
                                           : std::sqrt(east * east + north * north + squares);
     }
-    CachedX_ = x;
-    return CachedF_;
+    into.X = x;
 }
 
 void PointingResiduals::Weighted(const Eigen::VectorXd& x, Eigen::VectorXd& f)
 {
     f = Unweighted(x);
-    for (std::size_t k = 0; k < SqrtWeights_.size(); ++k) f.segment(Components_ * k, Components_) *= SqrtWeights_[k];
+    const std::size_t c = static_cast<std::size_t>(Components_);
+    double* values = f.data();
+    for (std::size_t k = 0; k < SqrtWeights_.size(); ++k)
+        for (std::size_t i = 0; i < c; ++i) values[c * k + i] *= SqrtWeights_[k];
 }
 
 const std::vector<double>& PointingResiduals::Errors(const Eigen::VectorXd& x)
 {
     Unweighted(x);
-    return CachedErrors_;
+    return Kept_[0].Errors;
 }
 
 Eigen::MatrixXd PointingResiduals::UnweightedJacobian(const Eigen::VectorXd& x)
 {
-    const Eigen::VectorXd base = Unweighted(x);
+    const Eigen::VectorXd& base = Unweighted(x);  // kept: the shifted points go elsewhere
     Eigen::MatrixXd jacobian(ResidualCount(), ParameterCount);
     Eigen::VectorXd shifted = x;
     for (int j = 0; j < ParameterCount; ++j) {
         shifted[j] = x[j] + DifferenceStep;
         const double step = shifted[j] - x[j];  // the step as represented
-        jacobian.col(j) = (Unweighted(shifted) - base) / step;
+        EvaluateInto(shifted, Shifted_);
+        jacobian.col(j) = (Shifted_.F - base) / step;
         shifted[j] = x[j];
     }
     return jacobian;
@@ -242,8 +258,13 @@ Eigen::MatrixXd PointingResiduals::UnweightedJacobian(const Eigen::VectorXd& x)
 
 void PointingResiduals::WeightRows(Eigen::MatrixXd& jacobian) const
 {
-    for (std::size_t k = 0; k < SqrtWeights_.size(); ++k)
-        jacobian.middleRows(Components_ * k, Components_) *= SqrtWeights_[k];
+    // Column by column (the matrix is stored so), each row by its sample's weight.
+    const std::size_t c = static_cast<std::size_t>(Components_);
+    for (Eigen::Index j = 0; j < jacobian.cols(); ++j) {
+        double* column = jacobian.col(j).data();
+        for (std::size_t k = 0; k < SqrtWeights_.size(); ++k)
+            for (std::size_t i = 0; i < c; ++i) column[c * k + i] *= SqrtWeights_[k];
+    }
 }
 
 }  // namespace fitting

@@ -59,9 +59,10 @@ public:
     // sample: the predicted direction's offset from the true one toward east
     // and north (their squares add to the squared angle between the
     // directions), then the scaled range or range-rate error (predicted
-    // minus true). The last point's residuals are kept, so that asking again
-    // at the same point (as the solver does for the Jacobian, and the
-    // reweighting for the errors) costs nothing.
+    // minus true). The residuals of the last two points asked for are kept
+    // (the Jacobian's shifted points are not among them), so that asking
+    // again at one of them (as the solver does for the Jacobian and after a
+    // refused step, and the reweighting for the errors) costs nothing.
     const Eigen::VectorXd& Unweighted(const Eigen::VectorXd& x);
     void Weighted(const Eigen::VectorXd& x, Eigen::VectorXd& f);
 
@@ -104,12 +105,23 @@ private:
     int Components_ = 2;
     std::vector<Sample> Samples_;
     std::vector<double> Minutes_;                // the distinct instants, minutes from the epoch, in order
-    std::vector<sgp4::StateVector> States_;      // their propagation at the last point
+    std::vector<sgp4::StateVector> States_;      // their propagation at the point last evaluated
+    // SDP4's lunar-solar phases at those instants: the epoch is the start
+    // set's for every point, so that the first propagator's serve all.
+    std::vector<sgp4::LunarSolarPhases> Phases_;
     std::vector<double> SqrtWeights_;
     long Propagations_ = 0;
-    Eigen::VectorXd CachedX_;
-    Eigen::VectorXd CachedF_;
-    std::vector<double> CachedErrors_;
+    // A point's residuals and errors; Kept_[0] the last point asked for,
+    // Kept_[1] the one before.
+    struct Evaluation {
+        Eigen::VectorXd X;
+        Eigen::VectorXd F;
+        std::vector<double> Errors;
+    };
+    // The residuals and errors at x, into `into` (X set last).
+    void EvaluateInto(const Eigen::VectorXd& x, Evaluation& into);
+    Evaluation Kept_[2];
+    Evaluation Shifted_;  // the Jacobian's shifted points, not kept
 };
 
 }  // namespace fitting

@@ -14,17 +14,19 @@ SpanTruth SampleSpanTruth(const FitSpan& span, double sampleStepMinutes, const t
                                     " minutes is not in (0, 60]");
     SpanTruth truth;
     truth.Samples = source.Sample(span.FromUtcJulianDay, span.ToUtcJulianDay, sampleStepMinutes);
-    truth.States.resize(truth.Samples.size());
-    for (std::size_t k = 0; k < truth.Samples.size(); ++k) {
-        const tracking::MoonSample& sample = truth.Samples[k];
-        tracking::TruthState& s = truth.States[k];
-        s.UtcJulianDay = sample.UtcJulianDay;
-        for (int c = 0; c < 3; ++c) s.Position[c] = sample.Position[c];
-        source.VelocityAt(sample.UtcJulianDay, s.Velocity);
-    }
+    truth.States = source.States(truth.Samples);
     // The middle of the span (of days or of hours): for a span of whole days
     // exactly From + Days / 2, both ends being multiples of half a day.
     truth.EpochUtcJulianDay = span.FromUtcJulianDay + (span.ToUtcJulianDay - span.FromUtcJulianDay) / 2.0;
+    // An epoch on a sample's instant (a span of whole hours, hourly) takes
+    // that sample's position: either truth gives the same position for the
+    // same instant, so it is not evaluated again; the velocity is StateAt's.
+    for (const tracking::MoonSample& s : truth.Samples) {
+        if (s.UtcJulianDay != truth.EpochUtcJulianDay) continue;
+        for (int k = 0; k < 3; ++k) truth.EpochPositionKm[k] = s.Position[k];
+        source.VelocityAt(truth.EpochUtcJulianDay, truth.EpochVelocityKmPerS);
+        return truth;
+    }
     const tracking::MoonState atEpoch = source.StateAt(truth.EpochUtcJulianDay);
     for (int k = 0; k < 3; ++k) {
         truth.EpochPositionKm[k] = atEpoch.Position[k];

@@ -18,11 +18,12 @@ namespace fitting {
 struct SpanTruth {
     std::vector<tracking::MoonSample> Samples;  // From..To every SampleStepMinutes, To included; km, TEME
     // The same instants and positions with the velocity (km/s, TEME,
-    // MoonTruthSource::StateAt), for range rates and station views.
+    // MoonTruthSource::States, as check measures sets), for range rates and
+    // station views.
     std::vector<tracking::TruthState> States;
     double EpochUtcJulianDay = 0.0;             // middle of the span
     double EpochPositionKm[3] = {};             // TEME
-    double EpochVelocityKmPerS[3] = {};         // TEME (MoonTruthSource::StateAt)
+    double EpochVelocityKmPerS[3] = {};         // TEME (MoonTruthSource::StateAt's, also at a sample's instant)
 };
 
 // SampleSpanTruth: the Moon of `truth` over one span and at its epoch; the

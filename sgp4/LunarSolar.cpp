@@ -222,20 +222,39 @@ void SetLunarSolarTerms(const EpochElements& el, const EpochShape& shape, DeepSp
     }
 }
 
-// Lunar-solar periodics at time t added to the mean elements.
-// Given:  d, t minutes from epoch; e, i, omega, Omega, M (rad) after the secular terms
-// Writes: the same, perturbed; i may come out negative (the caller reflects it)
-void AddLunarSolarPeriodics(const DeepSpaceTerms& d, double t, double& e, double& incl, double& perigee, double& node,
-                            double& meanAnomaly)
+// The time-only harmonics of the lunar-solar periodics at time t.
+// Given:  d, t minutes from epoch
+LunarSolarPhases LunarSolarPhasesAt(const DeepSpaceTerms& d, double t)
+{
+    LunarSolarPhases phases;
+    phases.Minutes = t;
+    phases.Valid = true;
+    for (int b = 0; b < 2; ++b) {
+        phases.MeanAnomalyAtEpoch[b] = d.Bodies[b].MeanAnomalyAtEpoch;
+        const double m = d.Bodies[b].MeanAnomalyAtEpoch + Perturbers[b].MeanMotion * t;
+        const double f = m + 2.0 * Perturbers[b].Eccentricity * std::sin(m);  // true anomaly to first order in e
+        const double sinF = std::sin(f);
+        phases.SinF[b] = sinF;
+        phases.F2[b] = 0.5 * sinF * sinF - 0.25;
+        phases.F3[b] = -0.5 * sinF * std::cos(f);
+    }
+    return phases;
+}
+
+// Lunar-solar periodics at the phases' time added to the mean elements.
+// Given:  d, phases of d's epoch at t minutes from it (LunarSolarPhasesAt);
+//         e, i, omega, Omega, M (rad) after the secular terms
+// Writes: the same, perturbed; i may come out negative (the caller reflects
+//         it); sinI, cosI of the perturbed i
+void AddLunarSolarPeriodics(const DeepSpaceTerms& d, const LunarSolarPhases& phases, double& e, double& incl,
+                            double& perigee, double& node, double& meanAnomaly, double& sinI, double& cosI)
 {
     double pe = 0.0, pInc = 0.0, pL = 0.0, pGH = 0.0, pH = 0.0;
     for (int b = 0; b < 2; ++b) {
         const BodyPeriodics& p = d.Bodies[b];
-        const double m = p.MeanAnomalyAtEpoch + Perturbers[b].MeanMotion * t;
-        const double f = m + 2.0 * Perturbers[b].Eccentricity * std::sin(m);  // true anomaly to first order in e
-        const double sinF = std::sin(f);
-        const double f2 = 0.5 * sinF * sinF - 0.25;
-        const double f3 = -0.5 * sinF * std::cos(f);
+        const double sinF = phases.SinF[b];
+        const double f2 = phases.F2[b];
+        const double f3 = phases.F3[b];
         pe = pe + (p.E2 * f2 + p.E3 * f3);
         pInc = pInc + (p.I2 * f2 + p.I3 * f3);
         pL = pL + (p.L2 * f2 + p.L3 * f3 + p.L4 * sinF);
@@ -244,8 +263,8 @@ void AddLunarSolarPeriodics(const DeepSpaceTerms& d, double t, double& e, double
     }
     incl = incl + pInc;
     e = e + pe;
-    const double sinI = std::sin(incl);
-    const double cosI = std::cos(incl);
+    sinI = std::sin(incl);
+    cosI = std::cos(incl);
     // fix: the choice between the direct form and Lyddane's takes the
     // perturbed inclination; 0.2 rad = 11.46 deg.
     if (incl >= 0.2) {
@@ -266,7 +285,7 @@ void AddLunarSolarPeriodics(const DeepSpaceTerms& d, double t, double& e, double
     const double dBeta = -pH * sinNode + pInc * cosI * cosNode;
     alpha = alpha + dAlpha;
     beta = beta + dBeta;
-    node = std::fmod(node, core::TwoPi);
+    node = Mod2Pi(node);
     double longitude = meanAnomaly + perigee + cosI * node;
     const double dLongitude = pL + pGH - pInc * node * sinI;
     longitude = longitude + dLongitude;

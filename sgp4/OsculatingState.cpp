@@ -14,16 +14,15 @@ namespace detail {
 
 // Long-period (J3) and short-period (J2) terms, Kepler's equation, and the
 // state vector in TEME.
-// Given:  p perturbed mean elements; longL, longY the J3 factors for p's
-//         inclination; con41, x1mth2, x7thm1 the inclination functions
+// Given:  p perturbed mean elements; sinI, cosI the sine and cosine of its
+//         inclination; longL, longY the J3 factors for p's inclination;
+//         con41, x1mth2, x7thm1 the inclination functions
 // Returns position km, velocity km/s, or error 4 (p < 0) or 6 (r < 1 earth radius)
-StateVector OsculatingState(const PerturbedElements& p, double longL, double longY, double con41, double x1mth2,
-                            double x7thm1)
+StateVector OsculatingState(const PerturbedElements& p, double sinI, double cosI, double longL, double longY,
+                            double con41, double x1mth2, double x7thm1)
 {
     const double ke = Ke();
     StateVector out;
-    const double sinI = std::sin(p.Inclination);
-    const double cosI = std::cos(p.Inclination);
 
     // Long-period terms in the equinoctial-like a_xN, a_yN and L.
     const double axN = p.E * std::cos(p.Perigee);
@@ -32,7 +31,7 @@ StateVector OsculatingState(const PerturbedElements& p, double longL, double lon
     const double longitude = p.MeanAnomaly + p.Perigee + p.Node + k * longL * axN;
 
     // Kepler's equation for E + omega: at most ten Newton steps, each at most 0.95 rad.
-    const double u = std::fmod(longitude - p.Node, core::TwoPi);
+    const double u = Mod2Pi(longitude - p.Node);
     double ew = u;
     double correction = 9999.9;
     double sinEw = 0.0, cosEw = 0.0;

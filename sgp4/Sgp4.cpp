@@ -129,6 +129,8 @@ Sgp4Propagator::Sgp4Propagator(const ElementSet& set)
     el.MeanMotion = BrouwerMeanMotion(kozaiMotion, shape);
     shape.N = el.MeanMotion;
     shape.A = std::pow(Ke() / shape.N, TwoThirds);
+    AxisAtEpoch_ = shape.A;
+    MotionAtEpoch_ = Ke() / std::pow(AxisAtEpoch_, 1.5);
 
     DensityModel density;
     Secular_ = NearEarthTerms(el, shape, density);
@@ -144,7 +146,8 @@ Sgp4Propagator::Sgp4Propagator(const ElementSet& set)
         SetDragPolynomials(Secular_, shape, density);
 
     // An error already at epoch makes the set unusable.
-    InitError_ = Checked(Evaluate(0.0)).Error;
+    AtEpoch_ = Checked(Evaluate(0.0, nullptr));
+    InitError_ = AtEpoch_.Error;
 }
 
 int Sgp4Propagator::InitError() const { return InitError_; }
@@ -158,7 +161,28 @@ StateVector Sgp4Propagator::Propagate(double minutesSinceEpoch) const
         failed.Error = InitError_;
         return failed;
     }
-    return Checked(Evaluate(minutesSinceEpoch));
+    if (minutesSinceEpoch == 0.0 && !std::signbit(minutesSinceEpoch)) return AtEpoch_;
+    return Checked(Evaluate(minutesSinceEpoch, nullptr));
+}
+
+LunarSolarPhases Sgp4Propagator::PhasesAt(double minutesSinceEpoch) const
+{
+    if (!DeepSpace_ || InitError_ != NoError) return LunarSolarPhases{};
+    return LunarSolarPhasesAt(Deep_, minutesSinceEpoch);
+}
+
+StateVector Sgp4Propagator::Propagate(double minutesSinceEpoch, const LunarSolarPhases& phases) const
+{
+    if (InitError_ != NoError) {
+        StateVector failed;
+        failed.Error = InitError_;
+        return failed;
+    }
+    if (minutesSinceEpoch == 0.0 && !std::signbit(minutesSinceEpoch)) return AtEpoch_;
+    const bool ours = phases.Valid && phases.Minutes == minutesSinceEpoch &&
+                      phases.MeanAnomalyAtEpoch[0] == Deep_.Bodies[0].MeanAnomalyAtEpoch &&
+                      phases.MeanAnomalyAtEpoch[1] == Deep_.Bodies[1].MeanAnomalyAtEpoch;
+    return Checked(Evaluate(minutesSinceEpoch, ours ? &phases : nullptr));
 }
 
 // Guard: elements far outside any orbit (a huge mean motion or drag term)
@@ -177,7 +201,7 @@ StateVector Sgp4Propagator::Checked(const StateVector& state)
     return state;
 }
 
-StateVector Sgp4Propagator::Evaluate(double t) const
+StateVector Sgp4Propagator::Evaluate(double t, const LunarSolarPhases* phases) const
 {
     const double ke = Ke();
     const EpochElements& el = Epoch_;
@@ -221,7 +245,7 @@ StateVector Sgp4Propagator::Evaluate(double t) const
         node = node + d.NodeRate * t;
         meanAnomaly = meanAnomaly + d.MeanAnomalyRate * t;
         if (d.Resonance != 0) {
-            const double theta = std::fmod(el.SiderealTime + t * EarthRotation, core::TwoPi);  // GMST at t
+            const double theta = Mod2Pi(el.SiderealTime + t * EarthRotation);  // GMST at t
             const ResonanceState state = IntegrateResonance(el, s, d, t);
             if (d.Resonance == 1)
                 meanAnomaly = state.Lambda - node - perigee + theta;
@@ -237,8 +261,9 @@ StateVector Sgp4Propagator::Evaluate(double t) const
         return out;
     }
     PerturbedElements p;
-    p.A = std::pow(ke / n, TwoThirds) * axisFactor * axisFactor;
-    p.N = ke / std::pow(p.A, 1.5);
+    // The powers of the epoch's mean motion are kept from the initialisation.
+    p.A = (n == el.MeanMotion ? AxisAtEpoch_ : std::pow(ke / n, TwoThirds)) * axisFactor * axisFactor;
+    p.N = p.A == AxisAtEpoch_ ? MotionAtEpoch_ : ke / std::pow(p.A, 1.5);
     e = e - eccDrag;
     // fix: tolerance of the eccentricity test, so that drag round-off near
     // e = 0 is no error.
@@ -251,10 +276,10 @@ StateVector Sgp4Propagator::Evaluate(double t) const
         e = 1.0e-6;
     meanAnomaly = meanAnomaly + el.MeanMotion * longitudeDrag;
     double meanLongitude = meanAnomaly + perigee + node;
-    node = std::fmod(node, core::TwoPi);
-    perigee = std::fmod(perigee, core::TwoPi);
-    meanLongitude = std::fmod(meanLongitude, core::TwoPi);
-    meanAnomaly = std::fmod(meanLongitude - perigee - node, core::TwoPi);
+    node = Mod2Pi(node);
+    perigee = Mod2Pi(perigee);
+    meanLongitude = Mod2Pi(meanLongitude);
+    meanAnomaly = Mod2Pi(meanLongitude - perigee - node);
 
     p.E = e;
     p.Inclination = incl;
@@ -262,25 +287,30 @@ StateVector Sgp4Propagator::Evaluate(double t) const
     p.Node = node;
     p.MeanAnomaly = meanAnomaly;
     if (!DeepSpace_)
-        return OsculatingState(p, s.LongPeriodL, s.LongPeriodY, s.Con41, s.X1mth2, s.X7thm1);
+        return OsculatingState(p, std::sin(p.Inclination), std::cos(p.Inclination), s.LongPeriodL, s.LongPeriodY,
+                               s.Con41, s.X1mth2, s.X7thm1);
 
-    AddLunarSolarPeriodics(Deep_, t, p.E, p.Inclination, p.Perigee, p.Node, p.MeanAnomaly);
+    const LunarSolarPhases own = phases ? LunarSolarPhases{} : LunarSolarPhasesAt(Deep_, t);
+    double sinI, cosI;
+    AddLunarSolarPeriodics(Deep_, phases ? *phases : own, p.E, p.Inclination, p.Perigee, p.Node, p.MeanAnomaly,
+                           sinI, cosI);
     // fix: a negative inclination is reflected.
     if (p.Inclination < 0.0) {
         p.Inclination = -p.Inclination;
         p.Node = p.Node + core::Pi;
         p.Perigee = p.Perigee - core::Pi;
+        sinI = std::sin(p.Inclination);
+        cosI = std::cos(p.Inclination);
     }
     if (p.E < 0.0 || p.E > 1.0) {
         out.Error = PerturbedEccentricityOutOfRange;
         return out;
     }
     // The J3 factors and inclination functions for the perturbed inclination.
-    const double sinI = std::sin(p.Inclination);
-    const double cosI = std::cos(p.Inclination);
     const LongPeriodFactors longPeriod = LongPeriod(sinI, cosI);
     const double cosI2 = cosI * cosI;
-    return OsculatingState(p, longPeriod.L, longPeriod.Y, 3.0 * cosI2 - 1.0, 1.0 - cosI2, 7.0 * cosI2 - 1.0);
+    return OsculatingState(p, sinI, cosI, longPeriod.L, longPeriod.Y, 3.0 * cosI2 - 1.0, 1.0 - cosI2,
+                           7.0 * cosI2 - 1.0);
 }
 
 }  // namespace sgp4

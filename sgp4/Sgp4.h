@@ -29,6 +29,21 @@ struct StateVector {
     double Velocity[3] = {};  // km/s, TEME
 };
 
+// The part of SDP4's lunar-solar periodics that depends on the instant
+// alone: for the Sun and the Moon, the harmonics f2 = sin^2(f)/2 - 1/4, f3 =
+// -sin(f) cos(f)/2 and sin(f) of the body's true anomaly f at that many
+// minutes from the epoch. Every set of one epoch shares them, so that a fit
+// that propagates many sets of one epoch to the same instants computes them
+// once (Sgp4Propagator::PhasesAt); the body's mean anomaly at the epoch and
+// the minutes they were computed for travel with them, and a propagator of
+// another epoch computes its own.
+struct LunarSolarPhases {
+    double MeanAnomalyAtEpoch[2] = {};  // rad, as the propagator's epoch gives them
+    double Minutes = 0.0;               // from the epoch
+    double F2[2] = {}, F3[2] = {}, SinF[2] = {};
+    bool Valid = false;                 // false for a near-earth set (no periodics)
+};
+
 // Everything initialisation derives from one set. Constructing it does not
 // fail: an initialisation error is kept in InitError() and returned by every
 // Propagate. Propagate does not change the object, so one propagator may be
@@ -41,11 +56,18 @@ public:
     int InitError() const;
     bool IsDeepSpace() const;
     StateVector Propagate(double minutesSinceEpoch) const;
+    // The lunar-solar phases at that many minutes from the epoch (Valid
+    // false for a near-earth set), and Propagate with them: bit for bit
+    // Propagate(minutesSinceEpoch) when they belong to this epoch and
+    // instant, which is checked (else they are computed afresh).
+    LunarSolarPhases PhasesAt(double minutesSinceEpoch) const;
+    StateVector Propagate(double minutesSinceEpoch, const LunarSolarPhases& phases) const;
 
 private:
     // Position and velocity in TEME, or the error code; shared by the
-    // constructor (at epoch) and Propagate.
-    StateVector Evaluate(double minutesSinceEpoch) const;
+    // constructor (at epoch) and Propagate; phases null or of this epoch
+    // and instant.
+    StateVector Evaluate(double minutesSinceEpoch, const LunarSolarPhases* phases) const;
     // The state, or NonFiniteState when a component is not finite.
     static StateVector Checked(const StateVector& state);
 
@@ -54,6 +76,12 @@ private:
     terms::DeepSpaceTerms Deep_;
     bool DeepSpace_ = false;
     int InitError_ = NoError;
+    // (ke / n0'')^(2/3) and ke / that^1.5: the semi-major axis and mean
+    // motion of every instant at which neither drag nor the resonance moves
+    // them (the same powers as Evaluate takes, once).
+    double AxisAtEpoch_ = 0.0;
+    double MotionAtEpoch_ = 0.0;
+    StateVector AtEpoch_;  // the state at +0 minutes the initialisation evaluates, as Propagate gives it
 };
 
 }  // namespace sgp4

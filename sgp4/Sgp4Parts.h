@@ -94,11 +94,18 @@ double BrouwerMeanMotion(double kozaiMotion, const EpochShape& shape);
 SecularTerms NearEarthTerms(const EpochElements& el, const EpochShape& shape, DensityModel& density);
 void SetDragPolynomials(SecularTerms& s, const EpochShape& shape, const DensityModel& density);
 void SetLunarSolarTerms(const EpochElements& el, const EpochShape& shape, DeepSpaceTerms& d);
-void AddLunarSolarPeriodics(const DeepSpaceTerms& d, double t, double& e, double& incl, double& perigee, double& node,
-                            double& meanAnomaly);
+// The modulo 2 pi of std::fmod, which returns x itself for |x| < 2 pi (the
+// result is exact either way): the call is left out there.
+inline double Mod2Pi(double x) { return std::fabs(x) < core::TwoPi ? x : std::fmod(x, core::TwoPi); }
+
+LunarSolarPhases LunarSolarPhasesAt(const DeepSpaceTerms& d, double t);
+// sinI, cosI: the sine and cosine of the perturbed inclination, as written
+// back into incl (before any reflection of a negative one).
+void AddLunarSolarPeriodics(const DeepSpaceTerms& d, const LunarSolarPhases& phases, double& e, double& incl,
+                            double& perigee, double& node, double& meanAnomaly, double& sinI, double& cosI);
 void SetResonanceTerms(const EpochElements& el, const SecularTerms& s, const EpochShape& shape, DeepSpaceTerms& d);
 ResonanceState IntegrateResonance(const EpochElements& el, const SecularTerms& s, const DeepSpaceTerms& d, double t);
-StateVector OsculatingState(const PerturbedElements& p, double longL, double longY, double con41, double x1mth2,
-                            double x7thm1);
+StateVector OsculatingState(const PerturbedElements& p, double sinI, double cosI, double longL, double longY,
+                            double con41, double x1mth2, double x7thm1);
 
 }  // namespace sgp4::detail

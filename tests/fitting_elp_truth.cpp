@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "tracking/EarthRotation.h"
 #include "tracking/ElpMoon.h"
 #include "fitting/MoonFit.h"
+#include "tracking/MoonTruth.h"
 #include "tracking/MoonTruthSource.h"
 #include "fitting/Spans.h"
 
@@ -58,6 +60,53 @@ TEST(FittingElpTruth, SetsDoNotDependOnTheNumberOfThreads)
         EXPECT_EQ(a.MeanAnomaly, b.MeanAnomaly);
         EXPECT_EQ(one[i].Check.MaxErrorDeg, many[i].Check.MaxErrorDeg);
         EXPECT_EQ(one[i].Check.RmsErrorDeg, many[i].Check.RmsErrorDeg);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Each fitted set carries its span's truth states, the same bits as the
+// Moon sampled again over the span the way check measures sets
+// (MoonTruthSource::States of its samples; for ELP StateAt's), so that the
+// fit's summary need not sample the Moon a second time; with UT1 - UTC they
+// come turned as the set was fitted.
+TEST(FittingElpTruth, FittedSetsCarryTheStatesCheckWouldSample)
+{
+    const std::vector<fitting::FitSpan> spans = fitting::MakeSpans(2025, 3, 1);
+    const std::vector<fitting::FitSpan> two(spans.begin(), spans.begin() + 2);
+    for (const tracking::MoonTheory theory : {tracking::MoonTheory::Series, tracking::MoonTheory::Elp}) {
+        SCOPED_TRACE(tracking::MoonTheoryKeyword(theory));
+        fitting::FitOptions options;
+        options.Moon = theory;
+        options.Threads = 2;
+        const tracking::MoonTruthSource truth = fitting::FitTruth(two, options);
+        const std::vector<fitting::FittedSet> fitted = fitting::FitSets(two, options, truth);
+        options.Ut1.Seconds = 0.4;
+        const std::vector<fitting::FittedSet> turned = fitting::FitSets(two, options, truth);
+        for (std::size_t i = 0; i < two.size(); ++i) {
+            const std::vector<double> instants =
+                tracking::SampleInstants(two[i].FromUtcJulianDay, two[i].ToUtcJulianDay, options.SampleStepMinutes);
+            ASSERT_EQ(fitted[i].TruthStates.size(), instants.size());
+            std::vector<tracking::TruthState> expected = truth.States(
+                truth.Sample(two[i].FromUtcJulianDay, two[i].ToUtcJulianDay, options.SampleStepMinutes));
+            for (std::size_t k = 0; k < instants.size() && theory == tracking::MoonTheory::Elp; ++k) {
+                const tracking::MoonState s = truth.StateAt(instants[k]);
+                for (int c = 0; c < 3; ++c) EXPECT_EQ(expected[k].Velocity[c], s.Velocity[c]) << k;
+            }
+            for (std::size_t k = 0; k < instants.size(); ++k) {
+                const tracking::TruthState& a = fitted[i].TruthStates[k];
+                EXPECT_EQ(a.UtcJulianDay, expected[k].UtcJulianDay);
+                for (int c = 0; c < 3; ++c) {
+                    EXPECT_EQ(a.Position[c], expected[k].Position[c]) << k;
+                    EXPECT_EQ(a.Velocity[c], expected[k].Velocity[c]) << k;
+                }
+            }
+            tracking::TurnForUt1(options.Ut1, expected);
+            for (std::size_t k = 0; k < instants.size(); ++k)
+                for (int c = 0; c < 3; ++c) EXPECT_EQ(turned[i].TruthStates[k].Position[c], expected[k].Position[c]);
+        }
     }
 }
 

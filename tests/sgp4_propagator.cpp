@@ -193,3 +193,34 @@ TEST(Sgp4Propagation, TheoryFollowsThePeriod)
     EXPECT_FALSE(sgp4::Sgp4Propagator(Set(2026, 1.0, 6.45, 0.01, 30.0, 0, 0, 0, 0)).IsDeepSpace());
     EXPECT_TRUE(sgp4::Sgp4Propagator(Set(2026, 1.0, 6.35, 0.01, 30.0, 0, 0, 0, 0)).IsDeepSpace());
 }
+
+// The lunar-solar phases one propagator computes serve every set of its
+// epoch at the same instant, bit for bit; phases of another epoch or another
+// instant are not taken (the state is that of the plain call).
+TEST(Sgp4Propagation, LunarSolarPhasesGiveThePlainStateBitForBit)
+{
+    const sgp4::ElementSet first = Set(2026, 150.0, 0.0366, 0.05, 18.3, 12.0, 300.0, 100.0, 0.0);
+    sgp4::ElementSet moved = first;  // the same epoch, other elements (as a fit's next step)
+    moved.MeanMotion = 0.0371;
+    moved.Eccentricity = 0.061;
+    moved.Inclination = 9.0;  // Lyddane's branch of the periodics
+    moved.RightAscension = 359.0;
+    sgp4::ElementSet otherEpoch = first;
+    otherEpoch.EpochDay = 151.0;
+    const sgp4::Sgp4Propagator maker(first);
+    const std::vector<double> times = {0.0, -719.5, 720.0, 1440.0, 20000.0};
+    for (const sgp4::ElementSet& set : {first, moved, otherEpoch}) {
+        const sgp4::Sgp4Propagator propagator(set);
+        for (const double t : times) {
+            SCOPED_TRACE("day " + std::to_string(set.EpochDay) + ", t " + std::to_string(t));
+            const sgp4::LunarSolarPhases phases = maker.PhasesAt(t);
+            ASSERT_TRUE(phases.Valid);
+            EXPECT_TRUE(SameBits(propagator.Propagate(t, phases), propagator.Propagate(t)));
+            EXPECT_TRUE(SameBits(propagator.Propagate(t + 1.0, phases), propagator.Propagate(t + 1.0)));
+        }
+    }
+    // A near-earth set has no periodics: no phases, and the plain state.
+    const sgp4::Sgp4Propagator nearEarth(Set(2026, 100.25, 15.5, 0.0007, 51.64, 210.0, 80.0, 280.0, 3e-4));
+    EXPECT_FALSE(nearEarth.PhasesAt(60.0).Valid);
+    EXPECT_TRUE(SameBits(nearEarth.Propagate(60.0, maker.PhasesAt(60.0)), nearEarth.Propagate(60.0)));
+}

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -19,6 +20,8 @@
 #include "ephemeris/Ephemeris.h"
 #include "ephemeris/EphemerisTables.h"
 #include "tracking/MoonTruth.h"
+#include "tracking/MoonTruthSource.h"
+#include "tracking/StationCheck.h"
 #include "tracking/TimeScales.h"
 #include "astro/Calendar.h"
 
@@ -112,6 +115,23 @@ TEST_F(MoonTruth, MeanEquinoxLiesOnTemeXAxis)
         EXPECT_NEAR(dec * ArcsecondsPerRadian, dpsi * std::sin(eps) * ArcsecondsPerRadian, 0.001);
         EXPECT_GT(std::fabs(eraEqeq94(tt, 0.0)) * ArcsecondsPerRadian, 0.1);  // the case can tell the signs apart
     }
+}
+
+// The equation of the equinoxes from the nutation already summed is
+// eraEqeq94's, bit for bit, every 0.37 days from 1800 to 2200.
+TEST_F(MoonTruth, EquationOfEquinoxesFromTheNutationIsEraEqeq94)
+{
+    long differ = 0, count = 0;
+    for (double tt = 2378496.5; tt < 2524593.5; tt += 0.37123, ++count) {
+        const double date1 = 2400000.5, date2 = tt - 2400000.5;
+        double dpsi, deps;
+        eraNut80(date1, date2, &dpsi, &deps);
+        const double mine = tracking::EquationOfEquinoxes94(date1, date2, dpsi);
+        const double erfa = eraEqeq94(date1, date2);
+        if (std::memcmp(&mine, &erfa, sizeof mine) != 0 && differ++ < 3)
+            ADD_FAILURE() << "TT " << tt << ": " << mine << " against " << erfa;
+    }
+    EXPECT_EQ(differ, 0) << "of " << count;
 }
 
 // A direction on the true equator of date at true right ascension EqE is
@@ -353,6 +373,45 @@ TEST_F(MoonTruth, ThreadsSampleTheSameBitsAsOneThread)
         SCOPED_TRACE("thread " + std::to_string(t));
         ASSERT_EQ(parallel[t].size(), serial[t].size());
         for (std::size_t k = 0; k < serial[t].size(); ++k) EXPECT_TRUE(SameSample(parallel[t][k], serial[t][k])) << k;
+    }
+}
+
+// The series' velocities from its own samples (the quartic through the
+// five nearest on TT) against the parabola through positions 60 s either
+// side: within 1e-8 km/s for hourly samples over a week, at the window's
+// ends too, across the leap second of 2016-12-31 and for ten-minute
+// samples; windows of fewer than five samples, or of samples more than an
+// hour apart, take the parabola itself.
+TEST_F(MoonTruth, SeriesVelocitiesFromTheSamplesAgreeWithTheParabola)
+{
+    const tracking::MoonTruthSource series(tracking::MoonTheory::Series, {}, 1);
+    struct Window {
+        double From, To, StepMinutes;
+        double WithinKmPerS;  // 0: bit for bit the parabola's
+    };
+    const Window windows[] = {
+        {2460735.5, 2460742.5, 60.0, 1e-8},   // a week of 2025, hourly
+        {2457753.5, 2457755.5, 60.0, 1e-8},   // 2016-12-30 to 2017-01-01: a leap second inside
+        {2460735.5, 2460735.75, 10.0, 1e-8},  // six hours, every ten minutes
+        {2460735.5, 2460735.625, 60.0, 0.0},  // four samples
+        {2460735.5, 2460737.5, 120.0, 0.0},   // two hours apart
+    };
+    for (const Window& w : windows) {
+        SCOPED_TRACE(std::to_string(w.From) + " step " + std::to_string(w.StepMinutes));
+        const std::vector<tracking::MoonSample> samples = series.Sample(w.From, w.To, w.StepMinutes);
+        const std::vector<tracking::TruthState> states = series.States(samples);
+        ASSERT_EQ(states.size(), samples.size());
+        for (std::size_t k = 0; k < samples.size(); ++k) {
+            const tracking::TruthState parabola = tracking::SeriesMoonState(samples[k].UtcJulianDay);
+            EXPECT_EQ(states[k].UtcJulianDay, samples[k].UtcJulianDay);
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_EQ(states[k].Position[c], samples[k].Position[c]);
+                if (w.WithinKmPerS == 0.0)
+                    EXPECT_EQ(states[k].Velocity[c], parabola.Velocity[c]) << k;
+                else
+                    EXPECT_NEAR(states[k].Velocity[c], parabola.Velocity[c], w.WithinKmPerS) << k;
+            }
+        }
     }
 }
 

@@ -145,6 +145,40 @@ TEST(SetCheck, StopsAtTheFirstPropagationError)
     EXPECT_GT(result.MaxErrorDeg, 0.0);
 }
 
+// A propagation made once (PropagateSet) gives the check the same result,
+// the failure included; one of another set or other instants is not taken.
+TEST(SetCheck, APropagationMadeOnceGivesTheSameResult)
+{
+    const sgp4::ElementSet set = Set28872();
+    const sgp4::SplitJulianDay epoch = sgp4::EpochJulianDay(set);
+    std::vector<MoonSample> truth;
+    for (int minutes = 0; minutes <= 60; minutes += 5) {
+        MoonSample sample;
+        sample.UtcJulianDay = epoch.Day + (epoch.Fraction + minutes / 1440.0);
+        sample.Position[0] = 384400.0;
+        sample.Position[1] = 1000.0 * minutes;
+        truth.push_back(sample);
+    }
+    const auto same = [](const tracking::SetCheckResult& a, const tracking::SetCheckResult& b) {
+        if (a.Rows.size() != b.Rows.size() || a.PropagationError != b.PropagationError ||
+            a.FailedAtMinutes != b.FailedAtMinutes || a.MaxErrorDeg != b.MaxErrorDeg || a.RmsErrorDeg != b.RmsErrorDeg)
+            return false;
+        for (std::size_t k = 0; k < a.Rows.size(); ++k)
+            if (a.Rows[k].Error.ErrorDeg != b.Rows[k].Error.ErrorDeg) return false;
+        return true;
+    };
+    const tracking::SetCheckResult plain = tracking::CheckSet(set, truth);
+    ASSERT_EQ(plain.PropagationError, sgp4::SatelliteDecayed);
+    const tracking::SetPropagation once = tracking::PropagateSet(set, truth);
+    EXPECT_TRUE(same(tracking::CheckSet(set, truth, &once), plain));
+    sgp4::ElementSet other = set;
+    other.MeanAnomaly += 1.0;
+    const tracking::SetPropagation ofOther = tracking::PropagateSet(other, truth);
+    EXPECT_TRUE(same(tracking::CheckSet(set, truth, &ofOther), plain));
+    const std::vector<MoonSample> fewer(truth.begin(), truth.begin() + 4);
+    EXPECT_TRUE(same(tracking::CheckSet(set, fewer, &once), tracking::CheckSet(set, fewer)));
+}
+
 // A set the propagator cannot start from fails at the first sample.
 TEST(SetCheck, InitialisationErrorFailsTheFirstSample)
 {

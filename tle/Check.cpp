@@ -129,7 +129,7 @@ struct CheckMeasure {
     double FrequencyHz = 0.0;
     // Without a site, the worst of the stations spread over the Earth that
     // the fit's default daily sets are fitted for.
-    std::vector<tracking::Station> Stations;
+    tracking::FixedStations Stations;  // their Earth-fixed places, worked out once
 };
 
 CheckMeasure MeasureOf(const CheckRequest& options)
@@ -138,7 +138,7 @@ CheckMeasure MeasureOf(const CheckRequest& options)
     measure.Site = options.Site.has_value();
     measure.Doppler = measure.Site && options.FrequencyMHz > 0.0;
     measure.FrequencyHz = measure.Doppler ? options.FrequencyMHz * 1e6 : 0.0;
-    if (!measure.Site) measure.Stations = tracking::StationsOverEarth(fitting::DefaultStationCount);
+    if (!measure.Site) measure.Stations = tracking::FixStations(tracking::StationsOverEarth(fitting::DefaultStationCount));
     return measure;
 }
 
@@ -178,13 +178,15 @@ void SampleWindow(WindowTruth& sampled, const tracking::MoonTruthSource& source,
 // line end.
 std::string MeasureSet(CheckedSet& c, const WindowTruth& truth, const CheckMeasure& measure)
 {
-    c.Result = tracking::CheckSet(*c.Set, truth.Positions);
+    // The set propagated once for its three checks.
+    const tracking::SetPropagation propagated = tracking::PropagateSet(*c.Set, truth.States);
+    c.Result = tracking::CheckSet(*c.Set, truth.Positions, &propagated);
     if (measure.Site) {
         c.Station = tracking::CheckSetFromStation(*c.Set, truth.States, *measure.Options.Site, measure.FrequencyHz,
                                                   measure.Options.MinElevationDeg);
     } else {
-        c.Range = tracking::CheckSetGeocentricRange(*c.Set, truth.States);
-        c.AnyStation = tracking::CheckSetFromStations(*c.Set, truth.States, measure.Stations);
+        c.Range = tracking::CheckSetGeocentricRange(*c.Set, truth.States, &propagated);
+        c.AnyStation = tracking::CheckSetFromStations(*c.Set, truth.States, measure.Stations, &propagated);
     }
     return TleSummaryRow(*c.Set, c.From, c.To, c.Result, MotionOf(c, measure)) + "\n";
 }

@@ -199,8 +199,7 @@ std::string DegreeText(double degrees)
 std::vector<tracking::TruthState> SampleTruthStates(const tracking::MoonTruthSource& truth, double fromUtc,
                                                    double toUtc, double stepMinutes)
 {
-    if (truth.Theory() == tracking::MoonTheory::Series)
-        return tracking::SampleSeriesMoonStates(fromUtc, toUtc, stepMinutes);
+    if (truth.Theory() == tracking::MoonTheory::Series) return truth.States(truth.Sample(fromUtc, toUtc, stepMinutes));
     const std::vector<double> instants = tracking::SampleInstants(fromUtc, toUtc, stepMinutes);
     std::vector<tracking::TruthState> states(instants.size());
     for (std::size_t i = 0; i < instants.size(); ++i) {

@@ -35,9 +35,10 @@ void WriteFileWhole(const std::string& path, std::string_view text, const std::s
 // Moon's TEME position and velocity from fromUtc to toUtc (UTC Julian Days)
 // every stepMinutes, at tracking::SampleInstants. ELP: the interpolating
 // polynomial and its derivative (MoonTruthSource::StateAt); the series:
-// tracking::SampleSeriesMoonStates (its velocity from its positions 60 s
-// either side, on TT). Its positions are the truth of the pointing error as
-// well, bit for bit the source's samples. Runs on any thread.
+// MoonTruthSource::States (its velocity from the five-point differences of
+// its samples, or from its positions 60 s either side, on TT). Its
+// positions are the truth of the pointing error as well, bit for bit the
+// source's samples. Runs on any thread.
 std::vector<tracking::TruthState> SampleTruthStates(const tracking::MoonTruthSource& truth, double fromUtc,
                                                    double toUtc, double stepMinutes);
 

@@ -1,6 +1,7 @@
 #include "tracking/MoonTruth.h"
 
 #include <erfa.h>
+#include <erfam.h>
 
 #include <cmath>
 #include <stdexcept>
@@ -22,6 +23,16 @@ using core::MinutesPerDay;
 
 void NutationMatrix(double dpsi, double deps, double eps, double n[3][3]) { eraNumat(eps, dpsi, deps, n); }
 
+double EquationOfEquinoxes94(double date1, double date2, double dpsi)
+{
+    // Julian centuries from J2000, the Moon's mean node (rad), the mean obliquity.
+    const double t = ((date1 - ERFA_DJ00) + date2) / ERFA_DJC;
+    const double om = eraAnpm((450160.280 + (-482890.539 + (7.455 + 0.008 * t) * t) * t) * ERFA_DAS2R +
+                              std::fmod(-5.0 * t, 1.0) * ERFA_D2PI);
+    const double eps0 = eraObl80(date1, date2);
+    return dpsi * std::cos(eps0) + ERFA_DAS2R * (0.00264 * std::sin(om) + 0.000063 * std::sin(om + om));
+}
+
 void MeanOfDateToTeme(double ttJulianDay, double eps, double m[3][3])
 {
     // ERFA takes the TT date in two parts; the MJD split keeps the digits.
@@ -29,7 +40,7 @@ void MeanOfDateToTeme(double ttJulianDay, double eps, double m[3][3])
     double dpsi, deps;
     eraNut80(date1, date2, &dpsi, &deps);
     NutationMatrix(dpsi, deps, eps, m);
-    eraRz(eraEqeq94(date1, date2), m);  // m = R3(EqE) N
+    eraRz(EquationOfEquinoxes94(date1, date2, dpsi), m);  // m = R3(EqE) N
 }
 
 MoonSample MoonInTeme(double utcJulianDay)

@@ -53,6 +53,13 @@ inline constexpr long MaxMoonSamples = 10000000;
 // With eraNut80's dpsi, deps and eraObl80's eps it is eraNutm80's matrix.
 void NutationMatrix(double dpsi, double deps, double eps, double n[3][3]);
 
+// The equation of the equinoxes of IAU 1994 (rad) from the nutation in
+// longitude of that date (eraNut80's dpsi): eraEqeq94's expression with its
+// own Moon's node and eraObl80's mean obliquity, bit for bit eraEqeq94, but
+// without summing the nutation series a second time.
+// Given:  date1 + date2  TT Julian Day in ERFA's two parts
+double EquationOfEquinoxes94(double date1, double date2, double dpsi);
+
 // The rotation from the mean equator and equinox of date to TEME,
 // r_TEME = R3(EqE) N r_MOD, EqE = eraEqeq94 (rad), N from eraNut80's
 // nutation and the given mean obliquity.

@@ -1,9 +1,11 @@
 #include "tracking/MoonTruthSource.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
 #include "core/Units.h"
+#include "tracking/TimeScales.h"
 
 namespace tracking {
 
@@ -82,6 +84,73 @@ void MoonTruthSource::VelocityAt(double utcJulianDay, double velocity[3]) const
     const MoonSample after = MoonInTeme(utcJulianDay + VelocityHalfStepDays);
     const double seconds = (after.UtcJulianDay - before.UtcJulianDay) * SecondsPerDay;
     for (int c = 0; c < 3; ++c) velocity[c] = (after.Position[c] - before.Position[c]) / seconds;
+}
+
+namespace {
+
+// The velocity from positions: the derivative at the middle of the five
+// nearest samples (or at the first and last two, of the five at that end)
+// of the quartic through them, on their TT instants as the Julian Days hold
+// them (the instants the series was evaluated at), km/s. Truncation error
+// about h^4/30 |r^(5)|: 3e-10 km/s an hour apart, a few times that at the
+// ends. Needs five or more samples about 60 s to an hour apart in TT.
+bool QuarticVelocities(const std::vector<MoonSample>& samples, std::vector<TruthState>& states)
+{
+    const std::size_t n = samples.size();
+    if (n < 5) return false;
+    std::vector<double> tt(n);
+    for (std::size_t k = 0; k < n; ++k) tt[k] = UtcToTtJulianDay(samples[k].UtcJulianDay);
+    for (std::size_t k = 1; k < n; ++k) {
+        const double h = (tt[k] - tt[k - 1]) * SecondsPerDay;
+        if (!(h >= 59.0 && h <= 3601.5)) return false;  // a leap second, and the Julian Days' 40 us
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t first = k < 2 ? 0 : std::min(k - 2, n - 5);
+        double x[5];
+        for (int j = 0; j < 5; ++j) x[j] = (tt[first + j] - tt[k]) * SecondsPerDay;
+        const int self = static_cast<int>(k - first);
+        // Lagrange's basis polynomials differentiated at x[self] = 0.
+        double weight[5];
+        for (int j = 0; j < 5; ++j) {
+            if (j == self) {
+                double sum = 0.0;
+                for (int m = 0; m < 5; ++m)
+                    if (m != self) sum += 1.0 / (x[self] - x[m]);
+                weight[j] = sum;
+                continue;
+            }
+            double product = 1.0 / (x[j] - x[self]);
+            for (int m = 0; m < 5; ++m)
+                if (m != j && m != self) product *= (x[self] - x[m]) / (x[j] - x[m]);
+            weight[j] = product;
+        }
+        states[k].UtcJulianDay = samples[k].UtcJulianDay;
+        for (int c = 0; c < 3; ++c) {
+            double v = 0.0;
+            for (int j = 0; j < 5; ++j) v += weight[j] * (samples[first + j].Position[c] - samples[k].Position[c]);
+            states[k].Position[c] = samples[k].Position[c];
+            states[k].Velocity[c] = v;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<TruthState> MoonTruthSource::States(const std::vector<MoonSample>& samples) const
+{
+    std::vector<TruthState> states(samples.size());
+    if (Theory_ == MoonTheory::Series) {
+        if (QuarticVelocities(samples, states)) return states;
+        for (std::size_t k = 0; k < samples.size(); ++k) states[k] = SeriesMoonStateAt(samples[k]);
+        return states;
+    }
+    for (std::size_t k = 0; k < samples.size(); ++k) {
+        states[k].UtcJulianDay = samples[k].UtcJulianDay;
+        for (int c = 0; c < 3; ++c) states[k].Position[c] = samples[k].Position[c];
+        VelocityAt(samples[k].UtcJulianDay, states[k].Velocity);
+    }
+    return states;
 }
 
 }  // namespace tracking

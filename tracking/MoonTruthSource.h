@@ -10,6 +10,7 @@
 
 #include "tracking/MoonInterpolation.h"
 #include "tracking/MoonTruth.h"
+#include "tracking/StationCheck.h"
 
 namespace tracking {
 
@@ -59,6 +60,17 @@ public:
     // evaluating the Moon at the instant again (the series' central
     // difference needs only the instants either side).
     void VelocityAt(double utcJulianDay, double velocity[3]) const;
+
+    // Sample's samples with velocities: ELP's as StateAt gives them. The
+    // series': from five or more samples 60 s to an hour apart, the
+    // derivative of the quartic through the five nearest samples on their TT
+    // instants (a leap second between them included), no evaluation of the
+    // Moon (truncation error about h^4/30 |r^(5)|, 3e-10 km/s an hour apart,
+    // a few times that at the window's ends); else SeriesMoonState's (the
+    // parabola through its positions 60 s either side, about 1e-9 km/s, two
+    // evaluations a sample). Both are about 100 times closer than the
+    // central difference of StateAt.
+    std::vector<TruthState> States(const std::vector<MoonSample>& samples) const;
 
 private:
     MoonTheory Theory_;

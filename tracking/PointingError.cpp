@@ -47,12 +47,13 @@ PointingError ComparePositions(const double truthKm[3], const double predictedKm
     return e;
 }
 
-SetCheckResult CheckSet(const sgp4::ElementSet& set, const std::vector<MoonSample>& truth)
+SetCheckResult CheckSet(const sgp4::ElementSet& set, const std::vector<MoonSample>& truth,
+                        const SetPropagation* propagated)
 {
     SetCheckResult result;
     result.Rows.reserve(truth.size());
     double sumOfSquares = 0.0;
-    PropagateToSamples(set, truth, result, [&](const MoonSample& sample, const sgp4::StateVector& state) {
+    PropagateToSamples(set, truth, propagated, result, [&](const MoonSample& sample, const sgp4::StateVector& state) {
         SetCheckRow row;
         row.UtcJulianDay = sample.UtcJulianDay;
         row.Error = ComparePositions(sample.Position, state.Position);

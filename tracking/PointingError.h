@@ -9,6 +9,7 @@
 #include "core/NamedSpan.h"
 #include "sgp4/ElementSet.h"
 #include "tracking/MoonTruth.h"
+#include "tracking/SetPropagation.h"
 
 namespace tracking {
 
@@ -49,7 +50,10 @@ struct SetCheckResult {
 // epoch of sgp4::EpochJulianDay, so that no digit of the epoch is lost. The
 // check stops at the first sample the propagator refuses (an initialisation
 // error counts at the first sample) and records its code and time.
-SetCheckResult CheckSet(const sgp4::ElementSet& set, const std::vector<MoonSample>& truth);
+// With `propagated` (PropagateSet of the set at these samples) the set is
+// not propagated again; the result is the same.
+SetCheckResult CheckSet(const sgp4::ElementSet& set, const std::vector<MoonSample>& truth,
+                        const SetPropagation* propagated = nullptr);
 
 // The window check uses when none is given: the span the set is meant for
 // (from its first day 0h UTC for Days days, or from its Hour for Hours

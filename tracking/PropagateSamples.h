@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "sgp4/Sgp4.h"
+#include "tracking/SetPropagation.h"
 
 namespace tracking {
 
@@ -29,6 +30,28 @@ void PropagateToSamples(const sgp4::ElementSet& set, const std::vector<Sample>& 
             return;
         }
         use(sample, state);
+    }
+}
+
+// The same from a propagation made before (PropagateSet) when it is of this
+// set at these samples' instants, else propagating afresh: the same calls
+// of use and the same result.
+template <class Sample, class Result, class Use>
+void PropagateToSamples(const sgp4::ElementSet& set, const std::vector<Sample>& samples,
+                        const SetPropagation* propagated, Result& result, Use use)
+{
+    bool same = propagated != nullptr && propagated->UtcJulianDays.size() == samples.size() &&
+                SameSet(*propagated, set);
+    for (std::size_t k = 0; same && k < samples.size(); ++k)
+        same = propagated->UtcJulianDays[k] == samples[k].UtcJulianDay;
+    if (!same) {
+        PropagateToSamples(set, samples, result, use);
+        return;
+    }
+    for (std::size_t k = 0; k < propagated->States.size(); ++k) use(samples[k], propagated->States[k]);
+    if (propagated->PropagationError != 0) {
+        result.PropagationError = propagated->PropagationError;
+        result.FailedAtMinutes = propagated->FailedAtMinutes;
     }
 }
 

@@ -69,6 +69,8 @@ struct SummaryAccumulator {
 
 TruthState SeriesMoonState(double utcJulianDay) { return StateAround(MoonInTeme(utcJulianDay)); }
 
+TruthState SeriesMoonStateAt(const MoonSample& sample) { return StateAround(sample); }
+
 TruthState ElpMoonState(double utcJulianDay)
 {
     const double t0 = UtcToTtJulianDay(utcJulianDay);
@@ -142,7 +144,8 @@ StationCheckResult CheckSetFromStation(const sgp4::ElementSet& set, const std::v
     return result;
 }
 
-RangeCheckResult CheckSetGeocentricRange(const sgp4::ElementSet& set, const std::vector<TruthState>& truth)
+RangeCheckResult CheckSetGeocentricRange(const sgp4::ElementSet& set, const std::vector<TruthState>& truth,
+                                         const SetPropagation* propagated)
 {
     RangeCheckResult result;
     result.Rows.reserve(truth.size());
@@ -150,7 +153,7 @@ RangeCheckResult CheckSetGeocentricRange(const sgp4::ElementSet& set, const std:
         range = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
         rate = (r[0] * v[0] + r[1] * v[1] + r[2] * v[2]) / range;
     };
-    PropagateToSamples(set, truth, result, [&](const TruthState& sample, const sgp4::StateVector& state) {
+    PropagateToSamples(set, truth, propagated, result, [&](const TruthState& sample, const sgp4::StateVector& state) {
         double trueRange = 0.0, trueRate = 0.0, range = 0.0, rate = 0.0;
         rangeAndRate(sample.Position, sample.Velocity, trueRange, trueRate);
         rangeAndRate(state.Position, state.Velocity, range, rate);

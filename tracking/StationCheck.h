@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "sgp4/ElementSet.h"
+#include "tracking/MoonTruth.h"
+#include "tracking/SetPropagation.h"
 #include "tracking/Station.h"
 
 namespace tracking {
@@ -30,6 +32,9 @@ struct TruthState {
 // Given:  utcJulianDay  UTC Julian Day
 // Check:  2025-03-01 0h UTC (2460735.5): speed 1.086597 km/s.
 TruthState SeriesMoonState(double utcJulianDay);
+// The same from the series' position at the instant already evaluated
+// (sample = MoonInTeme(its instant)): the two positions either side alone.
+TruthState SeriesMoonStateAt(const MoonSample& sample);
 
 // The Moon of ELP 2000-82B summed directly at the instant (ElpMoonInTeme),
 // with the velocity of the parabola through the direct sums 60 s of TT
@@ -131,6 +136,9 @@ struct RangeCheckResult {
 // Check:  a truth made of the set's own states gives 0 in every row; the
 //         same truth with every velocity 1 m/s longer along r gives
 //         RangeRateErrorKmPerS 0.001.
-RangeCheckResult CheckSetGeocentricRange(const sgp4::ElementSet& set, const std::vector<TruthState>& truth);
+// With `propagated` (PropagateSet of the set at these samples) the set is
+// not propagated again; the result is the same.
+RangeCheckResult CheckSetGeocentricRange(const sgp4::ElementSet& set, const std::vector<TruthState>& truth,
+                                         const SetPropagation* propagated = nullptr);
 
 }  // namespace tracking

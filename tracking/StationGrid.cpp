@@ -62,17 +62,25 @@ void FixedStationInTeme(const FixedStation& station, double c, double s, double 
     up[2] = station.Up[2];
 }
 
+FixedStations FixStations(const std::vector<Station>& stations)
+{
+    FixedStations fixed;
+    fixed.Stations = stations;
+    fixed.Fixed.reserve(stations.size());
+    for (const Station& s : stations) fixed.Fixed.push_back(FixStation(s));
+    return fixed;
+}
+
 namespace {
 
 template <class Sample>
 StationsCheckResult CheckFromStations(const sgp4::ElementSet& set, const std::vector<Sample>& truth,
-                                      const std::vector<Station>& stations)
+                                      const FixedStations& grid, const SetPropagation* propagated = nullptr)
 {
-    std::vector<FixedStation> fixed;
-    fixed.reserve(stations.size());
-    for (const Station& s : stations) fixed.push_back(FixStation(s));
+    const std::vector<Station>& stations = grid.Stations;
+    const std::vector<FixedStation>& fixed = grid.Fixed;
     StationsCheckResult result;
-    PropagateToSamples(set, truth, result, [&](const Sample& sample, const sgp4::StateVector& state) {
+    PropagateToSamples(set, truth, propagated, result, [&](const Sample& sample, const sgp4::StateVector& state) {
         const double gmst = Gmst82Rad(sample.UtcJulianDay);
         const double c = std::cos(gmst), s = std::sin(gmst);
         for (std::size_t k = 0; k < fixed.size(); ++k) {
@@ -100,13 +108,19 @@ StationsCheckResult CheckFromStations(const sgp4::ElementSet& set, const std::ve
 StationsCheckResult CheckSetFromStations(const sgp4::ElementSet& set, const std::vector<MoonSample>& truth,
                                          const std::vector<Station>& stations)
 {
-    return CheckFromStations(set, truth, stations);
+    return CheckFromStations(set, truth, FixStations(stations));
 }
 
 StationsCheckResult CheckSetFromStations(const sgp4::ElementSet& set, const std::vector<TruthState>& truth,
                                          const std::vector<Station>& stations)
 {
-    return CheckFromStations(set, truth, stations);
+    return CheckFromStations(set, truth, FixStations(stations));
+}
+
+StationsCheckResult CheckSetFromStations(const sgp4::ElementSet& set, const std::vector<TruthState>& truth,
+                                         const FixedStations& stations, const SetPropagation* propagated)
+{
+    return CheckFromStations(set, truth, stations, propagated);
 }
 
 }  // namespace tracking

@@ -35,6 +35,22 @@ struct StationsCheckResult {
     double FailedAtMinutes = 0.0;        // minutes from epoch of that sample
 };
 
+// A station's place for many instants at once: its Earth-fixed position
+// (km) and its geodetic up vector, Earth-fixed.
+struct FixedStation {
+    double PositionKm[3] = {};
+    double Up[3] = {};
+};
+FixedStation FixStation(const Station& station);
+
+// Stations with their Earth-fixed places worked out once (FixStation), for
+// the checks of many sets from the same stations.
+struct FixedStations {
+    std::vector<Station> Stations;
+    std::vector<FixedStation> Fixed;  // FixStation of each, in order
+};
+FixedStations FixStations(const std::vector<Station>& stations);
+
 // Propagates the set to every truth sample (minutes from epoch as in
 // CheckSet, stopping at the first sample the propagator refuses) and
 // measures it from every station.
@@ -43,14 +59,11 @@ StationsCheckResult CheckSetFromStations(const sgp4::ElementSet& set, const std:
 // The same over the positions of truth states (velocities unused).
 StationsCheckResult CheckSetFromStations(const sgp4::ElementSet& set, const std::vector<TruthState>& truth,
                                          const std::vector<Station>& stations);
-
-// A station's place for many instants at once: its Earth-fixed position
-// (km) and its geodetic up vector, Earth-fixed.
-struct FixedStation {
-    double PositionKm[3] = {};
-    double Up[3] = {};
-};
-FixedStation FixStation(const Station& station);
+// The same from stations fixed once, and with `propagated` (PropagateSet
+// of the set at these samples) without propagating the set again: the same
+// result.
+StationsCheckResult CheckSetFromStations(const sgp4::ElementSet& set, const std::vector<TruthState>& truth,
+                                         const FixedStations& stations, const SetPropagation* propagated = nullptr);
 
 // The fixed station turned into TEME with GMST (StationInTeme's rotation),
 // given as its cosine and sine (one pair serves every station of an
