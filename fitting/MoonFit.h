@@ -164,7 +164,7 @@ struct FittedSet {
     FitFigures Figures;              // Set over the samples it was fitted on
     // Set's views: over every sample of the span (its ends included) as
     // check measures a set, against the truth it was fitted to (the series'
-    // velocities as check takes them: tracking::SampleSeriesMoonStates).
+    // velocities as check takes them, from its own samples).
     // Filled by FitSets, empty from FitSpanSet.
     tracking::RangeCheckResult Range;  // geocentric range and range rate
     // With FitOptions::Site: its view of every sample (minimum elevation 0).

@@ -202,7 +202,8 @@ TEST_F(FittingMoonFit, ViewsAreWhatCheckMeasures)
             const tracking::MoonTruthSource source(moon, {fitting::FitWindow(span)}, 1);
             std::vector<tracking::TruthState> states;
             if (moon == tracking::MoonTheory::Series) {
-                states = tracking::SampleSeriesMoonStates(span.FromUtcJulianDay, span.ToUtcJulianDay, 60.0);
+                // As check samples the series: its velocities from its own samples.
+                states = source.States(source.Sample(span.FromUtcJulianDay, span.ToUtcJulianDay, 60.0));
             } else {
                 for (const double t : tracking::SampleInstants(span.FromUtcJulianDay, span.ToUtcJulianDay, 60.0)) {
                     const tracking::MoonState state = source.StateAt(t);
