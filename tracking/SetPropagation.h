@@ -11,6 +11,9 @@
 
 namespace tracking {
 
+struct MoonSample;
+struct TruthState;
+
 struct SetPropagation {
     sgp4::ElementSet Set;                  // the set propagated
     std::vector<double> UtcJulianDays;     // the samples' instants
@@ -24,28 +27,8 @@ bool SameSet(const SetPropagation& propagation, const sgp4::ElementSet& set);
 
 // The set at every sample's instant (minutes from epoch as the checks take
 // them, sgp4::MinutesFromEpoch), stopping at the first the propagator
-// refuses, as the checks themselves would.
-template <class Sample>
-SetPropagation PropagateSet(const sgp4::ElementSet& set, const std::vector<Sample>& samples)
-{
-    SetPropagation p;
-    p.Set = set;
-    p.UtcJulianDays.reserve(samples.size());
-    for (const Sample& sample : samples) p.UtcJulianDays.push_back(sample.UtcJulianDay);
-    const sgp4::Sgp4Propagator propagator(set);
-    const sgp4::SplitJulianDay epoch = sgp4::EpochJulianDay(set);
-    p.States.reserve(samples.size());
-    for (const Sample& sample : samples) {
-        const double minutes = sgp4::MinutesFromEpoch(epoch, sample.UtcJulianDay);
-        const sgp4::StateVector state = propagator.Propagate(minutes);
-        if (state.Error != sgp4::NoError) {
-            p.PropagationError = state.Error;
-            p.FailedAtMinutes = minutes;
-            break;
-        }
-        p.States.push_back(state);
-    }
-    return p;
-}
+// refuses, as the checks themselves would (the same walk: PropagateToSamples).
+SetPropagation PropagateSet(const sgp4::ElementSet& set, const std::vector<MoonSample>& samples);
+SetPropagation PropagateSet(const sgp4::ElementSet& set, const std::vector<TruthState>& samples);
 
 }  // namespace tracking
