@@ -282,21 +282,23 @@ tracking::MoonTruthSource FitTruth(const std::vector<FitSpan>& spans, const FitO
 
 namespace {
 
-// The truth states check measures a set of the span against: the span's own
-// truth states, which check samples alike (the same instants, positions and,
-// for the series, the velocities from its own samples), turned for UT1 - UTC.
-const std::vector<tracking::TruthState>& CheckStates(const SpanTruth& truth) { return truth.States; }
-
-// The views of FittedSet (Range, View, AnyStation) of fitted.Set over
-// `states` (CheckStates), `stations` spread over the Earth (without a site).
+// The views of FittedSet (Range, View, AnyStation) of fitted.Set over the
+// span's own truth states, which check samples alike (the same instants,
+// positions and, for the series, the velocities from its own samples),
+// turned for UT1 - UTC; `stations` spread over the Earth (without a site),
+// their Earth-fixed places worked out once for every span.
 void SpanViews(FittedSet& fitted, const std::vector<tracking::TruthState>& states, const FitOptions& options,
-               const std::vector<tracking::Station>& stations)
+               const tracking::FixedStations& stations)
 {
-    fitted.Range = tracking::CheckSetGeocentricRange(fitted.Set, states);
-    if (options.Site)
+    if (options.Site) {
+        fitted.Range = tracking::CheckSetGeocentricRange(fitted.Set, states);
         fitted.View = tracking::CheckSetFromStation(fitted.Set, states, *options.Site, 0.0);
-    else
-        fitted.AnyStation = tracking::CheckSetFromStations(fitted.Set, states, stations);
+    } else {
+        // The set propagated once for the range and the stations.
+        const tracking::SetPropagation propagated = tracking::PropagateSet(fitted.Set, states);
+        fitted.Range = tracking::CheckSetGeocentricRange(fitted.Set, states, &propagated);
+        fitted.AnyStation = tracking::CheckSetFromStations(fitted.Set, states, stations, &propagated);
+    }
 }
 
 // FitSets once the options are checked.
@@ -304,8 +306,8 @@ std::vector<FittedSet> FitCheckedSets(const std::vector<FitSpan>& spans, const F
                                       const tracking::MoonTruthSource& source)
 {
     const unsigned threads = core::ThreadsOrEveryCore(options.Threads);
-    const std::vector<tracking::Station> stations =
-        options.Site ? std::vector<tracking::Station>{} : tracking::StationsOverEarth(options.StationCount);
+    const tracking::FixedStations stations = tracking::FixStations(
+        options.Site ? std::vector<tracking::Station>{} : tracking::StationsOverEarth(options.StationCount));
     // Each span's truth is sampled by the thread that fits it (neither truth
     // keeps state between samples), and let go of when the set is fitted and
     // measured.
@@ -314,7 +316,7 @@ std::vector<FittedSet> FitCheckedSets(const std::vector<FitSpan>& spans, const F
         SpanTruth truth = SampleSpanTruth(spans[i], options.SampleStepMinutes, source);
         TurnForUt1(truth, options.Ut1);
         results[i] = FitSpanSet(spans[i], truth, static_cast<int>(i) + 1, options);
-        SpanViews(results[i], CheckStates(truth), options, stations);
+        SpanViews(results[i], truth.States, options, stations);
         results[i].TruthStates = std::move(truth.States);
     });
     return results;
