@@ -84,13 +84,18 @@ std::string CacheDigest(const std::string& sets, const std::string& json, const 
     return "fnv1a-64 " + Fnv1a64(sets) + " " + Fnv1a64(json) + "\n" + fittedWith + "\n";
 }
 
-// What the fit of a window took, besides the window: the objective (as fit
-// chooses it for the span, or --doppler) and UT1 - UTC over the window.
+// What a window's sets are fitted on, as fit chooses it: --doppler, else by
+// the span's length (fitting::StationObjective).
+fitting::FitObjective ObjectiveOf(const ScheduledSpan& span)
+{
+    return span.Doppler ? fitting::FitObjective::DirectionAndRangeRate : fitting::StationObjective(span.Span);
+}
+
+// What the fit of a window took, besides the window: the objective and
+// UT1 - UTC over the window.
 std::string FittedWith(const ScheduledSpan& span, const tracking::Ut1MinusUtc& ut1)
 {
-    const fitting::FitObjective objective =
-        span.Doppler ? fitting::FitObjective::DirectionAndRangeRate : fitting::StationObjective(span.Span);
-    return std::string("fitted on ") + fitting::FitObjectiveText(objective) + ", " +
+    return std::string("fitted on ") + fitting::FitObjectiveText(ObjectiveOf(span)) + ", " +
            ut1.Text(span.Span.FromUtcJulianDay, span.Span.ToUtcJulianDay);
 }
 
@@ -550,11 +555,7 @@ std::shared_ptr<const SpanSets> Feed::MakeSets(const ScheduledSpan& span)
     fitting::TurnForUt1(truth, *ut1);
     fitting::FitOptions printed;
     printed.Moon = options_.Moon;
-    // As fit chooses the objective: --doppler, else by the span's length.
-    if (span.Doppler)
-        printed.Objective = fitting::FitObjective::DirectionAndRangeRate;
-    else
-        printed.ObjectiveBySpan = true;
+    printed.Objective = ObjectiveOf(span);
     // The two-line digits, as `fit --format tle` rounds; OMM XML prints the
     // same digits and carries the years two-line sets cannot.
     printed.Format = TwoLineCarries(span) ? elements::TextFormat::TwoLine : elements::TextFormat::Omm;
