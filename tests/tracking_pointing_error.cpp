@@ -66,6 +66,24 @@ sgp4::ElementSet Set00005() { return VerificationSet(5); }
 
 sgp4::ElementSet Set28872() { return VerificationSet(28872); }
 
+// Samples every 5 minutes for the first hour from the set's epoch (28872
+// decays between 50 and 55 minutes), 384,400 km out along x and
+// `kmPerMinute` along y per minute from epoch (km; the direction does not
+// matter to the checks of the failure).
+std::vector<MoonSample> FirstHourSamples(const sgp4::ElementSet& set, double kmPerMinute)
+{
+    const sgp4::SplitJulianDay epoch = sgp4::EpochJulianDay(set);
+    std::vector<MoonSample> truth;
+    for (int minutes = 0; minutes <= 60; minutes += 5) {
+        MoonSample sample;
+        sample.UtcJulianDay = epoch.Day + (epoch.Fraction + minutes / 1440.0);
+        sample.Position[0] = 384400.0;
+        sample.Position[1] = kmPerMinute * minutes;
+        truth.push_back(sample);
+    }
+    return truth;
+}
+
 // Truth made from the set's own prediction, turned away from it by a known
 // angle: sample k, 360 k minutes after the epoch, lies OffsetDeg * k off.
 // With no offset the check finds nothing; with 0.1 deg a step the largest
@@ -129,14 +147,7 @@ TEST(SetCheck, MeasuresErrorsAgainstTruth)
 TEST(SetCheck, StopsAtTheFirstPropagationError)
 {
     const sgp4::ElementSet set = Set28872();
-    const sgp4::SplitJulianDay epoch = sgp4::EpochJulianDay(set);
-    std::vector<MoonSample> truth;
-    for (int minutes = 0; minutes <= 60; minutes += 5) {
-        MoonSample sample;
-        sample.UtcJulianDay = epoch.Day + (epoch.Fraction + minutes / 1440.0);
-        sample.Position[0] = 384400.0;  // km; the direction does not matter here
-        truth.push_back(sample);
-    }
+    const std::vector<MoonSample> truth = FirstHourSamples(set, 0.0);
     const tracking::SetCheckResult result = tracking::CheckSet(set, truth);
     EXPECT_EQ(result.PropagationError, sgp4::SatelliteDecayed);
     EXPECT_NEAR(result.FailedAtMinutes, 55.0, 1e-6);  // min; the JD carries 20 us
@@ -150,15 +161,7 @@ TEST(SetCheck, StopsAtTheFirstPropagationError)
 TEST(SetCheck, APropagationMadeOnceGivesTheSameResult)
 {
     const sgp4::ElementSet set = Set28872();
-    const sgp4::SplitJulianDay epoch = sgp4::EpochJulianDay(set);
-    std::vector<MoonSample> truth;
-    for (int minutes = 0; minutes <= 60; minutes += 5) {
-        MoonSample sample;
-        sample.UtcJulianDay = epoch.Day + (epoch.Fraction + minutes / 1440.0);
-        sample.Position[0] = 384400.0;
-        sample.Position[1] = 1000.0 * minutes;
-        truth.push_back(sample);
-    }
+    const std::vector<MoonSample> truth = FirstHourSamples(set, 1000.0);
     const auto same = [](const tracking::SetCheckResult& a, const tracking::SetCheckResult& b) {
         if (a.Rows.size() != b.Rows.size() || a.PropagationError != b.PropagationError ||
             a.FailedAtMinutes != b.FailedAtMinutes || a.MaxErrorDeg != b.MaxErrorDeg || a.RmsErrorDeg != b.RmsErrorDeg)
